@@ -1,0 +1,35 @@
+# One shared library per component, exported under the Orvane:: namespace.
+function(orvane_add_library name export)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LINK" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  add_library(Orvane::${export} ALIAS ${name})
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${ORVANE_SOURCE_INCLUDE_DIR}>
+    $<INSTALL_INTERFACE:include>)
+  target_include_directories(${name} SYSTEM PUBLIC
+    $<BUILD_INTERFACE:${ORVANE_BINARY_INCLUDE_DIR}>)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK} MLIR LLVM)
+  install(TARGETS ${name} EXPORT OrvaneVerifTargets
+    LIBRARY DESTINATION lib ARCHIVE DESTINATION lib RUNTIME DESTINATION bin)
+endfunction()
+
+# Generates the operation definitions of the current LLVM_TARGET_DEFINITIONS
+# into `out`, with the generic builders' property conversion made safe (see
+# PatchGenericBuilders.cmake).
+function(orvane_tablegen_op_defs out)
+  string(REPLACE ".cpp.inc" ".unpatched.cpp.inc" raw ${out})
+  mlir_tablegen(${raw} -gen-op-defs)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_BINARY_DIR}/${raw}
+            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${out}
+            -P ${PROJECT_SOURCE_DIR}/cmake/PatchGenericBuilders.cmake
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${raw}
+            ${PROJECT_SOURCE_DIR}/cmake/PatchGenericBuilders.cmake
+    COMMENT "Patching generic builders in ${out}")
+  set(TABLEGEN_OUTPUT ${TABLEGEN_OUTPUT} ${CMAKE_CURRENT_BINARY_DIR}/${out}
+      PARENT_SCOPE)
+endfunction()

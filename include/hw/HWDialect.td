@@ -1,0 +1,15 @@
+#ifndef ORVANE_HW_DIALECT_TD
+#define ORVANE_HW_DIALECT_TD
+
+include "mlir/IR/OpBase.td"
+include "mlir/IR/CommonAttrConstraints.td"
+
+def HW_Dialect : Dialect {
+  let name = "hw";
+  let cppNamespace = "::orvane::hw";
+  let summary = "Hardware core: constants, modules, strings and type aliases";
+  let useDefaultTypePrinterParser = 1;
+  let hasConstantMaterializer = 0;
+}
+
+#endif // ORVANE_HW_DIALECT_TD

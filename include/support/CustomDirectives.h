@@ -1,0 +1,41 @@
+//===- CustomDirectives.h - Shared custom assembly directives ---*- C++ -*-===//
+//
+// Directives shared by operations of several dialects, for use in
+// `custom<...>` elements of declarative assembly formats.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_SUPPORT_CUSTOMDIRECTIVES_H
+#define ORVANE_SUPPORT_CUSTOMDIRECTIVES_H
+
+#include "mlir/IR/BuiltinAttributes.h"
+#include "mlir/IR/OpImplementation.h"
+
+namespace orvane {
+
+/// Parses one of two bare keywords into a boolean attribute: true after
+/// `trueKeyword`, false after `falseKeyword`.
+mlir::ParseResult parseKeywordBool(mlir::OpAsmParser &parser,
+                                   mlir::BoolAttr &attr,
+                                   llvm::StringRef trueKeyword,
+                                   llvm::StringRef falseKeyword);
+
+/// Prints `trueKeyword` when `attr` is true and `falseKeyword` otherwise.
+void printKeywordBool(mlir::OpAsmPrinter &printer, mlir::Operation *op,
+                      mlir::BoolAttr attr, llvm::StringRef trueKeyword,
+                      llvm::StringRef falseKeyword);
+
+/// Parses the name of an operation whose single result is named after it.
+/// An explicit `name "..."` clause wins; otherwise the result's SSA name is
+/// taken, unless it is a plain number. `attr` stays null when there is none.
+mlir::ParseResult parseImplicitSSAName(mlir::OpAsmParser &parser,
+                                       mlir::StringAttr &attr);
+
+/// Prints `attr` (which may be null) so that `parseImplicitSSAName` reads the
+/// same attribute back. Nothing is printed when the result's printed SSA name
+/// already spells it; otherwise a leading blank and `name "..."`.
+void printImplicitSSAName(mlir::OpAsmPrinter &printer, mlir::Operation *op,
+                          mlir::StringAttr attr);
+
+} // namespace orvane
+
+#endif // ORVANE_SUPPORT_CUSTOMDIRECTIVES_H

@@ -1,0 +1,35 @@
+#ifndef ORVANE_VERIF_TYPES_TD
+#define ORVANE_VERIF_TYPES_TD
+
+include "mlir/IR/EnumAttr.td"
+include "mlir/IR/OpBase.td"
+
+// Types of the sibling dialects, recognised by class only.
+
+def LTLSequenceType : Type<CPred<"::llvm::isa<::orvane::ltl::SequenceType>($_self)">,
+    "LTL sequence type", "::orvane::ltl::SequenceType">;
+def LTLPropertyType : Type<CPred<"::llvm::isa<::orvane::ltl::PropertyType>($_self)">,
+    "LTL property type", "::orvane::ltl::PropertyType">;
+
+def Verif_PropertyType : AnyTypeOf<[I1, LTLSequenceType, LTLPropertyType],
+    "1-bit signless integer or LTL sequence type or LTL property type">;
+
+def HWStringType : Type<
+    CPred<"::orvane::hw::type_isa<::orvane::hw::StringType>($_self)">,
+    "a HW string", "::orvane::hw::StringType">,
+  BuildableType<"::orvane::hw::StringType::get($_builder.getContext())">;
+
+def SeqClockType : Type<CPred<"::llvm::isa<::orvane::seq::ClockType>($_self)">,
+    "seq clock type", "::orvane::seq::ClockType">;
+
+// MLIR has no token type any more; the descriptions stay as users know them.
+def Verif_AnyNonToken : Type<CPred<"true">, "any non-token type">;
+
+def ClockEdge : I32EnumAttr<"ClockEdge", "clock edge", [
+    I32EnumAttrCase<"PosEdge", 0, "posedge">,
+    I32EnumAttrCase<"NegEdge", 1, "negedge">,
+    I32EnumAttrCase<"BothEdges", 2, "edge">]> {
+  let cppNamespace = "::orvane::verif";
+}
+
+#endif // ORVANE_VERIF_TYPES_TD
