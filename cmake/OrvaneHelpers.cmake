@@ -11,8 +11,15 @@ function(orvane_add_library name export)
     $<BUILD_INTERFACE:${ORVANE_SOURCE_INCLUDE_DIR}>
     $<INSTALL_INTERFACE:include>)
   target_include_directories(${name} SYSTEM PUBLIC
-    $<BUILD_INTERFACE:${ORVANE_BINARY_INCLUDE_DIR}>)
+    $<BUILD_INTERFACE:${ORVANE_BINARY_INCLUDE_DIR}>
+    ${MLIR_INCLUDE_DIRS} ${LLVM_INCLUDE_DIRS})
+  # Code that instantiates MLIR's templates must agree with the packaged
+  # LLVM on RTTI, or it needs type information that libMLIR does not have.
+  if(NOT LLVM_ENABLE_RTTI)
+    target_compile_options(${name} PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_LINK} MLIR LLVM)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
   install(TARGETS ${name} EXPORT OrvaneVerifTargets
     LIBRARY DESTINATION lib ARCHIVE DESTINATION lib RUNTIME DESTINATION bin)
 endfunction()

@@ -25,7 +25,6 @@ def AssertOp : AssertLikeOp<"assert"> {
     verif.assert %p if %en label "a1" : i1
     ```
   }];
-  let hasCanonicalizer = 0;
 }
 
 def AssumeOp : AssertLikeOp<"assume"> {
@@ -48,6 +47,53 @@ def CoverOp : AssertLikeOp<"cover"> {
 
     ```mlir
     verif.cover %p label "c1" : i1
+    ```
+  }];
+}
+
+// Clocked assertions: the property is sampled on an edge of an `i1` clock.
+class ClockedAssertLikeOp<string mnemonic, list<Trait> traits = []> :
+    Verif_Op<mnemonic, traits> {
+  let arguments = (ins Verif_PropertyType:$property, ClockEdge:$edge,
+                       I1:$clock, Optional<I1>:$enable,
+                       OptionalAttr<StrAttr>:$label);
+  let assemblyFormat = [{
+    $property (`if` $enable^)? `,` $edge $clock (`label` $label^)? attr-dict
+    `:` type($property)
+  }];
+}
+
+def ClockedAssertOp : ClockedAssertLikeOp<"clocked_assert"> {
+  let summary = "assert that a property holds on a clock edge";
+  let description = [{
+    States that the property holds at every chosen edge of the clock while
+    the statement is enabled. The edge is `posedge`, `negedge` or `edge`.
+
+    ```mlir
+    verif.clocked_assert %p if %en, posedge %clk label "a1" : i1
+    ```
+  }];
+}
+
+def ClockedAssumeOp : ClockedAssertLikeOp<"clocked_assume"> {
+  let summary = "assume that a property holds on a clock edge";
+  let description = [{
+    States that the property may be taken to hold at every chosen edge of the
+    clock while the statement is enabled.
+
+    ```mlir
+    verif.clocked_assume %b, negedge %clk : i1
+    ```
+  }];
+}
+
+def ClockedCoverOp : ClockedAssertLikeOp<"clocked_cover"> {
+  let summary = "ask for a property to be shown reachable on a clock edge";
+  let description = [{
+    Marks a cover point sampled at the chosen edges of the clock.
+
+    ```mlir
+    verif.clocked_cover %s, edge %clk : i1
     ```
   }];
 }

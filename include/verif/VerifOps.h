@@ -23,6 +23,7 @@
 #include "mlir/Interfaces/SideEffectInterfaces.h"
 
 #include "verif/VerifEnums.h.inc"
+#include "verif/VerifInterfaces.h.inc"
 
 #define GET_OP_CLASSES
 #include "verif/VerifOps.h.inc"
@@ -33,7 +34,18 @@
 #define ORVANE_VERIF_OPS_WITH_PROPERTIES(X)                                    \
   X(AssertOp)                                                                  \
   X(AssumeOp)                                                                  \
-  X(CoverOp)
+  X(BoundedModelCheckingOp)                                                    \
+  X(ClockedAssertOp)                                                           \
+  X(ClockedAssumeOp)                                                           \
+  X(ClockedCoverOp)                                                            \
+  X(CoverOp)                                                                   \
+  X(EnsureOp)                                                                  \
+  X(FormalOp)                                                                  \
+  X(FormatVerilogStringOp)                                                     \
+  X(HasBeenResetOp)                                                            \
+  X(RequireOp)                                                                 \
+  X(SimulationOp)                                                              \
+  X(SymbolicValueOp)
 
 #define ORVANE_VERIF_DECLARE_PROPERTIES_TYPE_ID(OP)                            \
   MLIR_DECLARE_EXPLICIT_TYPE_ID(                                               \

@@ -17,6 +17,7 @@ ORVANE_VERIF_OPS_WITH_PROPERTIES(ORVANE_VERIF_DEFINE_PROPERTIES_TYPE_ID)
 #undef ORVANE_VERIF_DEFINE_PROPERTIES_TYPE_ID
 
 #include "verif/VerifEnums.cpp.inc"
+#include "verif/VerifInterfaces.cpp.inc"
 
 #define GET_OP_CLASSES
 #include "verif/VerifOps.cpp.inc"

@@ -1,0 +1,57 @@
+#ifndef ORVANE_VERIF_MISC_OPS_TD
+#define ORVANE_VERIF_MISC_OPS_TD
+
+include "verif/VerifDialect.td"
+include "verif/VerifTypes.td"
+include "mlir/Interfaces/InferTypeOpInterface.td"
+include "mlir/Interfaces/SideEffectInterfaces.td"
+
+def HasBeenResetOp : Verif_Op<"has_been_reset", [Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
+  let summary = "whether the design has been reset";
+  let description = [{
+    True once the reset has taken effect, asynchronously (`async`) or on the
+    clock (`sync`).
+
+    ```mlir
+    %r = verif.has_been_reset %clk, sync %rst
+    ```
+  }];
+  let arguments = (ins I1:$clock, I1:$reset, BoolAttr:$async);
+  let results = (outs I1:$result);
+  let assemblyFormat = [{
+    $clock `,` custom<KeywordBool>($async, "\"async\"", "\"sync\"") $reset
+    attr-dict
+  }];
+}
+
+def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
+    Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
+  let summary = "a string made from a Verilog-style format";
+  let description = [{
+    The format string is not interpreted; the substitutions may be of any
+    type.
+
+    ```mlir
+    %s = verif.format_verilog_string "x=%d y=%b"(%x, %y) : i8, i1
+    ```
+  }];
+  let arguments = (ins StrAttr:$formatString,
+                       Variadic<Verif_AnyNonToken>:$substitutions);
+  let results = (outs HWStringType:$result);
+  let assemblyFormat = [{
+    $formatString `(` $substitutions `)` `:` type($substitutions) attr-dict
+  }];
+}
+
+def PrintOp : Verif_Op<"print"> {
+  let summary = "print a string";
+  let description = [{
+    ```mlir
+    verif.print %s
+    ```
+  }];
+  let arguments = (ins HWStringType:$string);
+  let assemblyFormat = "$string attr-dict";
+}
+
+#endif // ORVANE_VERIF_MISC_OPS_TD
