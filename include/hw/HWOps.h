@@ -23,8 +23,7 @@ namespace orvane::hw {
 
 /// True when `type` is a `BaseTy`, or a type alias whose inner type is one,
 /// following aliases of aliases to the end.
-template <typename BaseTy>
-bool type_isa(mlir::Type type) {
+template <typename BaseTy> bool type_isa(mlir::Type type) {
   while (auto alias = llvm::dyn_cast<TypeAliasType>(type))
     type = alias.getInnerType();
   return llvm::isa<BaseTy>(type);

@@ -23,10 +23,11 @@ void HWDialect::initialize() {
 
 OpFoldResult ConstantOp::fold(FoldAdaptor) { return getValueAttr(); }
 
-LogicalResult ConstantOp::inferReturnTypes(
-    MLIRContext *, std::optional<Location>, ValueRange, DictionaryAttr,
-    OpaqueProperties properties, RegionRange,
-    SmallVectorImpl<Type> &inferredReturnTypes) {
+LogicalResult
+ConstantOp::inferReturnTypes(MLIRContext *, std::optional<Location>, ValueRange,
+                             DictionaryAttr, OpaqueProperties properties,
+                             RegionRange,
+                             SmallVectorImpl<Type> &inferredReturnTypes) {
   IntegerAttr value = properties.as<Properties *>()->value;
   if (!value)
     return failure();

@@ -24,10 +24,11 @@ void LTLDialect::initialize() {
 
 // Clocking keeps the kind of its input: a clocked property is a property, a
 // clocked boolean or sequence is a sequence.
-LogicalResult ClockOp::inferReturnTypes(
-    MLIRContext *context, std::optional<Location>, ValueRange operands,
-    DictionaryAttr, OpaqueProperties, RegionRange,
-    SmallVectorImpl<Type> &inferredReturnTypes) {
+LogicalResult
+ClockOp::inferReturnTypes(MLIRContext *context, std::optional<Location>,
+                          ValueRange operands, DictionaryAttr, OpaqueProperties,
+                          RegionRange,
+                          SmallVectorImpl<Type> &inferredReturnTypes) {
   if (!operands.empty() && isa<PropertyType>(operands[0].getType()))
     inferredReturnTypes.push_back(PropertyType::get(context));
   else

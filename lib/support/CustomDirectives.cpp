@@ -1,8 +1,8 @@
 //===- CustomDirectives.cpp - Shared custom assembly directives -----------===//
 #include "support/CustomDirectives.h"
 
-#include "llvm/ADT/SmallString.h"
 #include "mlir/IR/Builders.h"
+#include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/StringExtras.h"
 
 using namespace mlir;
@@ -22,9 +22,8 @@ ParseResult orvane::parseKeywordBool(OpAsmParser &parser, BoolAttr &attr,
          << "expected '" << trueKeyword << "' or '" << falseKeyword << "'";
 }
 
-void orvane::printKeywordBool(OpAsmPrinter &printer, Operation *,
-                              BoolAttr attr, StringRef trueKeyword,
-                              StringRef falseKeyword) {
+void orvane::printKeywordBool(OpAsmPrinter &printer, Operation *, BoolAttr attr,
+                              StringRef trueKeyword, StringRef falseKeyword) {
   printer << (attr && attr.getValue() ? trueKeyword : falseKeyword);
 }
 

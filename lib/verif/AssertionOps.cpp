@@ -1,4 +1,5 @@
-//===- AssertionOps.cpp - Assertions and their canonicalization patterns ---===//
+//===- AssertionOps.cpp - Assertions and their canonicalization patterns
+//---===//
 #include "verif/VerifOps.h"
 
 using namespace mlir;

@@ -15,10 +15,11 @@ int main() {
 
   auto module = mlir::ModuleOp::create(loc);
   builder.setInsertionPointToEnd(module.getBody());
-  auto cond = orvane::hw::ConstantOp::create(
-      builder, loc, builder.getI1Type(), builder.getBoolAttr(true));
-  auto assertOp = orvane::verif::AssertOp::create(
-      builder, loc, cond, mlir::Value(), builder.getStringAttr("from-consumer"));
+  auto cond = orvane::hw::ConstantOp::create(builder, loc, builder.getI1Type(),
+                                             builder.getBoolAttr(true));
+  auto assertOp =
+      orvane::verif::AssertOp::create(builder, loc, cond, mlir::Value(),
+                                      builder.getStringAttr("from-consumer"));
   if (!assertOp || mlir::failed(mlir::verify(module)))
     return 1;
   module.print(llvm::outs());

@@ -1,6 +1,7 @@
 // RUN: orvane-opt %s | FileCheck %s
 // RUN: orvane-opt %s | orvane-opt | FileCheck %s
 // RUN: orvane-opt %s --mlir-print-op-generic | orvane-opt | FileCheck %s
+// RUN: orvane-opt %s --emit-bytecode | orvane-opt | FileCheck %s
 
 // CHECK-LABEL: func.func @forms
 // CHECK-SAME: (%[[P:.+]]: i1, %[[E:.+]]: i1, %[[S:.+]]: !ltl.sequence, %[[Q:.+]]: !ltl.property)

@@ -17,6 +17,6 @@ int main(int argc, char **argv) {
                   orvane::hw::HWDialect, orvane::seq::SeqDialect,
                   orvane::ltl::LTLDialect>();
 
-  return mlir::asMainReturnCode(mlir::MlirOptMain(
-      argc, argv, "Orvane verif dialect driver\n", registry));
+  return mlir::asMainReturnCode(
+      mlir::MlirOptMain(argc, argv, "Orvane verif dialect driver\n", registry));
 }
