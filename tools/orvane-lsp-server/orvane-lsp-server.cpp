@@ -1,0 +1,23 @@
+//===- orvane-lsp-server.cpp - Language server for the verif dialect ------===//
+//
+// MLIR's language server with the dialects that orvane-opt understands, so
+// that editors show diagnostics, hovers and definitions for `.mlir` files
+// that use `verif`.
+//
+//===----------------------------------------------------------------------===//
+#include "hw/HWDialect.h"
+#include "ltl/LTLDialect.h"
+#include "seq/SeqDialect.h"
+#include "verif/VerifDialect.h"
+
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/DialectRegistry.h"
+#include "mlir/Tools/mlir-lsp-server/MlirLspServerMain.h"
+
+int main(int argc, char **argv) {
+  mlir::DialectRegistry registry;
+  registry.insert<mlir::func::FuncDialect, orvane::verif::VerifDialect,
+                  orvane::hw::HWDialect, orvane::seq::SeqDialect,
+                  orvane::ltl::LTLDialect>();
+  return mlir::failed(mlir::MlirLspServerMain(argc, argv, registry));
+}
