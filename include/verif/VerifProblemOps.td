@@ -15,16 +15,23 @@ def YieldOp : Verif_Op<"yield", [
   let summary = "hand values back from a region to its parent";
   let description = [{
     Ends the single block of every region of `verif.bmc`, `verif.lec`,
-    `verif.refines` and `verif.simulation`. What the operands must be is up to
-    the parent. An operand-less yield may be left out of the text: the parser
-    puts it back.
+    `verif.refines` and `verif.simulation`. How many operands there are and
+    of which types is up to the parent. A yield without operands and
+    attributes is left out of the printed text, and the parser puts it back
+    where a region ends without a terminator.
 
     ```mlir
-    verif.yield %clk, %state : !seq.clock, i32
+    verif.simulation @sim {} {
+    ^bb0(%clock: !seq.clock, %init: i1):
+      verif.yield %init, %init : i1, i1
+    }
     ```
   }];
   let arguments = (ins Variadic<Verif_AnyNonToken>:$inputs);
-  let builders = [OpBuilder<(ins), [{ build($_builder, $_state, {}); }]>];
+  // The operand-less form, as the parsers insert it.
+  let builders = [
+    OpBuilder<(ins), [{ build($_builder, $_state, ::mlir::ValueRange()); }]>
+  ];
   let assemblyFormat = "($inputs^ `:` type($inputs))? attr-dict";
 }
 
@@ -35,15 +42,21 @@ def BoundedModelCheckingOp : Verif_Op<"bmc", [
   let description = [{
     Checks the `circuit` for `bound` steps. `init` yields the initial state,
     `loop` takes the state as its arguments and yields the next one. The
-    state starts with one `!seq.clock` value per clock argument of `circuit`.
-    `num_regs` registers start from `initial_values` (integers or `unit`).
+    state starts with one `!seq.clock` value per clock argument of
+    `circuit`, in order; other state values follow. The design has
+    `num_regs` registers, which start from `initial_values` (one integer or
+    `unit` entry each). The `i1` result is the outcome of the check.
 
     ```mlir
     %r = verif.bmc bound 10 num_regs 0 initial_values [] init {
+      %zero = hw.constant 0 : i8
+      verif.yield %zero : i8
     } loop {
+    ^bb0(%count: i8):
+      verif.yield %count : i8
     } circuit {
     ^bb0(%in: i8):
-      %c = hw.constant 0 : i8
+      verif.yield %in : i8
     }
     ```
   }];
@@ -53,9 +66,21 @@ def BoundedModelCheckingOp : Verif_Op<"bmc", [
   let regions = (region SizedRegion<1>:$init, SizedRegion<1>:$loop,
                         SizedRegion<1>:$circuit);
   let assemblyFormat = [{
-    `bound` $bound `num_regs` $num_regs `initial_values` $initial_values
+    `bound` $bound `num_regs` $num_regs
+    `initial_values` custom<InitialValues>($initial_values)
     attr-dict-with-keyword `init` $init `loop` $loop `circuit` $circuit
   }];
+  let extraClassDeclaration = [{
+    // The array is read without an expected type, so that its entries keep
+    // the types written for them and a literal of the wrong kind is reported
+    // as such.
+    static ::mlir::ParseResult parseInitialValues(::mlir::OpAsmParser &parser,
+                                                  ::mlir::ArrayAttr &values);
+    static void printInitialValues(::mlir::OpAsmPrinter &printer,
+                                   BoundedModelCheckingOp op,
+                                   ::mlir::ArrayAttr values);
+  }];
+  let hasRegionVerifier = 1;
 }
 
 // Two circuits side by side, with the same inputs and outputs.
@@ -74,13 +99,15 @@ class CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
     attr-dict (`:` type($result)^)? `first` $firstCircuit `second`
     $secondCircuit
   }];
+  let hasRegionVerifier = 1;
 }
 
 def LogicEquivalenceCheckingOp : CircuitRelationOp<"lec"> {
   let summary = "check two circuits for logical equivalence";
   let description = [{
-    Both regions take the same inputs and yield outputs of the same types;
-    the optional `i1` result tells whether they are equivalent.
+    Both regions take the same inputs, as their block arguments, and yield
+    outputs of the same types; the optional `i1` result tells whether the
+    two circuits are equivalent.
 
     ```mlir
     %eq = verif.lec : i1 first {
@@ -118,11 +145,12 @@ def SimulationOp : Verif_Op<"simulation", [
     RegionKindInterface, HasOnlyGraphRegion]> {
   let summary = "a named simulation harness";
   let description = [{
-    A harness driven by a clock and an `init` flag, its block arguments. The
-    block ends in a yield of two `i1` values. `parameters` is free-form.
+    A harness driven by a clock and an `init` flag, the two arguments of its
+    block. The block is a graph region and ends in a yield of two `i1`
+    values. `parameters` is free-form.
 
     ```mlir
-    verif.simulation @sim {} {
+    verif.simulation @sim {seed = 1 : i64} {
     ^bb0(%clock: !seq.clock, %init: i1):
       verif.yield %init, %init : i1, i1
     }
@@ -131,6 +159,7 @@ def SimulationOp : Verif_Op<"simulation", [
   let arguments = (ins SymbolNameAttr:$sym_name, DictionaryAttr:$parameters);
   let regions = (region SizedRegion<1>:$region);
   let assemblyFormat = "$sym_name $parameters attr-dict-with-keyword $region";
+  let hasRegionVerifier = 1;
 }
 
 #endif // ORVANE_VERIF_PROBLEM_OPS_TD
