@@ -22,9 +22,8 @@ ParseResult orvane::parseKeywordBool(OpAsmParser &parser, BoolAttr &attr,
          << "expected '" << trueKeyword << "' or '" << falseKeyword << "'";
 }
 
-void orvane::printKeywordBool(OpAsmPrinter &printer, Operation *,
-                              BoolAttr attr, StringRef trueKeyword,
-                              StringRef falseKeyword) {
+void orvane::printKeywordBool(OpAsmPrinter &printer, Operation *, BoolAttr attr,
+                              StringRef trueKeyword, StringRef falseKeyword) {
   printer << (attr && attr.getValue() ? trueKeyword : falseKeyword);
 }
 
