@@ -99,6 +99,21 @@ TEST_F(FormalContractTest, FormalBuildersAddAnEmptyRegionOnly) {
             "'verif.formal' op requires zero results");
 }
 
+TEST_F(FormalContractTest, GenericBuilderStopsOnAWrongClassAttribute) {
+  NamedAttribute badName(builder.getStringAttr("sym_name"),
+                         builder.getI32IntegerAttr(1));
+  EXPECT_DEATH(
+      FormalOp::create(builder, loc, TypeRange{}, ValueRange{}, {badName}),
+      "Property conversion failed.");
+  // Attributes of the right class become the properties.
+  NamedAttribute name(builder.getStringAttr("name"),
+                      builder.getStringAttr("n"));
+  auto value = SymbolicValueOp::create(
+      builder, loc, TypeRange{builder.getI1Type()}, ValueRange{}, {name});
+  EXPECT_EQ(value.getName(), StringRef("n"));
+  EXPECT_TRUE(value->getDiscardableAttrDictionary().empty());
+}
+
 TEST_F(FormalContractTest, FormalIsASymbol) {
   FormalOp formal =
       FormalOp::create(builder, loc, "t", builder.getDictionaryAttr({}));
