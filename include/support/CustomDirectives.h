@@ -24,15 +24,16 @@ void printKeywordBool(mlir::OpAsmPrinter &printer, mlir::Operation *op,
                       mlir::BoolAttr attr, llvm::StringRef trueKeyword,
                       llvm::StringRef falseKeyword);
 
-/// Parses the name of an operation whose single result is named after it.
-/// An explicit `name "..."` clause wins; otherwise the result's SSA name is
-/// taken, unless it is a plain number. `attr` stays null when there is none.
+/// Parses the name of an operation whose single result is named after it:
+/// `name "..."` gives that name, `unnamed` gives none, and otherwise the
+/// result's SSA name is the name unless it is a number (`%0`). `attr` stays
+/// null when there is no name.
 mlir::ParseResult parseImplicitSSAName(mlir::OpAsmParser &parser,
                                        mlir::StringAttr &attr);
 
 /// Prints `attr` (which may be null) so that `parseImplicitSSAName` reads the
 /// same attribute back. Nothing is printed when the result's printed SSA name
-/// already spells it; otherwise a leading blank and `name "..."`.
+/// already tells it; otherwise a leading blank and `name "..."` or `unnamed`.
 void printImplicitSSAName(mlir::OpAsmPrinter &printer, mlir::Operation *op,
                           mlir::StringAttr attr);
 

@@ -10,14 +10,21 @@ def ContractOp : Verif_Op<"contract", [
     HasOnlyGraphRegion, AllTypesMatch<["inputs", "outputs"]>]> {
   let summary = "a contract over values";
   let description = [{
-    Holds the `verif.require` and `verif.ensure` statements of a contract.
-    The outputs have the types of the inputs. The body is a graph region and
-    may use values from outside.
+    Groups the `verif.require` and `verif.ensure` statements of a contract,
+    with whatever computes their operands. The outputs have the types of the
+    inputs; nothing else relates them. The body is a single-block graph
+    region without arguments or terminator and may use values from outside.
+    A contract is never erased, even when its outputs are unused.
 
     ```mlir
-    %y = verif.contract %x : i1 {
-      verif.require %x : i1
-      verif.ensure %y : i1
+    func.func @example(%x: i8, %p: i1, %en: i1) {
+      %y = verif.contract %x : i8 {
+        verif.require %p : i1
+        verif.ensure %q if %en label "post" : i1
+        %q = hw.constant true
+      }
+      verif.contract {}
+      return
     }
     ```
   }];
@@ -29,17 +36,24 @@ def ContractOp : Verif_Op<"contract", [
   }];
 }
 
+// The statements of a contract: assertion-like, but only in a contract body.
 class RequireLikeOp<string mnemonic> :
-    AssertLikeOp<mnemonic, [HasParent<"ContractOp">,
-                            DeclareOpInterfaceMethods<RequireLike>]>;
+    AssertLikeOp<mnemonic, [HasParent<"ContractOp">, RequireLike]>;
 
 def RequireOp : RequireLikeOp<"require"> {
   let summary = "a property that a contract requires";
   let description = [{
-    Stands directly in a `verif.contract` body.
+    States a property that the enclosing contract requires, with an optional
+    enable after `if` and an optional label. It stands directly in the body
+    of a `verif.contract`.
 
     ```mlir
-    verif.require %p if %en : i1
+    func.func @example(%p: i1, %en: i1) {
+      verif.contract {
+        verif.require %p if %en label "pre" : i1
+      }
+      return
+    }
     ```
   }];
 }
@@ -47,10 +61,17 @@ def RequireOp : RequireLikeOp<"require"> {
 def EnsureOp : RequireLikeOp<"ensure"> {
   let summary = "a property that a contract ensures";
   let description = [{
-    Stands directly in a `verif.contract` body.
+    States a property that the enclosing contract ensures, with an optional
+    enable after `if` and an optional label. It stands directly in the body
+    of a `verif.contract`.
 
     ```mlir
-    verif.ensure %q label "e1" : i1
+    func.func @example(%s: !ltl.sequence, %en: i1) {
+      verif.contract {
+        verif.ensure %s if %en : !ltl.sequence
+      }
+      return
+    }
     ```
   }];
 }

@@ -6,16 +6,19 @@ include "mlir/IR/OpBase.td"
 def RequireLike : OpInterface<"RequireLike"> {
   let cppNamespace = "::orvane::verif";
   let description = [{
-    A statement of a contract: a property with an optional enable and label.
+    A statement of a contract (`verif.require`, `verif.ensure`): a property
+    with an optional enable and an optional label, read without knowing which
+    of the statements it is.
   }];
   let methods = [
-    InterfaceMethod<"The label text, if any.",
+    InterfaceMethod<"Returns the label text, if there is a label.",
       "std::optional<::llvm::StringRef>", "getLabel">,
-    InterfaceMethod<"The label attribute, null when absent.",
+    InterfaceMethod<"Returns the label attribute, null when absent.",
       "::mlir::StringAttr", "getLabelAttr">,
-    InterfaceMethod<"The property.", "::mlir::Value", "getProperty">,
-    InterfaceMethod<"The enable, null when absent.", "::mlir::Value",
-      "getEnable">
+    InterfaceMethod<"Returns the property, operand 0.",
+      "::mlir::Value", "getProperty">,
+    InterfaceMethod<"Returns the enable, null when absent.",
+      "::mlir::Value", "getEnable">
   ];
 }
 

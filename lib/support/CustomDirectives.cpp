@@ -27,39 +27,44 @@ void orvane::printKeywordBool(OpAsmPrinter &printer, Operation *, BoolAttr attr,
   printer << (attr && attr.getValue() ? trueKeyword : falseKeyword);
 }
 
+// An explicit name is written `name "..."`; an explicit absence `unnamed`.
 static constexpr StringLiteral kNameKeyword = "name";
+static constexpr StringLiteral kUnnamedKeyword = "unnamed";
+
+// The parser reads a result name that starts with a digit as a number.
+static bool isNumberedName(StringRef name) {
+  return !name.empty() && llvm::isDigit(name.front());
+}
 
 ParseResult orvane::parseImplicitSSAName(OpAsmParser &parser,
                                          StringAttr &attr) {
-  if (succeeded(parser.parseOptionalKeyword(kNameKeyword))) {
-    std::string name;
-    if (parser.parseString(&name))
-      return failure();
-    attr = parser.getBuilder().getStringAttr(name);
+  if (succeeded(parser.parseOptionalKeyword(kNameKeyword)))
+    return parser.parseAttribute(attr, parser.getBuilder().getNoneType());
+  if (succeeded(parser.parseOptionalKeyword(kUnnamedKeyword)))
     return success();
-  }
-  // A numbered result (`%0`) carries no name.
   StringRef resultName = parser.getResultName(0).first;
-  if (!resultName.empty() && !llvm::isDigit(resultName.front()))
+  if (!resultName.empty() && !isNumberedName(resultName))
     attr = parser.getBuilder().getStringAttr(resultName);
   return success();
 }
 
 void orvane::printImplicitSSAName(OpAsmPrinter &printer, Operation *op,
                                   StringAttr attr) {
-  if (!attr)
+  // What the parser will read back as the result name. It differs from the
+  // name whenever the printer renamed the result: a clash gives `%x_0`,
+  // invalid characters are replaced, an empty name gets a number, and name
+  // locations (--mlir-use-nameloc-as-prefix) override the suggestion.
+  SmallString<32> printed;
+  llvm::raw_svector_ostream os(printed);
+  printer.printOperand(op->getResult(0), os);
+  StringRef resultName = printed.str().drop_front();
+  if (!attr) {
+    if (!isNumberedName(resultName))
+      printer << ' ' << kUnnamedKeyword;
     return;
-  StringRef name = attr.getValue();
-  // The printer may have renamed the result (a clash gives `%x_0`, invalid
-  // characters are replaced); the name is implicit only if it survived.
-  if (op->getNumResults() == 1 && !name.empty() &&
-      !llvm::isDigit(name.front())) {
-    SmallString<32> printed;
-    llvm::raw_svector_ostream os(printed);
-    printer.printOperand(op->getResult(0), os);
-    if (printed.size() == name.size() + 1 && printed.str().drop_front() == name)
-      return;
   }
+  if (attr.getValue() == resultName && !isNumberedName(resultName))
+    return;
   printer << ' ' << kNameKeyword << ' ';
-  printer.printString(name);
+  printer.printAttributeWithoutType(attr);
 }
