@@ -25,6 +25,9 @@ def SeqClockType : Type<CPred<"::llvm::isa<::orvane::seq::ClockType>($_self)">,
 // MLIR has no token type any more; the descriptions stay as users know them.
 def Verif_AnyNonToken : Type<CPred<"true">, "any non-token type">;
 
+// The edge of a clocked assertion, stored as a plain `i32` integer attribute.
+// The numbers are the stored form (generic form, bytecode) and must not change;
+// they equal those of the ltl clock edges, which convert by number.
 def ClockEdge : I32EnumAttr<"ClockEdge", "clock edge", [
     I32EnumAttrCase<"PosEdge", 0, "posedge">,
     I32EnumAttrCase<"NegEdge", 1, "negedge">,

@@ -1,6 +1,169 @@
-//===- AssertionOps.cpp - Assertions and their canonicalization patterns
-//---===//
+//===- AssertionOps.cpp - Canonicalization of the assertion statements ----===//
+//
+// The canonicalization patterns of assert, assume and cover, unclocked and
+// clocked. Every pattern looks only at the operations that directly define
+// the statement's operands, so a match costs constant time.
+//
+//===----------------------------------------------------------------------===//
 #include "verif/VerifOps.h"
 
+#include "mlir/IR/PatternMatch.h"
+#include "llvm/Support/TypeName.h"
+
 using namespace mlir;
+using namespace orvane;
 using namespace orvane::verif;
+
+namespace {
+
+/// The name by which pattern filters select a pattern: its type name, with
+/// the anonymous namespace spelled as clang spells it, so that the names
+/// do not depend on the compiler that built the library (GCC writes
+/// "{anonymous}").
+template <typename PatternT> StringRef patternDebugName() {
+  constexpr StringLiteral gccAnonymous = "{anonymous}::";
+  StringRef name = llvm::getTypeName<PatternT>();
+  if (!name.starts_with(gccAnonymous))
+    return name;
+  static const std::string respelled =
+      ("(anonymous namespace)::" + name.drop_front(gccAnonymous.size())).str();
+  return respelled;
+}
+
+/// The hw constant that directly defines `value`; block arguments and other
+/// operations give null.
+hw::ConstantOp getHWConstant(Value value) {
+  return value ? value.getDefiningOp<hw::ConstantOp>() : hw::ConstantOp();
+}
+
+/// Zero and one are decided at the constant's own width: a wider constant
+/// is one only when its value is exactly 1.
+bool isHWConstantZero(Value value) {
+  hw::ConstantOp constant = getHWConstant(value);
+  return constant && constant.getValue().isZero();
+}
+
+bool isHWConstantOne(Value value) {
+  hw::ConstantOp constant = getHWConstant(value);
+  return constant && constant.getValue().isOne();
+}
+
+/// Erases a statement that can never be enabled.
+template <typename OpT> struct EraseIfEnableFalse : OpRewritePattern<OpT> {
+  EraseIfEnableFalse(MLIRContext *context) : OpRewritePattern<OpT>(context) {
+    this->setDebugName(patternDebugName<EraseIfEnableFalse>());
+  }
+
+  LogicalResult matchAndRewrite(OpT op,
+                                PatternRewriter &rewriter) const override {
+    if (!isHWConstantZero(op.getEnable()))
+      return failure();
+    rewriter.eraseOp(op);
+    return success();
+  }
+};
+
+/// Erases a statement whose property holds trivially, whatever its enable.
+template <typename OpT> struct EraseIfPropertyTrue : OpRewritePattern<OpT> {
+  EraseIfPropertyTrue(MLIRContext *context) : OpRewritePattern<OpT>(context) {
+    this->setDebugName(patternDebugName<EraseIfPropertyTrue>());
+  }
+
+  LogicalResult matchAndRewrite(OpT op,
+                                PatternRewriter &rewriter) const override {
+    Operation *def = op.getProperty().getDefiningOp();
+    if (auto constant = dyn_cast_or_null<ltl::BooleanConstantOp>(def)) {
+      if (!constant.getValue())
+        return failure();
+    } else if (auto constant = dyn_cast_or_null<hw::ConstantOp>(def)) {
+      if (!constant.getValue().isOne())
+        return failure();
+    } else {
+      return failure();
+    }
+    rewriter.eraseOp(op);
+    return success();
+  }
+};
+
+/// Drops an enable that always holds, keeping everything else in place.
+template <typename OpT> struct RemoveEnableTrue : OpRewritePattern<OpT> {
+  RemoveEnableTrue(MLIRContext *context) : OpRewritePattern<OpT>(context) {
+    this->setDebugName(patternDebugName<RemoveEnableTrue>());
+  }
+
+  LogicalResult matchAndRewrite(OpT op,
+                                PatternRewriter &rewriter) const override {
+    if (!isHWConstantOne(op.getEnable()))
+      return failure();
+    rewriter.modifyOpInPlace(op, [&] { op.getEnableMutable().clear(); });
+    return success();
+  }
+};
+
+/// Moves the clock of an `ltl.clock` property onto the statement itself.
+/// Discardable attributes of the statement are not carried over.
+template <typename ClockedOpT, typename OpT>
+struct LowerToClocked : OpRewritePattern<OpT> {
+  LowerToClocked(MLIRContext *context) : OpRewritePattern<OpT>(context) {
+    this->setDebugName(patternDebugName<LowerToClocked>());
+  }
+
+  LogicalResult matchAndRewrite(OpT op,
+                                PatternRewriter &rewriter) const override {
+    auto clock = op.getProperty().template getDefiningOp<ltl::ClockOp>();
+    if (!clock)
+      return failure();
+    // Both enumerations number their edges alike.
+    auto edge = static_cast<ClockEdge>(static_cast<uint32_t>(clock.getEdge()));
+    rewriter.replaceOpWithNewOp<ClockedOpT>(op, clock.getInput(), edge,
+                                            clock.getClock(), op.getEnable(),
+                                            op.getLabelAttr());
+    return success();
+  }
+};
+
+} // namespace
+
+// The unclocked statements try the erasing patterns before dropping the
+// enable; the clocked ones drop a true enable first.
+
+void AssertOp::getCanonicalizationPatterns(RewritePatternSet &results,
+                                           MLIRContext *context) {
+  results.add<EraseIfEnableFalse<AssertOp>, EraseIfPropertyTrue<AssertOp>,
+              RemoveEnableTrue<AssertOp>,
+              LowerToClocked<ClockedAssertOp, AssertOp>>(context);
+}
+
+void AssumeOp::getCanonicalizationPatterns(RewritePatternSet &results,
+                                           MLIRContext *context) {
+  results.add<EraseIfEnableFalse<AssumeOp>, EraseIfPropertyTrue<AssumeOp>,
+              RemoveEnableTrue<AssumeOp>,
+              LowerToClocked<ClockedAssumeOp, AssumeOp>>(context);
+}
+
+void CoverOp::getCanonicalizationPatterns(RewritePatternSet &results,
+                                          MLIRContext *context) {
+  results
+      .add<RemoveEnableTrue<CoverOp>, LowerToClocked<ClockedCoverOp, CoverOp>>(
+          context);
+}
+
+void ClockedAssertOp::getCanonicalizationPatterns(RewritePatternSet &results,
+                                                  MLIRContext *context) {
+  results.add<RemoveEnableTrue<ClockedAssertOp>,
+              EraseIfEnableFalse<ClockedAssertOp>,
+              EraseIfPropertyTrue<ClockedAssertOp>>(context);
+}
+
+void ClockedAssumeOp::getCanonicalizationPatterns(RewritePatternSet &results,
+                                                  MLIRContext *context) {
+  results.add<RemoveEnableTrue<ClockedAssumeOp>,
+              EraseIfEnableFalse<ClockedAssumeOp>,
+              EraseIfPropertyTrue<ClockedAssumeOp>>(context);
+}
+
+void ClockedCoverOp::getCanonicalizationPatterns(RewritePatternSet &results,
+                                                 MLIRContext *context) {
+  results.add<RemoveEnableTrue<ClockedCoverOp>>(context);
+}
