@@ -22,6 +22,13 @@ def HasBeenResetOp : Verif_Op<"has_been_reset", [Pure, DeclareOpInterfaceMethods
     $clock `,` custom<KeywordBool>($async, "\"async\"", "\"sync\"") $reset
     attr-dict
   }];
+  let hasFolder = 1;
+}
+
+// Read with no type supplied, so that a value of another kind is parsed whole
+// and then refused as being of the wrong kind.
+def Verif_FormatStringAttr : StringBasedAttr<StrAttrPred, "string attribute"> {
+  let valueType = ?;
 }
 
 def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
@@ -35,11 +42,25 @@ def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
     %s = verif.format_verilog_string "x=%d y=%b"(%x, %y) : i8, i1
     ```
   }];
-  let arguments = (ins StrAttr:$formatString,
+  let arguments = (ins Verif_FormatStringAttr:$formatString,
                        Variadic<Verif_AnyNonToken>:$substitutions);
   let results = (outs HWStringType:$result);
   let assemblyFormat = [{
-    $formatString `(` $substitutions `)` `:` type($substitutions) attr-dict
+    $formatString `(` $substitutions `)` `:`
+    custom<SubstitutionTypes>(type($substitutions), ref($substitutions))
+    attr-dict
+  }];
+  let extraClassDeclaration = [{
+    // The type list after the colon may be empty when there are no
+    // substitutions, as the printer writes it then.
+    static ::mlir::ParseResult parseSubstitutionTypes(
+        ::mlir::OpAsmParser &parser,
+        ::llvm::SmallVectorImpl<::mlir::Type> &types,
+        ::llvm::ArrayRef<::mlir::OpAsmParser::UnresolvedOperand> operands);
+    static void printSubstitutionTypes(::mlir::OpAsmPrinter &printer,
+                                       ::mlir::Operation *op,
+                                       ::mlir::TypeRange types,
+                                       ::mlir::OperandRange operands);
   }];
 }
 
@@ -51,7 +72,15 @@ def PrintOp : Verif_Op<"print"> {
     ```
   }];
   let arguments = (ins HWStringType:$string);
-  let assemblyFormat = "$string attr-dict";
+  let assemblyFormat = "$string attr-dict `` custom<StringOperandType>(type($string))";
+  let extraClassDeclaration = [{
+    // The operand's type is written, after a colon, only when it is not the
+    // string type itself (an `hw` alias of it), so that the text reads back.
+    static ::mlir::ParseResult
+    parseStringOperandType(::mlir::OpAsmParser &parser, ::mlir::Type &type);
+    static void printStringOperandType(::mlir::OpAsmPrinter &printer,
+                                       ::mlir::Operation *op, ::mlir::Type type);
+  }];
 }
 
 #endif // ORVANE_VERIF_MISC_OPS_TD
