@@ -105,7 +105,8 @@ public:
   void writeOwnedBlob(ArrayRef<char>) override { entries.push_back("blob"); }
   void writeOwnedBool(bool) override { entries.push_back("bool"); }
   int64_t getBytecodeVersion() const override { return 6; }
-  FailureOr<const DialectVersion *> getDialectVersion(StringRef) const override {
+  FailureOr<const DialectVersion *>
+  getDialectVersion(StringRef) const override {
     return failure();
   }
 
@@ -162,38 +163,66 @@ TEST_F(BytecodeTest, ClassMismatchMessages) {
   Attribute unit = builder.getUnitAttr();
   Attribute emptyArray = builder.getArrayAttr({});
   std::vector<Case> cases = {
-      {"edge out of range", &BytecodeTest::read<ClockedAssertOp>,
-       "verif.clocked_assert", {i32(3)},
+      {"edge out of range",
+       &BytecodeTest::read<ClockedAssertOp>,
+       "verif.clocked_assert",
+       {i32(3)},
        "expected orvane::verif::ClockEdgeAttr, but got: 3 : i32"},
-      {"edge of the wrong width", &BytecodeTest::read<ClockedCoverOp>,
-       "verif.clocked_cover", {builder.getI64IntegerAttr(1)},
+      {"edge of the wrong width",
+       &BytecodeTest::read<ClockedCoverOp>,
+       "verif.clocked_cover",
+       {builder.getI64IntegerAttr(1)},
        "expected orvane::verif::ClockEdgeAttr, but got: 1 : i64"},
-      {"optional label", &BytecodeTest::read<ClockedAssumeOp>,
-       "verif.clocked_assume", {i32(0), i32(7)},
+      {"optional label",
+       &BytecodeTest::read<ClockedAssumeOp>,
+       "verif.clocked_assume",
+       {i32(0), i32(7)},
        "expected mlir::StringAttr, but got: 7 : i32"},
-      {"bound as a string", &BytecodeTest::read<BoundedModelCheckingOp>,
-       "verif.bmc", {str("x")},
+      {"bound as a string",
+       &BytecodeTest::read<BoundedModelCheckingOp>,
+       "verif.bmc",
+       {str("x")},
        "expected mlir::IntegerAttr, but got: \"x\""},
-      {"initial values", &BytecodeTest::read<BoundedModelCheckingOp>,
-       "verif.bmc", {i32(5), unit},
+      {"initial values",
+       &BytecodeTest::read<BoundedModelCheckingOp>,
+       "verif.bmc",
+       {i32(5), unit},
        "expected mlir::ArrayAttr, but got: unit"},
-      {"num_regs", &BytecodeTest::read<BoundedModelCheckingOp>, "verif.bmc",
+      {"num_regs",
+       &BytecodeTest::read<BoundedModelCheckingOp>,
+       "verif.bmc",
        {i32(5), emptyArray, str("n")},
        "expected mlir::IntegerAttr, but got: \"n\""},
-      {"label", &BytecodeTest::read<AssertOp>, "verif.assert", {unit},
+      {"label",
+       &BytecodeTest::read<AssertOp>,
+       "verif.assert",
+       {unit},
        "expected mlir::StringAttr, but got: unit"},
-      {"parameters", &BytecodeTest::read<FormalOp>, "verif.formal",
-       {str("p")}, "expected mlir::DictionaryAttr, but got: \"p\""},
-      {"sym_name", &BytecodeTest::read<SimulationOp>, "verif.simulation",
+      {"parameters",
+       &BytecodeTest::read<FormalOp>,
+       "verif.formal",
+       {str("p")},
+       "expected mlir::DictionaryAttr, but got: \"p\""},
+      {"sym_name",
+       &BytecodeTest::read<SimulationOp>,
+       "verif.simulation",
        {builder.getDictionaryAttr({}), i32(1)},
        "expected mlir::StringAttr, but got: 1 : i32"},
-      {"formatString", &BytecodeTest::read<FormatVerilogStringOp>,
-       "verif.format_verilog_string", {i32(0)},
+      {"formatString",
+       &BytecodeTest::read<FormatVerilogStringOp>,
+       "verif.format_verilog_string",
+       {i32(0)},
        "expected mlir::StringAttr, but got: 0 : i32"},
-      {"async", &BytecodeTest::read<HasBeenResetOp>, "verif.has_been_reset",
-       {i32(1)}, "expected mlir::BoolAttr, but got: 1 : i32"},
-      {"name", &BytecodeTest::read<SymbolicValueOp>, "verif.symbolic_value",
-       {unit}, "expected mlir::StringAttr, but got: unit"},
+      {"async",
+       &BytecodeTest::read<HasBeenResetOp>,
+       "verif.has_been_reset",
+       {i32(1)},
+       "expected mlir::BoolAttr, but got: 1 : i32"},
+      {"name",
+       &BytecodeTest::read<SymbolicValueOp>,
+       "verif.symbolic_value",
+       {unit},
+       "expected mlir::StringAttr, but got: unit"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,8 +258,9 @@ TEST_F(BytecodeTest, WidthsAreLeftToTheVerifier) {
   ASSERT_TRUE(succeeded(read<BoundedModelCheckingOp>(
       {bound, builder.getArrayAttr({}), i32(0)}, state)));
   EXPECT_TRUE(diagnostics.empty());
-  EXPECT_EQ(state.getOrAddProperties<BoundedModelCheckingOp::Properties>().bound,
-            bound);
+  EXPECT_EQ(
+      state.getOrAddProperties<BoundedModelCheckingOp::Properties>().bound,
+      bound);
 }
 
 TEST_F(BytecodeTest, AbsentOptionalEntriesStayNull) {
@@ -259,8 +289,8 @@ TEST_F(BytecodeTest, EntriesInFieldOrderWithTheirKinds) {
   };
   using Entries = std::vector<std::string>;
 
-  auto cover = ClockedCoverOp::create(b, loc, p, ClockEdge::NegEdge, p,
-                                      Value(), StringAttr());
+  auto cover = ClockedCoverOp::create(b, loc, p, ClockEdge::NegEdge, p, Value(),
+                                      StringAttr());
   EXPECT_EQ(entries(cover), (Entries{"attr 1 : i32", "optional null"}));
 
   auto assertOp = AssertOp::create(b, loc, p, Value(), b.getStringAttr("a"));

@@ -19,8 +19,7 @@ using namespace orvane::verif;
 namespace {
 
 /// The operation names in the order the dialect registers its classes.
-template <typename... Ops>
-std::vector<StringRef> registrationOrder() {
+template <typename... Ops> std::vector<StringRef> registrationOrder() {
   return {Ops::getOperationName()...};
 }
 
@@ -83,8 +82,8 @@ TEST(Registration, OperationsAndAttributeNamesInOrder) {
 class HasBeenResetTest : public ::testing::Test {
 protected:
   HasBeenResetTest()
-      : module(ModuleOp::create(UnknownLoc::get(loadedContext()))),
-        b(&context), loc(b.getUnknownLoc()) {
+      : module(ModuleOp::create(UnknownLoc::get(loadedContext()))), b(&context),
+        loc(b.getUnknownLoc()) {
     b.setInsertionPointToEnd(module->getBody());
     context.getDiagEngine().registerHandler([this](Diagnostic &diag) {
       diagnostics.push_back(diag.str());
