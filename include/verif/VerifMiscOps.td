@@ -6,14 +6,24 @@ include "verif/VerifTypes.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
-def HasBeenResetOp : Verif_Op<"has_been_reset", [Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
+def HasBeenResetOp : Verif_Op<"has_been_reset", [
+    Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "whether the design has been reset";
   let description = [{
-    True once the reset has taken effect, asynchronously (`async`) or on the
-    clock (`sync`).
+    Yields an `i1` flag that tells whether the reset has taken effect. The
+    clock and the reset are `i1` values; the keyword after the comma says
+    whether the reset acts asynchronously (`async`) or on the clock (`sync`).
+
+    The flag folds to false when the reset is a constant, since such a reset
+    never fires, and when a synchronous reset has a constant clock, since
+    that clock has no edges.
 
     ```mlir
-    %r = verif.has_been_reset %clk, sync %rst
+    func.func @example(%clk: i1, %rst: i1) -> (i1, i1) {
+      %a = verif.has_been_reset %clk, async %rst
+      %s = verif.has_been_reset %clk, sync %rst
+      return %a, %s : i1, i1
+    }
     ```
   }];
   let arguments = (ins I1:$clock, I1:$reset, BoolAttr:$async);
@@ -22,36 +32,84 @@ def HasBeenResetOp : Verif_Op<"has_been_reset", [Pure, DeclareOpInterfaceMethods
     $clock `,` custom<KeywordBool>($async, "\"async\"", "\"sync\"") $reset
     attr-dict
   }];
+  let hasFolder = 1;
+}
+
+// Read with no type supplied, so that a value of another kind is parsed whole
+// and then refused as being of the wrong kind.
+def Verif_FormatStringAttr : StringBasedAttr<StrAttrPred, "string attribute"> {
+  let valueType = ?;
 }
 
 def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
     Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "a string made from a Verilog-style format";
   let description = [{
-    The format string is not interpreted; the substitutions may be of any
-    type.
+    Makes an `!hw.string` from a format string and a list of substitutions.
+    The format string is not interpreted here, so nothing relates its
+    specifiers to the number or the types of the substitutions, which may be
+    of any type. The substitution types follow the colon; there are none when
+    the parentheses are empty.
 
     ```mlir
-    %s = verif.format_verilog_string "x=%d y=%b"(%x, %y) : i8, i1
+    func.func @example(%x: i8, %y: i1) -> (!hw.string, !hw.string) {
+      %s = verif.format_verilog_string "x=%d y=%b"(%x, %y) : i8, i1
+      %t = verif.format_verilog_string "done"() :
+      return %s, %t : !hw.string, !hw.string
+    }
     ```
   }];
-  let arguments = (ins StrAttr:$formatString,
+  let arguments = (ins Verif_FormatStringAttr:$formatString,
                        Variadic<Verif_AnyNonToken>:$substitutions);
   let results = (outs HWStringType:$result);
   let assemblyFormat = [{
-    $formatString `(` $substitutions `)` `:` type($substitutions) attr-dict
+    $formatString `(` $substitutions `)` `:`
+    custom<SubstitutionTypes>(type($substitutions), ref($substitutions))
+    attr-dict
+  }];
+  let extraClassDeclaration = [{
+    // The type list after the colon may be empty when there are no
+    // substitutions, as the printer writes it then.
+    static ::mlir::ParseResult parseSubstitutionTypes(
+        ::mlir::OpAsmParser &parser,
+        ::llvm::SmallVectorImpl<::mlir::Type> &types,
+        ::llvm::ArrayRef<::mlir::OpAsmParser::UnresolvedOperand> operands);
+    static void printSubstitutionTypes(::mlir::OpAsmPrinter &printer,
+                                       ::mlir::Operation *op,
+                                       ::mlir::TypeRange types,
+                                       ::mlir::OperandRange operands);
   }];
 }
 
 def PrintOp : Verif_Op<"print"> {
   let summary = "print a string";
   let description = [{
+    Prints a string value: an `!hw.string` or an `hw` alias of it, through
+    any number of aliases. The operand's type is written after a colon only
+    when it is an alias. A print has side effects and is never removed as
+    dead code.
+
     ```mlir
-    verif.print %s
+    func.func @example(%x: i8, %a: !hw.typealias<"msg", !hw.string>) {
+      %s = verif.format_verilog_string "x=%d"(%x) : i8
+      verif.print %s
+      verif.print %a : !hw.typealias<"msg", !hw.string>
+      return
+    }
     ```
   }];
   let arguments = (ins HWStringType:$string);
-  let assemblyFormat = "$string attr-dict";
+  let assemblyFormat = [{
+    $string attr-dict `` custom<StringOperandType>(type($string))
+  }];
+  let extraClassDeclaration = [{
+    // The operand's type is written, after a colon, only when it is not the
+    // string type itself (an `hw` alias of it), so that the text reads back.
+    static ::mlir::ParseResult
+    parseStringOperandType(::mlir::OpAsmParser &parser, ::mlir::Type &type);
+    static void printStringOperandType(::mlir::OpAsmPrinter &printer,
+                                       ::mlir::Operation *op, ::mlir::Type type);
+  }];
 }
 
 #endif // ORVANE_VERIF_MISC_OPS_TD
