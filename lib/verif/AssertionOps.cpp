@@ -48,11 +48,19 @@ bool isHWConstantOne(Value value) {
   return constant && constant.getValue().isOne();
 }
 
-/// Erases a statement that can never be enabled.
-template <typename OpT> struct EraseIfEnableFalse : OpRewritePattern<OpT> {
-  EraseIfEnableFalse(MLIRContext *context) : OpRewritePattern<OpT>(context) {
-    this->setDebugName(patternDebugName<EraseIfEnableFalse>());
+/// Base of the patterns below: root `OpT`, benefit 1, and the debug name of
+/// the concrete pattern `PatternT`.
+template <typename PatternT, typename OpT>
+struct AssertionPattern : OpRewritePattern<OpT> {
+  AssertionPattern(MLIRContext *context) : OpRewritePattern<OpT>(context) {
+    this->setDebugName(patternDebugName<PatternT>());
   }
+};
+
+/// Erases a statement that can never be enabled.
+template <typename OpT>
+struct EraseIfEnableFalse : AssertionPattern<EraseIfEnableFalse<OpT>, OpT> {
+  using AssertionPattern<EraseIfEnableFalse, OpT>::AssertionPattern;
 
   LogicalResult matchAndRewrite(OpT op,
                                 PatternRewriter &rewriter) const override {
@@ -64,33 +72,25 @@ template <typename OpT> struct EraseIfEnableFalse : OpRewritePattern<OpT> {
 };
 
 /// Erases a statement whose property holds trivially, whatever its enable.
-template <typename OpT> struct EraseIfPropertyTrue : OpRewritePattern<OpT> {
-  EraseIfPropertyTrue(MLIRContext *context) : OpRewritePattern<OpT>(context) {
-    this->setDebugName(patternDebugName<EraseIfPropertyTrue>());
-  }
+template <typename OpT>
+struct EraseIfPropertyTrue : AssertionPattern<EraseIfPropertyTrue<OpT>, OpT> {
+  using AssertionPattern<EraseIfPropertyTrue, OpT>::AssertionPattern;
 
   LogicalResult matchAndRewrite(OpT op,
                                 PatternRewriter &rewriter) const override {
-    Operation *def = op.getProperty().getDefiningOp();
-    if (auto constant = dyn_cast_or_null<ltl::BooleanConstantOp>(def)) {
-      if (!constant.getValue())
-        return failure();
-    } else if (auto constant = dyn_cast_or_null<hw::ConstantOp>(def)) {
-      if (!constant.getValue().isOne())
-        return failure();
-    } else {
+    Value property = op.getProperty();
+    auto boolean = property.getDefiningOp<ltl::BooleanConstantOp>();
+    if (boolean ? !boolean.getValue() : !isHWConstantOne(property))
       return failure();
-    }
     rewriter.eraseOp(op);
     return success();
   }
 };
 
 /// Drops an enable that always holds, keeping everything else in place.
-template <typename OpT> struct RemoveEnableTrue : OpRewritePattern<OpT> {
-  RemoveEnableTrue(MLIRContext *context) : OpRewritePattern<OpT>(context) {
-    this->setDebugName(patternDebugName<RemoveEnableTrue>());
-  }
+template <typename OpT>
+struct RemoveEnableTrue : AssertionPattern<RemoveEnableTrue<OpT>, OpT> {
+  using AssertionPattern<RemoveEnableTrue, OpT>::AssertionPattern;
 
   LogicalResult matchAndRewrite(OpT op,
                                 PatternRewriter &rewriter) const override {
@@ -104,10 +104,8 @@ template <typename OpT> struct RemoveEnableTrue : OpRewritePattern<OpT> {
 /// Moves the clock of an `ltl.clock` property onto the statement itself.
 /// Discardable attributes of the statement are not carried over.
 template <typename ClockedOpT, typename OpT>
-struct LowerToClocked : OpRewritePattern<OpT> {
-  LowerToClocked(MLIRContext *context) : OpRewritePattern<OpT>(context) {
-    this->setDebugName(patternDebugName<LowerToClocked>());
-  }
+struct LowerToClocked : AssertionPattern<LowerToClocked<ClockedOpT, OpT>, OpT> {
+  using AssertionPattern<LowerToClocked, OpT>::AssertionPattern;
 
   LogicalResult matchAndRewrite(OpT op,
                                 PatternRewriter &rewriter) const override {
