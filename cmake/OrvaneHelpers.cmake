@@ -25,17 +25,17 @@ function(orvane_add_library name export)
 endfunction()
 
 # Generates the operation definitions of the current LLVM_TARGET_DEFINITIONS
-# into `out`, with the generic builders' property conversion made safe (see
-# PatchGenericBuilders.cmake).
+# into `out`, with two mends of the generated code (see
+# PatchGeneratedOps.cmake).
 function(orvane_tablegen_op_defs out)
   string(REPLACE ".cpp.inc" ".unpatched.cpp.inc" raw ${out})
   mlir_tablegen(${raw} -gen-op-defs)
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${out}
     COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_BINARY_DIR}/${raw}
             -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${out}
-            -P ${PROJECT_SOURCE_DIR}/cmake/PatchGenericBuilders.cmake
+            -P ${PROJECT_SOURCE_DIR}/cmake/PatchGeneratedOps.cmake
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${raw}
-            ${PROJECT_SOURCE_DIR}/cmake/PatchGenericBuilders.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/PatchGeneratedOps.cmake
     COMMENT "Patching generic builders in ${out}")
   set(TABLEGEN_OUTPUT ${TABLEGEN_OUTPUT} ${CMAKE_CURRENT_BINARY_DIR}/${out}
       PARENT_SCOPE)

@@ -2,6 +2,7 @@
 #include "hw/HWOps.h"
 
 #include "mlir/IR/Builders.h"
+#include "support/OpPrinting.h"
 #include "mlir/IR/DialectImplementation.h"
 #include "llvm/ADT/TypeSwitch.h"
 

@@ -2,6 +2,7 @@
 #include "ltl/LTLOps.h"
 
 #include "mlir/IR/Builders.h"
+#include "support/OpPrinting.h"
 #include "mlir/IR/DialectImplementation.h"
 #include "llvm/ADT/TypeSwitch.h"
 

@@ -2,6 +2,7 @@
 #include "verif/VerifOps.h"
 
 #include "mlir/IR/Builders.h"
+#include "support/OpPrinting.h"
 #include "mlir/IR/DialectImplementation.h"
 #include "mlir/IR/OpImplementation.h"
 #include "support/CustomDirectives.h"
