@@ -211,4 +211,26 @@ TEST_F(ClockedOpTest, AdaptorsRequireTheEdge) {
   EXPECT_EQ(withEdge.getLabel(), std::nullopt);
 }
 
+TEST(ClockedProperties, FailedConversionKeepsEarlierFields) {
+  MLIRContext context;
+  Builder builder(&context);
+  ClockedAssertOp::Properties props;
+  auto dict = builder.getDictionaryAttr(
+      {builder.getNamedAttr("edge",
+                            ClockEdgeAttr::get(&context, ClockEdge::NegEdge)),
+       builder.getNamedAttr("label", builder.getUnitAttr())});
+  std::string message;
+  ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
+    message = diag.str();
+    return success();
+  });
+  auto emit = [&] { return emitError(UnknownLoc::get(&context)); };
+  EXPECT_TRUE(
+      failed(ClockedAssertOp::setPropertiesFromAttr(props, dict, emit)));
+  EXPECT_EQ(message, "Invalid attribute `label` in property conversion: unit");
+  ASSERT_TRUE(props.edge);
+  EXPECT_EQ(props.edge.getValue(), ClockEdge::NegEdge);
+  EXPECT_FALSE(props.label);
+}
+
 } // namespace

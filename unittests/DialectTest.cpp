@@ -34,6 +34,33 @@ TEST(VerifDialect, LoadsSiblingsInOrderBeforeItself) {
             (std::vector<std::string>{"hw", "ltl", "seq", "verif"}));
 }
 
+/// A dialect in the "hw" namespace that loads verif while it is itself being
+/// loaded, as a sibling that depends on verif in turn would.
+class LoadsVerifWhileLoading : public Dialect {
+public:
+  explicit LoadsVerifWhileLoading(MLIRContext *context)
+      : Dialect(getDialectNamespace(), context,
+                TypeID::get<LoadsVerifWhileLoading>()) {
+    context->loadDialect<verif::VerifDialect>();
+  }
+  static StringRef getDialectNamespace() { return "hw"; }
+  MLIR_DEFINE_EXPLICIT_INTERNAL_INLINE_TYPE_ID(LoadsVerifWhileLoading)
+};
+
+TEST(VerifDialect, SkipsSiblingThatIsLoading) {
+  MLIRContext context;
+  context.getOrLoadDialect<LoadsVerifWhileLoading>();
+  EXPECT_NE(context.getLoadedDialect<verif::VerifDialect>(), nullptr);
+  // Loading hw again would have stopped the process; the one in the middle
+  // of its loading stays the only "hw".
+  EXPECT_EQ(context.getLoadedDialect("hw")->getTypeID(),
+            TypeID::get<LoadsVerifWhileLoading>());
+  EXPECT_NE(context.getLoadedDialect("ltl"), nullptr);
+  EXPECT_NE(context.getLoadedDialect("seq"), nullptr);
+  EXPECT_TRUE(
+      RegisteredOperationName::lookup("verif.assert", &context).has_value());
+}
+
 TEST(VerifDialect, ReusesLoadedSibling) {
   MLIRContext context;
   auto *hwDialect = context.getOrLoadDialect<hw::HWDialect>();

@@ -336,3 +336,26 @@ TEST_F(ProblemOpsTest, SimulationBlockArgumentNames) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BoundedModelCheckingProperties, HashAndEqualityFollowEveryField) {
+  MLIRContext context;
+  context.getOrLoadDialect<VerifDialect>();
+  Builder builder(&context);
+  BoundedModelCheckingOp::Properties a, b;
+  for (auto *props : {&a, &b}) {
+    props->bound = builder.getI32IntegerAttr(5);
+    props->initial_values = builder.getArrayAttr({builder.getUnitAttr()});
+    props->num_regs = builder.getI32IntegerAttr(1);
+  }
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(BoundedModelCheckingOp::computePropertiesHash(a),
+            BoundedModelCheckingOp::computePropertiesHash(b));
+  b.num_regs = builder.getI32IntegerAttr(2);
+  EXPECT_FALSE(a == b);
+  EXPECT_NE(BoundedModelCheckingOp::computePropertiesHash(a),
+            BoundedModelCheckingOp::computePropertiesHash(b));
+}
+
+} // namespace

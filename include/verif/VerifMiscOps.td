@@ -98,7 +98,7 @@ def PrintOp : Verif_Op<"print"> {
     }
     ```
   }];
-  let arguments = (ins HWStringType:$string);
+  let arguments = (ins HWStringValue:$string);
   let assemblyFormat = [{
     $string attr-dict `` custom<StringOperandType>(type($string))
   }];

@@ -14,9 +14,14 @@ def LTLPropertyType : Type<CPred<"::llvm::isa<::orvane::ltl::PropertyType>($_sel
 def Verif_PropertyType : AnyTypeOf<[I1, LTLSequenceType, LTLPropertyType],
     "1-bit signless integer or LTL sequence type or LTL property type">;
 
-def HWStringType : Type<
+// The string type, also behind any depth of hw type aliases.
+class HWStringOf<string cppType> : Type<
     CPred<"::orvane::hw::type_isa<::orvane::hw::StringType>($_self)">,
-    "a HW string", "::orvane::hw::StringType">,
+    "a HW string", cppType>;
+// A string value may have an alias type, so its accessor gives a plain type.
+def HWStringValue : HWStringOf<"::mlir::Type">;
+// A result made as the string type itself.
+def HWStringType : HWStringOf<"::orvane::hw::StringType">,
   BuildableType<"::orvane::hw::StringType::get($_builder.getContext())">;
 
 def SeqClockType : Type<CPred<"::llvm::isa<::orvane::seq::ClockType>($_self)">,

@@ -161,3 +161,17 @@
 } circuit {
 ^bb0(%clk: !seq.clock):
 }
+
+// -----
+
+// The regions are ordinary SSA regions: a use before its definition fails.
+func.func @dominance() -> i1 {
+  %r = verif.bmc bound 1 num_regs 0 initial_values [] init {} loop {} circuit {
+  ^bb0(%a: i8):
+    // expected-error @below {{operand #0 does not dominate this use}}
+    %x = "verif.format_verilog_string"(%y) <{formatString = ""}> : (i8) -> !hw.string
+    // expected-note @below {{operand defined here}}
+    %y = hw.constant 1 : i8
+  }
+  return %r : i1
+}
