@@ -80,6 +80,26 @@ def per_op_table(out, data, names, limit):
     out.append("")
 
 
+def pass_only_table(out, data, with_pass, without):
+    a, b = data.get(with_pass), data.get(without)
+    if not a or not b:
+        out.append("(not measured)\n")
+        return
+    out.append("| N | time/op ours µs | peer µs | Ir/op ours | peer | ratio |")
+    out.append("|--:|--:|--:|--:|--:|--:|")
+    for size in sizes(a):
+        t, ir = [], []
+        for s in ("ours", "peer"):
+            x, y = per_op(a, s, size, "time"), per_op(b, s, size, "time")
+            t.append((x - y) * 1e6 if x is not None and y is not None else None)
+            x, y = per_op(a, s, size, "ir"), per_op(b, s, size, "ir")
+            ir.append(x - y if x is not None and y is not None else None)
+        out.append(f"| {size:,} | {fmt(t[0], 3)} | {fmt(t[1], 3)} | "
+                   f"{fmt(ir[0], 0)} | {fmt(ir[1], 0)} | "
+                   f"{fmt(ratio(*ir), 3)} |")
+    out.append("")
+
+
 def linear_table(out, data):
     out.append("| case | side | time/op 10^4 µs | largest N | time/op µs | "
                "growth | Ir/op 10^4 | largest N (Ir) | Ir/op | growth |")
@@ -186,7 +206,7 @@ def write_all(root, results, cases):
            "`/usr/lib/llvm-22/bin/mlir-opt` (\"peer\") on inputs of the same "
            "shape, alternating the two run by run. Time is the median wall "
            "time of at least five runs (fifteen below 10^4), memory the peak "
-           "resident set of the process (`wait4`), Ir the instructions counted "
+           "resident set of the process (`/usr/bin/time -f %M`), Ir the instructions counted "
            "by `valgrind --tool=callgrind` (all threads). Per-operation "
            "figures are marginal: the figure for the empty input of the same "
            "case (size 0: start-up, dialect loading, the enclosing function) "
@@ -207,6 +227,9 @@ def write_all(root, results, cases):
                "Peer: half of the `cf.assert` on `arith.constant true`. "
                f"Target: every ratio ≤ {PEER_RATIO}.\n")
     per_op_table(out, data, ["w2-canon"], PEER_RATIO)
+    out.append("The canonicalizer alone: `w2-canon` minus `w2-none` (the same "
+               "input parsed, verified and printed without the pass).\n")
+    pass_only_table(out, data, "w2-canon", "w2-none")
     out.append("## Workload 3: problems and harnesses\n")
     out.append("Peer shapes: for `verif.bmc` with K state values, three "
                "`func.func` (init returning the K values, loop taking and "

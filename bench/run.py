@@ -26,7 +26,6 @@ from datetime import datetime, timezone
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
-import gen  # noqa: E402
 import report  # noqa: E402
 
 OURS = os.path.join(ROOT, "build", "bin", "orvane-opt")
@@ -57,6 +56,10 @@ CASES = {
                      title="statements, --canonicalize",
                      ours=("canon-verif", "text", ["--canonicalize"]),
                      peer=("canon-cf", "text", ["--canonicalize"])),
+    "w2-none": dict(workload=2, unit="statement",
+                    title="the same statements, no pass (to subtract)",
+                    ours=("canon-verif", "text", []),
+                    peer=("canon-cf", "text", [])),
     "w3-bmc": dict(workload=3, unit="state value",
                    title="one bmc problem, text to text",
                    ours=("bmc-verif", "text", []),
@@ -64,19 +67,20 @@ CASES = {
     "w3-formal-none": dict(workload=3, unit="harness",
                            title="harnesses, text to text (no passes)",
                            ours=("formal-verif", "text", []),
-                           peer=("formal-func", "text", []), max_size=10**5),
+                           peer=("formal-func", "text", []), max_size=10**5,
+                           callgrind_max=10**4),
     "w3-formal-mt": dict(workload=3, unit="harness",
                          title="harnesses, canonicalize+cse, threads",
                          ours=("formal-verif", "text", [FORMAL_OURS]),
                          peer=("formal-func", "text", [FORMAL_PEER]),
-                         max_size=10**5),
+                         max_size=10**5, callgrind_max=10**4),
     "w3-formal-st": dict(workload=3, unit="harness",
                          title="harnesses, canonicalize+cse, one thread",
                          ours=("formal-verif", "text",
                                [FORMAL_OURS, "--mlir-disable-threading"]),
                          peer=("formal-func", "text",
                                [FORMAL_PEER, "--mlir-disable-threading"]),
-                         max_size=10**5),
+                         max_size=10**5, callgrind_max=10**4),
 }
 SIDES = {"ours": OURS, "peer": PEER}
 
@@ -118,8 +122,9 @@ def make_input(side, case, size):
     os.makedirs(os.path.join(WORK, "in"), exist_ok=True)
     text = os.path.join(WORK, "in", f"{gname}-{size}.mlir")
     if not os.path.exists(text):
-        with open(text + ".tmp", "w") as f:
-            f.write(gen.GENERATORS[gname](size))
+        # In a child process: this one must stay small (see run_once).
+        subprocess.run([sys.executable, os.path.join(HERE, "gen.py"), gname,
+                        str(size), text + ".tmp"], check=True)
         os.replace(text + ".tmp", text)
     if form == "text":
         return text
@@ -138,15 +143,20 @@ def command(side, case, name, size):
 
 
 def run_once(cmd):
-    """Wall time and peak resident set (KiB) of one run of cmd."""
+    """Wall time and peak resident set (KiB) of one run of cmd.
+
+    The peak comes from /usr/bin/time: a child forked from this Python
+    process would be charged with this process's resident set up to its
+    exec, so the tool is forked from time's small process instead."""
+    rss_file = os.path.join(WORK, "rss.txt")
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + cmd,
+                          stdout=subprocess.DEVNULL)
     wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode:
         raise SystemExit(f"failed ({proc.returncode}): {' '.join(cmd)}")
-    return wall, usage.ru_maxrss
+    with open(rss_file) as f:
+        return wall, int(f.read().split()[-1])
 
 
 def callgrind(cmd, tag):
@@ -221,7 +231,8 @@ def measure(name, case, sizes, args, info):
                    "in_bytes": os.path.getsize(cmd[1]),
                    "out_bytes": os.path.getsize(out), "out_sha": digest(out),
                    "machine": info}
-            if not args.no_callgrind and size <= args.callgrind_max:
+            cg_max = min(args.callgrind_max, case.get("callgrind_max", 10**9))
+            if not args.no_callgrind and size <= cg_max:
                 rec["ir"] = callgrind(cmd, f"{name}-{s}-{size}")
             old = data["records"].get(f"{s}-{size}", {})
             if "ir" not in rec and "ir" in old:
