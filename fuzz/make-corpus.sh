@@ -11,8 +11,8 @@ out=$2
 rm -rf "$out/text" "$out/bytecode"
 mkdir -p "$out/text" "$out/bytecode"
 
-find "$root/test" -name '*.mlir' -print0 | sort -z | while IFS= read -r -d '' file; do
-  name=$(realpath --relative-to="$root/test" "$file" | tr '/.' '__')
+find "$root/test" "$root/fuzz/seeds" -name '*.mlir' -print0 | sort -z | while IFS= read -r -d '' file; do
+  name=$(realpath --relative-to="$root" "$file" | tr '/.' '__')
   awk -v prefix="$out/text/$name" '
     /^\/\/ -----/ { close(prefix "-" part ".mlir"); part++; next }
     /^[ \t]*\/\// { next }
