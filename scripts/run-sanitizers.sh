@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries, orvane-opt and the unit tests with AddressSanitizer
+# Builds the libraries, the tools and the unit tests with AddressSanitizer
 # and UndefinedBehaviorSanitizer in build-asan/ (GCC, -O1) and runs the lit
 # and unit tests there. Any sanitizer report aborts the process that made it,
 # so the test that ran it fails.
@@ -21,7 +21,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target orvane-opt VerifUnitTests
+cmake --build "$build" -j "$jobs" --target orvane-opt orvane-lsp-server VerifUnitTests
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
