@@ -2,8 +2,8 @@
 #include "ltl/LTLOps.h"
 
 #include "mlir/IR/Builders.h"
-#include "support/OpPrinting.h"
 #include "mlir/IR/DialectImplementation.h"
+#include "support/OpPrinting.h"
 #include "llvm/ADT/TypeSwitch.h"
 
 using namespace mlir;

@@ -2,10 +2,10 @@
 #include "verif/VerifOps.h"
 
 #include "mlir/IR/Builders.h"
-#include "support/OpPrinting.h"
 #include "mlir/IR/DialectImplementation.h"
 #include "mlir/IR/OpImplementation.h"
 #include "support/CustomDirectives.h"
+#include "support/OpPrinting.h"
 
 using namespace mlir;
 using namespace orvane;
