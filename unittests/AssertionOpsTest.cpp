@@ -1,6 +1,7 @@
 //===- AssertionOpsTest.cpp - Properties and API of immediate assertions --===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -35,19 +36,6 @@ protected:
     builder.setInsertionPoint(func::ReturnOp::create(builder, loc));
   }
 
-  /// Verifies `op` and returns the first diagnostic, or "" when it passes.
-  std::string verifyMessage(Operation *op) {
-    std::string message;
-    ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-      if (message.empty())
-        message = diag.str();
-      return success();
-    });
-    if (succeeded(verify(op)))
-      return "";
-    return message;
-  }
-
   MLIRContext context;
   OpBuilder builder;
   Location loc = UnknownLoc::get(&context);
@@ -73,20 +61,16 @@ TEST_F(AssertionOpsTest, PropertiesConvertToAndFromDictionary) {
   EXPECT_EQ(back.get("label"), builder.getStringAttr("a"));
 
   // The failing conversion names the attribute and keeps earlier fields.
-  std::string message;
-  ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-    message = diag.str();
-    return success();
-  });
+  test::DiagnosticCapture diagnostics(&context);
   auto emit = [&] { return emitError(loc); };
   auto bad = builder.getDictionaryAttr(
       {builder.getNamedAttr("label", builder.getI32IntegerAttr(1))});
   EXPECT_TRUE(failed(AssertOp::setPropertiesFromAttr(props, bad, emit)));
-  EXPECT_EQ(message,
+  EXPECT_EQ(diagnostics.last(),
             "Invalid attribute `label` in property conversion: 1 : i32");
   EXPECT_TRUE(failed(
       AssertOp::setPropertiesFromAttr(props, builder.getUnitAttr(), emit)));
-  EXPECT_EQ(message, "expected DictionaryAttr to set properties");
+  EXPECT_EQ(diagnostics.last(), "expected DictionaryAttr to set properties");
 }
 
 TEST_F(AssertionOpsTest, InherentAttributesByName) {
@@ -114,19 +98,16 @@ TEST_F(AssertionOpsTest, InherentAttributesByName) {
   EXPECT_EQ(attrs.getAttrs().front().getName(), "label");
 
   OperationName name(AssertOp::getOperationName(), &context);
-  std::string message;
-  ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-    message = diag.str();
-    return success();
-  });
+  test::DiagnosticCapture diagnostics(&context);
   NamedAttrList good, bad;
   good.append("label", builder.getStringAttr("ok"));
   bad.append("label", builder.getI32IntegerAttr(5));
   auto emit = [&] { return emitError(loc) << "'verif.assert' op "; };
   EXPECT_TRUE(succeeded(AssertOp::verifyInherentAttrs(name, good, emit)));
   EXPECT_TRUE(failed(AssertOp::verifyInherentAttrs(name, bad, emit)));
-  EXPECT_EQ(message, "'verif.assert' op attribute 'label' failed to satisfy "
-                     "constraint: string attribute");
+  EXPECT_EQ(diagnostics.last(),
+            "'verif.assert' op attribute 'label' failed to satisfy "
+            "constraint: string attribute");
 }
 
 TEST_F(AssertionOpsTest, HashAndEquality) {
@@ -171,7 +152,7 @@ TEST_F(AssertionOpsTest, BuildersAndCreateCompanions) {
       builder, loc, TypeRange(), ValueRange{p, en},
       {builder.getNamedAttr("label", builder.getStringAttr("g"))});
   EXPECT_EQ(generic.getLabel(), StringRef("g"));
-  EXPECT_EQ(verifyMessage(*module), "");
+  EXPECT_EQ(test::verifyDiagnostic(*module), "");
 }
 
 TEST_F(AssertionOpsTest, EnableGroupAndAdaptors) {
@@ -204,19 +185,21 @@ TEST_F(AssertionOpsTest, VerifierMessagesInOrder) {
   auto op =
       AssertOp::create(builder, loc, TypeRange(), ValueRange{wide, en, en},
                        ArrayRef<NamedAttribute>{});
-  EXPECT_EQ(verifyMessage(op),
+  EXPECT_EQ(test::verifyDiagnostic(op),
             "'verif.assert' op operand #0 must be 1-bit signless integer or "
             "LTL sequence type or LTL property type, but got 'i32'");
   op->setOperand(0, p);
-  EXPECT_EQ(verifyMessage(op), "'verif.assert' op operand group starting at #1 "
-                               "requires 0 or 1 element, but found 2");
+  EXPECT_EQ(test::verifyDiagnostic(op),
+            "'verif.assert' op operand group starting at #1 "
+            "requires 0 or 1 element, but found 2");
   op->eraseOperand(2);
   op->setOperand(1, wide);
-  EXPECT_EQ(verifyMessage(op), "'verif.assert' op operand #1 must be 1-bit "
-                               "signless integer, but got 'i32'");
+  EXPECT_EQ(test::verifyDiagnostic(op),
+            "'verif.assert' op operand #1 must be 1-bit "
+            "signless integer, but got 'i32'");
   auto withResult = CoverOp::create(
       builder, loc, TypeRange{builder.getI1Type()}, p, Value(), StringAttr());
-  EXPECT_EQ(verifyMessage(withResult),
+  EXPECT_EQ(test::verifyDiagnostic(withResult),
             "'verif.cover' op requires zero results");
   withResult->erase();
   op->erase();

@@ -1,6 +1,7 @@
 //===- ClockEdgeTest.cpp - Clock edges and the clocked assertions ---------===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
@@ -101,13 +102,9 @@ protected:
   }
 
   std::string diagnosticOf(llvm::function_ref<LogicalResult()> check) {
-    std::string message;
-    ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-      message = diag.str();
-      return success();
-    });
+    test::DiagnosticCapture diagnostics(&context);
     EXPECT_TRUE(failed(check()));
-    return message;
+    return diagnostics.last();
   }
 
   MLIRContext context;
@@ -219,15 +216,12 @@ TEST(ClockedProperties, FailedConversionKeepsEarlierFields) {
       {builder.getNamedAttr("edge",
                             ClockEdgeAttr::get(&context, ClockEdge::NegEdge)),
        builder.getNamedAttr("label", builder.getUnitAttr())});
-  std::string message;
-  ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-    message = diag.str();
-    return success();
-  });
+  test::DiagnosticCapture diagnostics(&context);
   auto emit = [&] { return emitError(UnknownLoc::get(&context)); };
   EXPECT_TRUE(
       failed(ClockedAssertOp::setPropertiesFromAttr(props, dict, emit)));
-  EXPECT_EQ(message, "Invalid attribute `label` in property conversion: unit");
+  EXPECT_EQ(diagnostics.last(),
+            "Invalid attribute `label` in property conversion: unit");
   ASSERT_TRUE(props.edge);
   EXPECT_EQ(props.edge.getValue(), ClockEdge::NegEdge);
   EXPECT_FALSE(props.label);

@@ -1,6 +1,7 @@
 //===- MiscOpsApiTest.cpp - Strings, parents and asm hooks via the C++ API ===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -36,17 +37,6 @@ protected:
     builder.setInsertionPoint(func::ReturnOp::create(builder, loc));
   }
 
-  /// The first diagnostic of verifying `op`, or "" when it verifies.
-  std::string verifyMessage(Operation *op) {
-    std::string message;
-    ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-      if (message.empty())
-        message = diag.str();
-      return success();
-    });
-    return succeeded(verify(op)) ? "" : message;
-  }
-
   MLIRContext context;
   OpBuilder builder;
   Location loc;
@@ -73,16 +63,17 @@ TEST_F(MiscOpsApiTest, FormatBuildersInferTheStringType) {
   // inferred type; a non-string result fails the string check.
   auto aliasResult =
       FormatVerilogStringOp::create(builder, loc, aliasType, "a", ValueRange());
-  EXPECT_NE(verifyMessage(aliasResult).find("inferred type"),
+  EXPECT_NE(test::verifyDiagnostic(aliasResult).find("inferred type"),
             std::string::npos);
   aliasResult->erase();
   auto byteResult = FormatVerilogStringOp::create(
       builder, loc, builder.getI8Type(), "b", ValueRange());
-  EXPECT_EQ(verifyMessage(byteResult), "'verif.format_verilog_string' op "
-                                       "result #0 must be a HW string, but "
-                                       "got 'i8'");
+  EXPECT_EQ(test::verifyDiagnostic(byteResult),
+            "'verif.format_verilog_string' op "
+            "result #0 must be a HW string, but "
+            "got 'i8'");
   byteResult->erase();
-  EXPECT_EQ(verifyMessage(*module), "");
+  EXPECT_EQ(test::verifyDiagnostic(*module), "");
 }
 
 TEST_F(MiscOpsApiTest, PrintTakesStringsBehindAliases) {
@@ -92,15 +83,15 @@ TEST_F(MiscOpsApiTest, PrintTakesStringsBehindAliases) {
   auto viaAlias = PrintOp::create(builder, loc, aliased);
   // The accessor hands back the value with its alias type, unchanged.
   EXPECT_EQ(viaAlias.getString().getType(), aliasType);
-  EXPECT_EQ(verifyMessage(*module), "");
+  EXPECT_EQ(test::verifyDiagnostic(*module), "");
 
   auto ofByte = PrintOp::create(builder, loc, byte);
-  EXPECT_EQ(verifyMessage(ofByte),
+  EXPECT_EQ(test::verifyDiagnostic(ofByte),
             "'verif.print' op operand #0 must be a HW string, but got 'i8'");
   ofByte->erase();
   auto withResult =
       PrintOp::create(builder, loc, TypeRange{builder.getI1Type()}, text);
-  EXPECT_EQ(verifyMessage(withResult),
+  EXPECT_EQ(test::verifyDiagnostic(withResult),
             "'verif.print' op requires zero results");
   withResult->erase();
 }
@@ -117,14 +108,15 @@ TEST_F(MiscOpsApiTest, ParentChecksFailInDetachedBlocks) {
       RequireOp::create(inDetached, loc, flag, Value(), StringAttr());
   auto symbolic = SymbolicValueOp::create(inDetached, loc, builder.getI1Type(),
                                           StringAttr());
-  EXPECT_EQ(verifyMessage(yield),
+  EXPECT_EQ(test::verifyDiagnostic(yield),
             "'verif.yield' op expects parent op to be one of 'verif.bmc, "
             "verif.lec, verif.refines, verif.simulation'");
-  EXPECT_EQ(verifyMessage(require),
+  EXPECT_EQ(test::verifyDiagnostic(require),
             "'verif.require' op expects parent op 'verif.contract'");
-  EXPECT_EQ(verifyMessage(symbolic), "'verif.symbolic_value' op expects "
-                                     "parent op to be one of 'verif.formal, "
-                                     "hw.module'");
+  EXPECT_EQ(test::verifyDiagnostic(symbolic),
+            "'verif.symbolic_value' op expects "
+            "parent op to be one of 'verif.formal, "
+            "hw.module'");
   while (!detached.empty())
     detached.back().erase();
 }

@@ -1,6 +1,7 @@
 //===- ProblemOpsTest.cpp - Verification problems and harnesses ----------===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
@@ -27,13 +28,9 @@ protected:
 
   /// Runs `check` and returns the text of the last error it reported.
   template <typename Fn> std::string lastError(Fn check) {
-    std::string message;
-    ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
-      message = diag.str();
-      return success();
-    });
+    test::DiagnosticCapture diagnostics(&context);
     EXPECT_TRUE(failed(check()));
-    return message;
+    return diagnostics.last();
   }
 
   /// Fills an empty region with one block of the given argument types that
