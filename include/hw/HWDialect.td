@@ -9,7 +9,6 @@ def HW_Dialect : Dialect {
   let cppNamespace = "::orvane::hw";
   let summary = "Hardware core: constants, modules, strings and type aliases";
   let useDefaultTypePrinterParser = 1;
-  let hasConstantMaterializer = 0;
 }
 
 #endif // ORVANE_HW_DIALECT_TD

@@ -24,9 +24,6 @@ def HWStringValue : HWStringOf<"::mlir::Type">;
 def HWStringType : HWStringOf<"::orvane::hw::StringType">,
   BuildableType<"::orvane::hw::StringType::get($_builder.getContext())">;
 
-def SeqClockType : Type<CPred<"::llvm::isa<::orvane::seq::ClockType>($_self)">,
-    "seq clock type", "::orvane::seq::ClockType">;
-
 // MLIR has no token type any more; the descriptions stay as users know them.
 def Verif_AnyNonToken : Type<CPred<"true">, "any non-token type">;
 
