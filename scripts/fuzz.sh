@@ -49,16 +49,20 @@ for t in $targets; do
     grep -E '^#[0-9]+: |INFO: (fuzzed|exiting)|^stat::' || true
 done
 
-# A finding is ours when its report passes through our code (a frame in our
-# libraries or their generated code, or a round-trip difference the target
-# reports); one whose stack stays in MLIR and LLVM is MLIR's own.
+# A finding is ours when it is a round-trip difference the target reports,
+# or when the first frames of its crash stack are in our libraries or their
+# generated code; one that crashes inside MLIR and LLVM is MLIR's own (its
+# later frames, and the allocation stacks of the report, may well pass
+# through our dialect hooks and the harness).
 ours=0
 while IFS= read -r -d '' artifact; do
   t=$(basename "$artifact"); t=${t%%-*}
   report=$("$build/bin/orvane-fuzz-$t" -timeout=20 -rss_limit_mb=4096 \
     "$artifact" 2>&1 || true)
-  if grep -qE "fuzz finding:|libOrvane|$root/(lib|include)/|$build/include/" \
-      <<<"$report"; then
+  crash_site=$(grep -m4 -E '^ *#[0-9]+ ' <<<"$report" || true)
+  if grep -q "fuzz finding:" <<<"$report" ||
+      grep -qE "libOrvane|$root/(lib|include)/|$build/include/" \
+        <<<"$crash_site"; then
     echo "FINDING (ours): $artifact"
     ours=1
   else
