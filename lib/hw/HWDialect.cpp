@@ -29,9 +29,11 @@ ConstantOp::inferReturnTypes(MLIRContext *, std::optional<Location>, ValueRange,
                              DictionaryAttr, OpaqueProperties properties,
                              RegionRange,
                              SmallVectorImpl<Type> &inferredReturnTypes) {
-  IntegerAttr value = properties.as<Properties *>()->value;
-  if (!value)
+  // A state filled by the generic builder without attributes has none.
+  auto *props = properties.as<Properties *>();
+  if (!props || !props->value)
     return failure();
+  IntegerAttr value = props->value;
   inferredReturnTypes.push_back(value.getType());
   return success();
 }
