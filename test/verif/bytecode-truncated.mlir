@@ -13,7 +13,9 @@
 // RUN: printf '\177' | dd of=%t.version.mlirbc bs=1 seek=4 conv=notrunc 2>/dev/null
 // RUN: not orvane-opt %t.version.mlirbc 2>&1 | FileCheck %s --check-prefix=VERSION
 
-// CHECK: error:
+// CHECK-NOT: crashed
+// CHECK: error: attempting to parse
+// CHECK-NOT: crashed
 // VERSION: error: bytecode version {{[0-9]+}} is newer than the current version
 
 func.func @f(%p: i1, %clk: i1, %rst: i1, %x: i8) -> i1 {
