@@ -6,8 +6,8 @@ include "verif/VerifInterfaces.td"
 include "mlir/IR/RegionKindInterface.td"
 
 def ContractOp : Verif_Op<"contract", [
-    NoRegionArguments, NoTerminator, SingleBlock, RegionKindInterface,
-    HasOnlyGraphRegion, AllTypesMatch<["inputs", "outputs"]>]> {
+    NoRegionArguments, GraphRegionNoTerminator,
+    AllTypesMatch<["inputs", "outputs"]>]> {
   let summary = "a contract over values";
   let description = [{
     Groups the `verif.require` and `verif.ensure` statements of a contract,

@@ -9,8 +9,7 @@ include "mlir/IR/SymbolInterfaces.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
 def FormalOp : Verif_Op<"formal", [
-    NoRegionArguments, NoTerminator, SingleBlock, IsolatedFromAbove,
-    RegionKindInterface, HasOnlyGraphRegion, Symbol]> {
+    NoRegionArguments, GraphRegionNoTerminator, IsolatedFromAbove, Symbol]> {
   let summary = "a named formal test";
   let description = [{
     Declares a formal test named by its symbol. The inputs of the test are

@@ -35,12 +35,6 @@ def HasBeenResetOp : Verif_Op<"has_been_reset", [
   let hasFolder = 1;
 }
 
-// Read with no type supplied, so that a value of another kind is parsed whole
-// and then refused as being of the wrong kind.
-def Verif_FormatStringAttr : StringBasedAttr<StrAttrPred, "string attribute"> {
-  let valueType = ?;
-}
-
 def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
     Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "a string made from a Verilog-style format";

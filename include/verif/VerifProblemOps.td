@@ -61,24 +61,14 @@ def BoundedModelCheckingOp : Verif_Op<"bmc", [
     ```
   }];
   let arguments = (ins I32Attr:$bound, I32Attr:$num_regs,
-                       ArrayAttr:$initial_values);
+                       Verif_UntypedArrayAttr:$initial_values);
   let results = (outs I1:$result);
   let regions = (region SizedRegion<1>:$init, SizedRegion<1>:$loop,
                         SizedRegion<1>:$circuit);
   let assemblyFormat = [{
     `bound` $bound `num_regs` $num_regs
-    `initial_values` custom<InitialValues>($initial_values)
+    `initial_values` $initial_values
     attr-dict-with-keyword `init` $init `loop` $loop `circuit` $circuit
-  }];
-  let extraClassDeclaration = [{
-    // The array is read without an expected type, so that its entries keep
-    // the types written for them and a literal of the wrong kind is reported
-    // as such.
-    static ::mlir::ParseResult parseInitialValues(::mlir::OpAsmParser &parser,
-                                                  ::mlir::ArrayAttr &values);
-    static void printInitialValues(::mlir::OpAsmPrinter &printer,
-                                   BoundedModelCheckingOp op,
-                                   ::mlir::ArrayAttr values);
   }];
   let hasRegionVerifier = 1;
 }

@@ -24,6 +24,17 @@ def HWStringValue : HWStringOf<"::mlir::Type">;
 def HWStringType : HWStringOf<"::orvane::hw::StringType">,
   BuildableType<"::orvane::hw::StringType::get($_builder.getContext())">;
 
+// Attributes read in the custom forms with no type supplied, so that a value
+// of another kind is parsed whole and then refused as being of the wrong kind
+// (and the entries of an array keep the types written for them).
+def Verif_FormatStringAttr : StringBasedAttr<StrAttrPred, "string attribute"> {
+  let valueType = ?;
+}
+def Verif_UntypedArrayAttr : ArrayAttrBase<
+    CPred<"::llvm::isa<::mlir::ArrayAttr>($_self)">, "array attribute"> {
+  let valueType = ?;
+}
+
 // MLIR has no token type any more; the descriptions stay as users know them.
 def Verif_AnyNonToken : Type<CPred<"true">, "any non-token type">;
 

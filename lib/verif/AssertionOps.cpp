@@ -101,6 +101,14 @@ struct RemoveEnableTrue : AssertionPattern<RemoveEnableTrue<OpT>, OpT> {
   }
 };
 
+// The ltl clock edges convert into ours by number.
+static_assert(static_cast<uint32_t>(ltl::ClockEdge::Pos) ==
+                  static_cast<uint32_t>(ClockEdge::PosEdge) &&
+              static_cast<uint32_t>(ltl::ClockEdge::Neg) ==
+                  static_cast<uint32_t>(ClockEdge::NegEdge) &&
+              static_cast<uint32_t>(ltl::ClockEdge::Both) ==
+                  static_cast<uint32_t>(ClockEdge::BothEdges));
+
 /// Moves the clock of an `ltl.clock` property onto the statement itself.
 /// Discardable attributes of the statement are not carried over.
 template <typename ClockedOpT, typename OpT>
@@ -112,7 +120,6 @@ struct LowerToClocked : AssertionPattern<LowerToClocked<ClockedOpT, OpT>, OpT> {
     auto clock = op.getProperty().template getDefiningOp<ltl::ClockOp>();
     if (!clock)
       return failure();
-    // Both enumerations number their edges alike.
     auto edge = static_cast<ClockEdge>(static_cast<uint32_t>(clock.getEdge()));
     rewriter.replaceOpWithNewOp<ClockedOpT>(op, clock.getInput(), edge,
                                             clock.getClock(), op.getEnable(),

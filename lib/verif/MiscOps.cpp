@@ -1,8 +1,6 @@
 //===- MiscOps.cpp - Reset tracking and formatted printing ----------------===//
 #include "verif/VerifOps.h"
 
-#include "mlir/IR/Builders.h"
-
 using namespace mlir;
 using namespace orvane;
 using namespace orvane::verif;

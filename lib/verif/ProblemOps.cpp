@@ -1,4 +1,4 @@
-//===- ProblemOps.cpp - Verification problems and their terminator ---===//
+//===- ProblemOps.cpp - Region verifiers of the verification problems ----===//
 //
 // The region verifiers of verif.bmc, verif.lec, verif.refines and
 // verif.simulation. They run after the region traits, so every region holds
@@ -19,17 +19,6 @@ static YieldOp getYield(Region &region) {
 //===----------------------------------------------------------------------===//
 // BoundedModelCheckingOp
 //===----------------------------------------------------------------------===//
-
-ParseResult BoundedModelCheckingOp::parseInitialValues(OpAsmParser &parser,
-                                                       ArrayAttr &values) {
-  return parser.parseAttribute(values);
-}
-
-void BoundedModelCheckingOp::printInitialValues(OpAsmPrinter &printer,
-                                                BoundedModelCheckingOp,
-                                                ArrayAttr values) {
-  printer.printAttributeWithoutType(values);
-}
 
 LogicalResult BoundedModelCheckingOp::verifyRegions() {
   if (getInit().front().getNumArguments() != 0)

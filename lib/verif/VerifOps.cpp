@@ -2,7 +2,6 @@
 #include "verif/VerifOps.h"
 
 #include "mlir/IR/Builders.h"
-#include "mlir/IR/DialectImplementation.h"
 #include "mlir/IR/OpImplementation.h"
 #include "support/CustomDirectives.h"
 #include "support/OpPrinting.h"

@@ -1,4 +1,5 @@
-// Builds an assertion through the installed package and prints it.
+// Builds an assertion through the package found in the build tree and prints
+// it.
 #include "verif/VerifOps.h"
 
 #include "mlir/IR/Builders.h"
