@@ -6,6 +6,7 @@
 //===----------------------------------------------------------------------===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/Bytecode/BytecodeImplementation.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
@@ -129,10 +130,6 @@ class BytecodeTest : public ::testing::Test {
 protected:
   BytecodeTest() : builder(&context) {
     context.getOrLoadDialect<VerifDialect>();
-    context.getDiagEngine().registerHandler([this](Diagnostic &diag) {
-      diagnostics.push_back(diag.str());
-      return success();
-    });
   }
 
   /// Runs the reader of `OpT` over `script`; the rebuilt properties are left
@@ -148,7 +145,8 @@ protected:
 
   MLIRContext context;
   Builder builder;
-  std::vector<std::string> diagnostics;
+  test::DiagnosticCapture capture{&context};
+  std::vector<std::string> &diagnostics = capture.messages;
 };
 
 TEST_F(BytecodeTest, ClassMismatchMessages) {

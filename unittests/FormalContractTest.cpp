@@ -1,6 +1,7 @@
 //===- FormalContractTest.cpp - Formal tests, symbolic values, contracts --===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
@@ -21,12 +22,7 @@ namespace {
 /// Diagnostics are collected, not printed.
 class FormalContractTest : public ::testing::Test {
 protected:
-  FormalContractTest()
-      : loc(UnknownLoc::get(&context)), builder(&context),
-        handler(&context, [this](Diagnostic &diag) {
-          diagnostics.push_back(diag.str());
-          return success();
-        }) {
+  FormalContractTest() : loc(UnknownLoc::get(&context)), builder(&context) {
     context.loadDialect<VerifDialect>();
     module = ModuleOp::create(loc);
     builder.setInsertionPointToEnd(module->getBody());
@@ -41,14 +37,6 @@ protected:
     builder.setInsertionPointToEnd(module->getBody());
   }
 
-  /// Verifies `op` and returns the first diagnostic, empty on success.
-  std::string verifyMessage(Operation *op) {
-    diagnostics.clear();
-    if (succeeded(mlir::verify(op)))
-      return "";
-    return diagnostics.empty() ? "<no diagnostic>" : diagnostics.front();
-  }
-
   /// A contract with one empty body block at the builder's insertion point.
   ContractOp createContract(ValueRange inputs, TypeRange outputs) {
     auto contract = ContractOp::create(builder, loc, outputs, inputs);
@@ -60,8 +48,8 @@ protected:
   MLIRContext context;
   Location loc;
   OpBuilder builder;
-  ScopedDiagnosticHandler handler;
-  std::vector<std::string> diagnostics;
+  test::DiagnosticCapture capture{&context};
+  std::vector<std::string> &diagnostics = capture.messages;
   OwningOpRef<ModuleOp> module;
   Value p, en, x;
 };
@@ -83,19 +71,19 @@ TEST_F(FormalContractTest, FormalBuildersAddAnEmptyRegionOnly) {
   EXPECT_EQ(byAttr.getSymName(), "b");
   // Without its block the body fails the one-block check; an empty block is
   // a valid body.
-  EXPECT_EQ(verifyMessage(byText),
+  EXPECT_EQ(test::verifyDiagnostic(byText),
             "'verif.formal' op region #0 ('body') failed to verify "
             "constraint: region with 1 blocks");
   byText.getBody().emplaceBlock();
   byAttr.getBody().emplaceBlock();
-  EXPECT_EQ(verifyMessage(*module), "");
+  EXPECT_EQ(test::verifyDiagnostic(*module), "");
 
   // Result types are appended as given and refused by the verifier.
   FormalOp withResult = FormalOp::create(
       builder, loc, TypeRange{builder.getI1Type()}, "c", params);
   withResult.getBody().emplaceBlock();
   EXPECT_EQ(withResult->getNumResults(), 1u);
-  EXPECT_EQ(verifyMessage(withResult),
+  EXPECT_EQ(test::verifyDiagnostic(withResult),
             "'verif.formal' op requires zero results");
 }
 
@@ -165,7 +153,7 @@ TEST_F(FormalContractTest, SymbolicValueNameAndEffect) {
   EXPECT_EQ(named.getName(), StringRef("x"));
   EXPECT_EQ(named.getResult().getType(), builder.getI1Type());
   EXPECT_EQ(SymbolicValueOpAdaptor(named).getName(), StringRef("x"));
-  EXPECT_EQ(verifyMessage(formal), "");
+  EXPECT_EQ(test::verifyDiagnostic(formal), "");
 
   unnamed.setName(StringRef("y"));
   EXPECT_EQ(unnamed.getNameAttr(), builder.getStringAttr("y"));
@@ -193,7 +181,7 @@ TEST_F(FormalContractTest, SymbolicValueNameAndEffect) {
 TEST_F(FormalContractTest, SymbolicValueParentIsImmediate) {
   auto outside =
       SymbolicValueOp::create(builder, loc, builder.getI1Type(), StringAttr());
-  EXPECT_EQ(verifyMessage(outside),
+  EXPECT_EQ(test::verifyDiagnostic(outside),
             "'verif.symbolic_value' op expects parent op to be one of "
             "'verif.formal, hw.module'");
   outside->erase();
@@ -201,7 +189,7 @@ TEST_F(FormalContractTest, SymbolicValueParentIsImmediate) {
   builder.setInsertionPointToEnd(p.getParentBlock());
   auto inModule =
       SymbolicValueOp::create(builder, loc, builder.getI1Type(), StringAttr());
-  EXPECT_EQ(verifyMessage(inModule), "");
+  EXPECT_EQ(test::verifyDiagnostic(inModule), "");
 }
 
 TEST_F(FormalContractTest, ContractBuildersAndTypeRule) {
@@ -210,10 +198,10 @@ TEST_F(FormalContractTest, ContractBuildersAndTypeRule) {
   auto bare = ContractOp::create(implicit, TypeRange{}, ValueRange{});
   EXPECT_TRUE(bare.getBody().empty());
   bare.getBody().emplaceBlock();
-  EXPECT_EQ(verifyMessage(bare), "");
+  EXPECT_EQ(test::verifyDiagnostic(bare), "");
 
   ContractOp contract = createContract({p, x}, {p.getType(), x.getType()});
-  EXPECT_EQ(verifyMessage(contract), "");
+  EXPECT_EQ(test::verifyDiagnostic(contract), "");
   EXPECT_EQ(contract.getInputs().size(), 2u);
   EXPECT_EQ(contract.getOutputs().getTypes()[1], x.getType());
   contract.getInputsMutable().assign(ValueRange{en, x});
@@ -221,10 +209,11 @@ TEST_F(FormalContractTest, ContractBuildersAndTypeRule) {
 
   const std::string sameType = "'verif.contract' op failed to verify that all "
                                "of {inputs, outputs} have same type";
-  EXPECT_EQ(verifyMessage(createContract({x}, {builder.getI16Type()})),
+  EXPECT_EQ(test::verifyDiagnostic(createContract({x}, {builder.getI16Type()})),
             sameType);
-  EXPECT_EQ(verifyMessage(createContract({x}, {})), sameType);
-  EXPECT_EQ(verifyMessage(createContract({}, {x.getType()})), sameType);
+  EXPECT_EQ(test::verifyDiagnostic(createContract({x}, {})), sameType);
+  EXPECT_EQ(test::verifyDiagnostic(createContract({}, {x.getType()})),
+            sameType);
 }
 
 TEST_F(FormalContractTest, RequireLikeDispatchesToTheStatement) {
@@ -263,20 +252,21 @@ TEST_F(FormalContractTest, RequireLikeDispatchesToTheStatement) {
   EXPECT_EQ(ensureLike.getLabel(), StringRef("post"));
   EXPECT_EQ(ensureLike.getEnable(), en);
   assertOp->erase();
-  EXPECT_EQ(verifyMessage(contract), "");
+  EXPECT_EQ(test::verifyDiagnostic(contract), "");
 }
 
 TEST_F(FormalContractTest, StatementsOutsideAContractAreRefused) {
   builder.setInsertionPointToEnd(p.getParentBlock());
   auto require = RequireOp::create(builder, loc, p, Value(), StringAttr());
-  EXPECT_EQ(verifyMessage(require),
+  EXPECT_EQ(test::verifyDiagnostic(require),
             "'verif.require' op expects parent op 'verif.contract'");
   // A result type given to the builder is kept and refused.
   ContractOp contract = createContract({}, {});
   builder.setInsertionPointToEnd(&contract.getBody().front());
   auto ensure = EnsureOp::create(builder, loc, TypeRange{builder.getI1Type()},
                                  p, Value(), StringAttr());
-  EXPECT_EQ(verifyMessage(ensure), "'verif.ensure' op requires zero results");
+  EXPECT_EQ(test::verifyDiagnostic(ensure),
+            "'verif.ensure' op requires zero results");
 }
 
 } // namespace

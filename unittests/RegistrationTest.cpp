@@ -1,6 +1,7 @@
 //===- RegistrationTest.cpp - Registered operations and reset flags -------===//
 #include "verif/VerifOps.h"
 
+#include "TestDiagnostics.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
@@ -85,10 +86,6 @@ protected:
       : module(ModuleOp::create(UnknownLoc::get(loadedContext()))), b(&context),
         loc(b.getUnknownLoc()) {
     b.setInsertionPointToEnd(module->getBody());
-    context.getDiagEngine().registerHandler([this](Diagnostic &diag) {
-      diagnostics.push_back(diag.str());
-      return success();
-    });
     i1 = b.getI1Type();
     // Non-constant operands: results of operations the folder cannot see
     // through.
@@ -130,7 +127,8 @@ protected:
   Location loc;
   Type i1;
   Value clock, reset, constant;
-  std::vector<std::string> diagnostics;
+  test::DiagnosticCapture capture{&context};
+  std::vector<std::string> &diagnostics = capture.messages;
 };
 
 TEST_F(HasBeenResetTest, Builders) {
