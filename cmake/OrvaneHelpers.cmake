@@ -36,7 +36,7 @@ function(orvane_tablegen_op_defs out)
             -P ${PROJECT_SOURCE_DIR}/cmake/PatchGeneratedOps.cmake
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${raw}
             ${PROJECT_SOURCE_DIR}/cmake/PatchGeneratedOps.cmake
-    COMMENT "Patching generic builders in ${out}")
+    COMMENT "Patching the generated operations in ${out}")
   set(TABLEGEN_OUTPUT ${TABLEGEN_OUTPUT} ${CMAKE_CURRENT_BINARY_DIR}/${out}
       PARENT_SCOPE)
 endfunction()
