@@ -10,14 +10,15 @@
 #include "seq/SeqDialect.h"
 #include "verif/VerifDialect.h"
 
+#include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/DialectRegistry.h"
 #include "mlir/Tools/mlir-lsp-server/MlirLspServerMain.h"
 
 int main(int argc, char **argv) {
   mlir::DialectRegistry registry;
-  registry.insert<mlir::func::FuncDialect, orvane::verif::VerifDialect,
-                  orvane::hw::HWDialect, orvane::seq::SeqDialect,
-                  orvane::ltl::LTLDialect>();
+  registry.insert<mlir::arith::ArithDialect, mlir::func::FuncDialect,
+                  orvane::verif::VerifDialect, orvane::hw::HWDialect,
+                  orvane::seq::SeqDialect, orvane::ltl::LTLDialect>();
   return mlir::failed(mlir::MlirLspServerMain(argc, argv, registry));
 }

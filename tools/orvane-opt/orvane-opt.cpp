@@ -5,6 +5,7 @@
 #include "verif/VerifDialect.h"
 
 #include "mlir/Bytecode/BytecodeReader.h"
+#include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/DialectRegistry.h"
 #include "mlir/Support/FileUtilities.h"
@@ -22,9 +23,9 @@ int main(int argc, char **argv) {
   mlir::registerTransformsPasses();
 
   mlir::DialectRegistry registry;
-  registry.insert<mlir::func::FuncDialect, orvane::verif::VerifDialect,
-                  orvane::hw::HWDialect, orvane::seq::SeqDialect,
-                  orvane::ltl::LTLDialect>();
+  registry.insert<mlir::arith::ArithDialect, mlir::func::FuncDialect,
+                  orvane::verif::VerifDialect, orvane::hw::HWDialect,
+                  orvane::seq::SeqDialect, orvane::ltl::LTLDialect>();
 
   auto [inputFilename, outputFilename] = mlir::registerAndParseCLIOptions(
       argc, argv, "Orvane verif dialect driver\n", registry);
