@@ -1,0 +1,122 @@
+//===- Check.h - Deciding verification problems -----------------*- C++ -*-===//
+//
+// The checker's interface: the problems of a file, and the decision of one.
+// `orvane-check` is a thin shell over it; hosts may call it directly.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_CHECK_CHECK_H
+#define ORVANE_CHECK_CHECK_H
+
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/Support/LLVM.h"
+#include "llvm/ADT/APInt.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::check {
+
+enum class ProblemKind { BMC, LEC, Refines, Formal, Module };
+
+/// "bmc", "lec", "refines", "formal" or "module".
+llvm::StringRef stringifyProblemKind(ProblemKind kind);
+
+/// One problem of a file.
+struct Problem {
+  mlir::Operation *op = nullptr;
+  ProblemKind kind = ProblemKind::BMC;
+  /// The symbol name, or `file:line:col` of the operation.
+  std::string name;
+  /// Steps of a `verif.bmc`, cycles of a sequential `verif.formal` or of a
+  /// module; 0 for a combinational problem.
+  unsigned bound = 0;
+};
+
+enum class Status { Pass, Fail, Error, Unknown };
+
+/// "pass", "fail", "error" or "unknown".
+llvm::StringRef stringifyStatus(Status status);
+
+enum class SignalKind {
+  /// Fresh at every step.
+  Input,
+  /// State: the value a register holds at the step.
+  Register,
+  /// A clock's level at the step (width 1).
+  Clock,
+  /// Fixed for the whole run (a `verif.symbolic_value`).
+  Symbolic,
+};
+
+/// A signal of a counterexample, named after the source where it can be.
+struct Signal {
+  std::string name;
+  unsigned width = 1;
+  SignalKind kind = SignalKind::Input;
+};
+
+/// A counterexample: `values[k][i]` is signal `i` at step `k`, of the
+/// signal's width. Combinational problems have one step.
+struct Trace {
+  std::vector<Signal> signals;
+  std::vector<std::vector<llvm::APInt>> values;
+};
+
+struct CoverResult {
+  /// The cover's label, or its location.
+  std::string label;
+  bool reached = false;
+  /// The earliest step at which it is reached, when it is.
+  unsigned step = 0;
+};
+
+struct Result {
+  Status status = Status::Error;
+  /// Why the problem could not be decided (Error, Unknown), with the
+  /// location of the operation at fault where there is one.
+  std::string message;
+  /// The failing step (Fail): the last step of the shortest counterexample.
+  unsigned step = 0;
+  /// The violated statement: its label, or its location (Fail).
+  std::string violated;
+  /// Replayed on the circuit before it is returned (Fail).
+  Trace counterexample;
+  std::vector<CoverResult> covers;
+  double seconds = 0;
+};
+
+struct Options {
+  /// `--module NAME`: check this `hw.module` as a design.
+  std::string module;
+  /// `--depth N`: cycles of a design.
+  unsigned depth = 20;
+  /// Per problem; 0 for none. A problem that runs out of time is Unknown.
+  double timeoutSeconds = 0;
+  /// An SMT-LIB solver program to pipe each query to (`--solver CMD`); empty
+  /// decides in-process with Z3.
+  std::string solverCommand;
+  /// Called as a bounded problem advances (step, bound); may be empty.
+  std::function<void(unsigned, unsigned)> progress;
+};
+
+/// The problems of `module` in file order, or with `options.module` the named
+/// design alone. Fails, with a diagnostic, only when the named design is
+/// missing; a malformed problem is reported by `decide` as an error.
+mlir::FailureOr<std::vector<Problem>>
+collectProblems(mlir::ModuleOp module, const Options &options);
+
+/// Decides one problem. Problems of one context may be decided on different
+/// threads at once: each decision has its own solver context and leaves the
+/// input IR untouched.
+Result decide(const Problem &problem, const Options &options);
+
+/// Writes the SMT-LIB script that decides `problem` (all steps of a bounded
+/// problem), through MLIR's SMT-LIB exporter.
+mlir::LogicalResult emitSMTLIB(const Problem &problem, const Options &options,
+                               llvm::raw_ostream &os);
+
+} // namespace orvane::check
+
+#endif // ORVANE_CHECK_CHECK_H
