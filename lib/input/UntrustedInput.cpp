@@ -7,7 +7,9 @@
 #include "mlir/IR/MLIRContext.h"
 #include "mlir/IR/Verifier.h"
 #include "mlir/Parser/Parser.h"
+#include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallVector.h"
+#include "llvm/ADT/StringExtras.h"
 
 #include <cerrno>
 #include <csignal>
@@ -65,10 +67,13 @@ void orvane::runOnLargeStack(llvm::function_ref<void()> fn,
 // MLIR's parser recurses once per region, dictionary, array, type or
 // parenthesis it enters, and once per unary minus of an affine expression.
 // The scan follows the same brackets, outside string literals and comments,
-// in one pass. The generic form writes a region list as `({` and properties
-// as `<{` where the custom form writes `{`: such a bracket does not count,
-// so that both forms of the same IR nest equally deep and whatever is read
-// prints in a form that reads back.
+// in one pass, and bounds two depths by the limit: braces, brackets and angle
+// brackets, and apart from them parentheses (with runs of minus signs). The
+// generic form writes a region list as `({` and properties as `<{...}>`
+// where the custom form writes `{` and keywords: those parentheses, angle
+// brackets and property braces do not count, so that both forms of the same
+// IR nest equally deep and whatever is read prints in either form as text
+// that reads back.
 LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
                                        unsigned bufferId, MLIRContext &context,
                                        const orvane::ReadLimits &limits,
@@ -76,10 +81,40 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
   const llvm::MemoryBuffer *buffer = sourceMgr.getMemoryBuffer(bufferId);
   const char *p = buffer->getBufferStart();
   const char *end = buffer->getBufferEnd();
-  // Whether each open bracket counts toward the depth.
-  llvm::SmallVector<bool, 64> counted;
-  unsigned depth = 0;
+  // How each open bracket counts: toward the depth, toward the parentheses,
+  // or not at all.
+  enum Open : uint8_t { Counted, Paren, Uncounted };
+  llvm::SmallVector<Open, 64> stack;
+  unsigned parens = 0;
+  bool uncountBrace = false;
   unsigned minusRun = 0;
+  // Top-level operations other than a module are read into one, which the
+  // printer then writes: that module counts as a level from the start.
+  auto topDepth = [&](const char *from) -> unsigned {
+    const char *q = from;
+    while (q < end) {
+      if (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') {
+        ++q;
+      } else if (*q == '/' && q + 1 < end && q[1] == '/') {
+        while (q < end && *q != '\n')
+          ++q;
+      } else {
+        break;
+      }
+    }
+    StringRef rest(q, end - q);
+    static constexpr StringLiteral moduleWords[] = {
+        "module", "builtin.module", "\"builtin.module\""};
+    bool module = llvm::any_of(moduleWords,
+        [&](StringRef word) {
+          StringRef after = rest;
+          return after.consume_front(word) &&
+                 (after.empty() || !(llvm::isAlnum(after.front()) ||
+                                     StringRef("_.$-").contains(after.front())));
+        });
+    return module ? 0 : 1;
+  };
+  unsigned depth = topDepth(p);
 
   auto refuse = [&](const char *at) {
     auto [line, column] =
@@ -99,8 +134,9 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
   while (p < end) {
     if (atLineStart && !splitMarker.empty() &&
         StringRef(p, end - p).starts_with(splitMarker)) {
-      counted.clear();
-      depth = 0;
+      stack.clear();
+      parens = 0;
+      depth = topDepth(p + splitMarker.size());
     }
     atLineStart = false;
     char c = *p;
@@ -135,17 +171,30 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
         minusRun = 0;
         continue;
       }
-      if (depth + ++minusRun > limits.maxNesting)
+      if (parens + ++minusRun > limits.maxNesting)
         return refuse(p);
       ++p;
       continue;
     case '{':
     case '[':
-    case '(':
     case '<': {
-      bool counts = c == '{' || c == '[' || *skipBlanks(p + 1) != '{';
-      counted.push_back(counts);
-      if (counts && ++depth > limits.maxNesting)
+      Open open = Counted;
+      if (c == '<' && *skipBlanks(p + 1) == '{')
+        open = Uncounted;
+      else if (c == '{' && uncountBrace)
+        open = Uncounted;
+      uncountBrace = c == '<' && open == Uncounted;
+      stack.push_back(open);
+      if (open == Counted && ++depth > limits.maxNesting)
+        return refuse(p);
+      ++p;
+      minusRun = 0;
+      continue;
+    }
+    case '(': {
+      Open open = *skipBlanks(p + 1) == '{' ? Uncounted : Paren;
+      stack.push_back(open);
+      if (open == Paren && ++parens > limits.maxNesting)
         return refuse(p);
       break;
     }
@@ -158,16 +207,19 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
     case '}':
     case ']':
     case ')':
-      if (!counted.empty()) {
-        if (counted.back())
+      if (!stack.empty()) {
+        if (stack.back() == Counted)
           --depth;
-        counted.pop_back();
+        else if (stack.back() == Paren)
+          --parens;
+        stack.pop_back();
       }
       break;
     default:
       break;
     }
     minusRun = 0;
+    uncountBrace = false;
     ++p;
   }
   return success();
@@ -255,7 +307,11 @@ static std::uint64_t mappedBytes() {
   Block block;
   int status = ReadEnded;
   if (succeeded(readBytecodeFile(buffer, &block, ParserConfig(&context)))) {
-    if (regionDepth(block) > limits.maxNesting)
+    // As for text, a module wraps top-level operations other than one
+    // module, and each region prints as one level of braces.
+    bool wrapped =
+        !llvm::hasSingleElement(block) || !isa<ModuleOp>(block.front());
+    if (regionDepth(block) + wrapped > limits.maxNesting)
       status = TooDeep;
     else
       for (Operation &op : block)
