@@ -103,15 +103,14 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
       }
     }
     StringRef rest(q, end - q);
-    static constexpr StringLiteral moduleWords[] = {
-        "module", "builtin.module", "\"builtin.module\""};
-    bool module = llvm::any_of(moduleWords,
-        [&](StringRef word) {
-          StringRef after = rest;
-          return after.consume_front(word) &&
-                 (after.empty() || !(llvm::isAlnum(after.front()) ||
-                                     StringRef("_.$-").contains(after.front())));
-        });
+    static constexpr StringLiteral moduleWords[] = {"module", "builtin.module",
+                                                    "\"builtin.module\""};
+    bool module = llvm::any_of(moduleWords, [&](StringRef word) {
+      StringRef after = rest;
+      return after.consume_front(word) &&
+             (after.empty() || !(llvm::isAlnum(after.front()) ||
+                                 StringRef("_.$-").contains(after.front())));
+    });
     return module ? 0 : 1;
   };
   unsigned depth = topDepth(p);
