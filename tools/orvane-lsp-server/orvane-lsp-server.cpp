@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "hw/HWDialect.h"
+#include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
 #include "verif/VerifDialect.h"
@@ -19,5 +20,12 @@ int main(int argc, char **argv) {
   registry.insert<mlir::func::FuncDialect, orvane::verif::VerifDialect,
                   orvane::hw::HWDialect, orvane::seq::SeqDialect,
                   orvane::ltl::LTLDialect>();
-  return mlir::failed(mlir::MlirLspServerMain(argc, argv, registry));
+  // MLIR's server parses, verifies and walks every document on the thread
+  // that serves requests, with no hook before the parse: a large stack is
+  // the protection it leaves room for.
+  mlir::LogicalResult result = mlir::failure();
+  orvane::runOnLargeStack(
+      [&] { result = mlir::MlirLspServerMain(argc, argv, registry); },
+      orvane::ReadLimits().stackBytes);
+  return mlir::failed(result);
 }
