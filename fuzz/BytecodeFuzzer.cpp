@@ -27,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzContext fuzz;
   llvm::MemoryBufferRef buffer(
       StringRef(reinterpret_cast<const char *>(data), size), "input");
-  if (failed(orvane::checkBytecodeReads(buffer, fuzz.context,
-                                        UnknownLoc::get(&fuzz.context))))
+  // A shorter deadline than the tools' keeps the session fuzzing: inputs
+  // are small, and a read that takes long is refused either way.
+  orvane::ReadLimits limits;
+  limits.timeBaseMillis = 500;
+  if (failed(orvane::checkBytecodeReads(
+          buffer, fuzz.context, UnknownLoc::get(&fuzz.context), limits)))
     return 0;
   Block block;
   if (failed(readBytecodeFile(buffer, &block, ParserConfig(&fuzz.context))))

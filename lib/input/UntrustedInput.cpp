@@ -16,9 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -343,25 +345,35 @@ LogicalResult orvane::checkBytecodeReads(llvm::MemoryBufferRef buffer,
     readInChild(buffer, context, limits, memoryBytes, timeMillis);
 
   // Watch the child with system calls only: nothing here allocates, so the
-  // watch holds whatever the child does.
+  // watch holds whatever the child does. A pidfd wakes the parent as soon
+  // as the child ends; without one (old kernels), poll its status.
   std::uint64_t deadline = nowMillis() + timeMillis;
   int status = 0;
   bool timedOut = false;
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   unsigned pauseMicros = 200;
   while (true) {
     pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child || (done < 0 && errno != EINTR))
       break;
-    if (nowMillis() >= deadline) {
+    std::uint64_t now = nowMillis();
+    if (now >= deadline) {
       kill(child, SIGKILL);
       while (waitpid(child, &status, 0) < 0 && errno == EINTR)
         ;
       timedOut = true;
       break;
     }
-    usleep(pauseMicros);
-    pauseMicros = std::min(pauseMicros * 2, 20000u);
+    if (pidfd >= 0) {
+      pollfd ended = {pidfd, POLLIN, 0};
+      poll(&ended, 1, static_cast<int>(deadline - now));
+    } else {
+      usleep(pauseMicros);
+      pauseMicros = std::min(pauseMicros * 2, 20000u);
+    }
   }
+  if (pidfd >= 0)
+    close(pidfd);
 
   if (!timedOut && WIFEXITED(status) && WEXITSTATUS(status) == ReadEnded)
     return success();
