@@ -1,22 +1,26 @@
 """Prints a language-server session that opens a document nested DEPTH
-regions deep with an unknown operation at the bottom, then asks a hover."""
+regions deep, asks a hover on it, asks to convert the bytecode file
+BYTECODE, and shuts down."""
 import json
 import sys
 
-depth = int(sys.argv[1])
-text = "verif.contract {\n" * depth + "verif.unknown\n" + "}\n" * depth
+depth, bytecode = int(sys.argv[1]), sys.argv[2]
+text = "verif.contract {\n" * depth + "}\n" * depth
+uri = "test:///deep.mlir"
 messages = [
-    {"jsonrpc": "2.0", "id": 0, "method": "initialize",
+    {"id": 0, "method": "initialize",
      "params": {"processId": 1, "rootPath": "verif", "capabilities": {},
                 "trace": "off"}},
-    {"jsonrpc": "2.0", "method": "textDocument/didOpen",
-     "params": {"textDocument": {"uri": "test:///deep.mlir",
-                                 "languageId": "mlir", "version": 1,
-                                 "text": text}}},
-    {"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
-     "params": {"textDocument": {"uri": "test:///deep.mlir"},
+    {"method": "textDocument/didOpen",
+     "params": {"textDocument": {"uri": uri, "languageId": "mlir",
+                                 "version": 1, "text": text}}},
+    {"id": 2, "method": "textDocument/hover",
+     "params": {"textDocument": {"uri": uri},
                 "position": {"line": 0, "character": 2}}},
-    {"jsonrpc": "2.0", "id": 3, "method": "shutdown"},
-    {"jsonrpc": "2.0", "method": "exit"},
+    {"id": 3, "method": "mlir/convertFromBytecode",
+     "params": {"uri": "file://" + bytecode}},
+    {"id": 4, "method": "shutdown"},
+    {"method": "exit"},
 ]
-print("\n// -----\n".join(json.dumps(m) for m in messages))
+print("\n// -----\n".join(json.dumps({"jsonrpc": "2.0", **m})
+                          for m in messages))
