@@ -70,7 +70,9 @@ llvm::LogicalResult checkBytecodeReads(llvm::MemoryBufferRef buffer,
 
 /// Runs `fn` to completion on a new thread with `stackBytes` of stack, for
 /// the recursive parts of MLIR (parser, verifier, printer, passes) on deeply
-/// nested IR.
+/// nested IR. When an address-space limit leaves no room for that much, the
+/// thread gets the largest of a quarter, a sixteenth... down to 16 MiB that
+/// fits, and without even that `fn` runs on the calling thread.
 void runOnLargeStack(llvm::function_ref<void()> fn,
                      std::size_t stackBytes = ReadLimits().stackBytes);
 

@@ -44,12 +44,16 @@ static void *runStackJob(void *job) {
 void orvane::runOnLargeStack(llvm::function_ref<void()> fn,
                              std::size_t stackBytes) {
   StackJob job{fn};
-  pthread_attr_t attr;
-  pthread_t thread;
   // glibc maps the stack without touching it, so only the pages that the
-  // recursion reaches are ever committed.
-  if (pthread_attr_init(&attr) == 0) {
-    bool started = pthread_attr_setstacksize(&attr, stackBytes) == 0 &&
+  // recursion reaches are ever committed. Under an address-space limit that
+  // leaves no room for the reservation, take the largest quarter that fits.
+  for (std::size_t size = stackBytes; size >= (std::size_t(16) << 20);
+       size /= 4) {
+    pthread_attr_t attr;
+    pthread_t thread;
+    if (pthread_attr_init(&attr) != 0)
+      break;
+    bool started = pthread_attr_setstacksize(&attr, size) == 0 &&
                    pthread_create(&thread, &attr, runStackJob, &job) == 0;
     pthread_attr_destroy(&attr);
     if (started) {
@@ -57,8 +61,6 @@ void orvane::runOnLargeStack(llvm::function_ref<void()> fn,
       return;
     }
   }
-  // No room for the stack (an address-space limit): the text limit still
-  // keeps the recursion within a default stack for most inputs.
   fn();
 }
 
