@@ -9,8 +9,8 @@
 // way in: a document nested deeper than the tools' limit reaches the server
 // empty, and the server's diagnostics for that version are replaced on the
 // way out by the nesting diagnostic; a bytecode file to convert is read
-// under supervision first, and refused with an error reply. The server runs
-// on a large stack for what the limit lets through.
+// under supervision first, and a refusal becomes the server's error reply. The
+// server runs on a large stack for what the limit lets through.
 //
 //===----------------------------------------------------------------------===//
 #include "hw/HWDialect.h"
@@ -125,15 +125,16 @@ private:
 
     if (*method == "mlir/convertFromBytecode") {
       std::optional<std::string> error = checkBytecode(params);
-      if (!error)
+      const json::Value *id = message->get("id");
+      if (!error || !id)
         return true;
-      json::Object reply{
-          {"jsonrpc", "2.0"},
-          {"error", json::Object{{"code", -32803}, {"message", *error}}}};
-      if (const json::Value *id = message->get("id"))
-        reply["id"] = *id;
-      sendToClient(format(json::Value(std::move(reply))));
-      return false;
+      // The server answers in order; have it fail on an empty file and
+      // give its error reply the refusal's message on the way out.
+      std::lock_guard<std::mutex> lock(refusalsMutex);
+      refusedRequests.insert_or_assign(idKey(*id), *error);
+      (*params)["uri"] = "file:///dev/null";
+      text = format(std::move(*value), /*forServer=*/true);
+      return true;
     }
 
     json::Object *document = params->getObject("textDocument");
@@ -217,11 +218,12 @@ private:
   }
 
   /// The server's message `body`, with its diagnostics replaced when they
-  /// are those of a refused document version.
+  /// are those of a refused document version, and its error replaced when it
+  /// answers a refused conversion.
   std::string replaceDiagnostics(std::string body) {
     {
       std::lock_guard<std::mutex> lock(refusalsMutex);
-      if (refusals.empty())
+      if (refusals.empty() && refusedRequests.empty())
         return body;
     }
     llvm::Expected<json::Value> value = json::parse(body);
@@ -230,12 +232,24 @@ private:
       return body;
     }
     json::Object *message = value->getAsObject();
-    json::Object *params = message ? message->getObject("params") : nullptr;
+    if (!message)
+      return body;
+    std::lock_guard<std::mutex> lock(refusalsMutex);
+    if (const json::Value *id = message->get("id")) {
+      auto refused = refusedRequests.find(idKey(*id));
+      if (refused == refusedRequests.end())
+        return body;
+      message->erase("result");
+      (*message)["error"] =
+          json::Object{{"code", -32803}, {"message", refused->second}};
+      refusedRequests.erase(refused);
+      return format(std::move(*value));
+    }
+    json::Object *params = message->getObject("params");
     if (!params ||
         message->getString("method") != "textDocument/publishDiagnostics")
       return body;
     std::optional<llvm::StringRef> uri = params->getString("uri");
-    std::lock_guard<std::mutex> lock(refusalsMutex);
     auto refusal = uri ? refusals.find(*uri) : refusals.end();
     if (refusal == refusals.end() ||
         params->getInteger("version") != refusal->second.version)
@@ -245,12 +259,15 @@ private:
     return format(std::move(*value));
   }
 
+  static std::string idKey(const json::Value &id) {
+    return llvm::formatv("{0}", id).str();
+  }
+
   std::string format(json::Value value, bool forServer = false) {
     return llvm::formatv(pretty && !forServer ? "{0:2}\n" : "{0}", value).str();
   }
 
   void sendToClient(const std::string &body) {
-    std::lock_guard<std::mutex> lock(outputMutex);
     writeAll(clientOut,
              llvm::formatv("Content-Length: {0}\r\n\r\n", body.size()).str());
     writeAll(clientOut, body);
@@ -271,9 +288,9 @@ private:
   MLIRContext context;
   int clientIn, clientOut, serverIn, serverOut;
   bool delimited, pretty;
-  std::mutex outputMutex;
   std::mutex refusalsMutex;
   llvm::StringMap<Refusal> refusals;
+  llvm::StringMap<std::string> refusedRequests;
 };
 
 } // namespace
