@@ -188,7 +188,10 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
         open = Uncounted;
       uncountBrace = c == '<' && open == Uncounted;
       stack.push_back(open);
-      if (open == Counted && ++depth > limits.maxNesting)
+      // Uncounted brackets come in pairs with counted ones in any text that
+      // parses; the bound on all of them keeps the scan's own memory small.
+      if ((open == Counted && ++depth > limits.maxNesting) ||
+          stack.size() > 4 * size_t(limits.maxNesting))
         return refuse(p);
       ++p;
       minusRun = 0;
@@ -197,7 +200,8 @@ LogicalResult orvane::checkTextNesting(const llvm::SourceMgr &sourceMgr,
     case '(': {
       Open open = *skipBlanks(p + 1) == '{' ? Uncounted : Paren;
       stack.push_back(open);
-      if (open == Paren && ++parens > limits.maxNesting)
+      if ((open == Paren && ++parens > limits.maxNesting) ||
+          stack.size() > 4 * size_t(limits.maxNesting))
         return refuse(p);
       break;
     }
