@@ -3,9 +3,13 @@
 // An input that parses and verifies must print in a form that reads back to
 // the same IR: the custom form prints the same after a reparse, and the
 // generic form and a bytecode round trip both give the same generic print.
+// Text passes the tools' nesting scan first and is read on a large stack,
+// as the tools read it.
 //
 //===----------------------------------------------------------------------===//
 #include "FuzzSupport.h"
+
+#include "input/UntrustedInput.h"
 
 #include "mlir/Bytecode/BytecodeReader.h"
 #include "mlir/Bytecode/BytecodeWriter.h"
@@ -14,6 +18,7 @@
 #include "mlir/IR/Verifier.h"
 #include "mlir/Parser/Parser.h"
 #include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/SourceMgr.h"
 
 #include <cstdint>
 #include <string>
@@ -45,15 +50,21 @@ OwningOpRef<ModuleOp> reparse(MLIRContext &context, StringRef text,
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+static void checkRoundTrips(const uint8_t *data, size_t size) {
   FuzzContext fuzz;
   MLIRContext &context = fuzz.context;
   // The parser reads a null-terminated buffer, as a file would give it.
   std::string input(reinterpret_cast<const char *>(data), size);
+  llvm::SourceMgr sourceMgr;
+  sourceMgr.AddNewSourceBuffer(llvm::MemoryBuffer::getMemBuffer(input, "input"),
+                               llvm::SMLoc());
+  if (failed(orvane::checkTextNesting(sourceMgr, sourceMgr.getMainFileID(),
+                                      context)))
+    return;
   OwningOpRef<ModuleOp> module =
       parseSourceString<ModuleOp>(input, ParserConfig(&context));
   if (!module)
-    return 0;
+    return;
 
   // Custom form: print, reparse, print again.
   std::string custom = print(*module, /*generic=*/false);
@@ -96,5 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (generic != fromBytecode)
     fail("the generic print differs after a bytecode round trip", generic,
          fromBytecode);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  orvane::runOnLargeStack([&] { checkRoundTrips(data, size); });
   return 0;
 }

@@ -7,6 +7,7 @@ include "mlir/IR/BuiltinAttributeInterfaces.td"
 include "mlir/IR/OpAsmInterface.td"
 include "mlir/IR/RegionKindInterface.td"
 include "mlir/IR/SymbolInterfaces.td"
+include "support/Constraints.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
@@ -40,7 +41,7 @@ def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
 def HW_HWModuleOp : HW_Op<"module", [
     Symbol, IsolatedFromAbove, GraphRegionNoTerminator]> {
   let summary = "a hardware module whose block arguments are its ports";
-  let arguments = (ins SymbolNameAttr:$sym_name);
+  let arguments = (ins Orvane_SymbolNameAttr:$sym_name);
   let regions = (region SizedRegion<1>:$body);
   let assemblyFormat = "$sym_name attr-dict-with-keyword $body";
 }

@@ -1,4 +1,5 @@
-//===- OpPrinting.h - Printing helpers for generated printers ---*- C++ -*-===//
+//===- OpPrinting.h - Helpers for generated printers and parsers -*- C++
+//-*-===//
 #ifndef ORVANE_SUPPORT_OPPRINTING_H
 #define ORVANE_SUPPORT_OPPRINTING_H
 
@@ -13,6 +14,15 @@ namespace orvane {
 void printOpAttrDict(mlir::OpAsmPrinter &printer, mlir::Operation *op,
                      llvm::ArrayRef<llvm::StringRef> elided,
                      bool withKeyword = false);
+
+/// Refuses an attribute of the parsed dictionary `attrs` that the custom
+/// form already gave by its keyword or position, as `given` tells for an
+/// inherent attribute's name: the dictionary would silently replace it.
+/// Reports the error at `loc`, the dictionary's position.
+mlir::ParseResult
+refuseRepeatedInherentAttrs(mlir::OpAsmParser &parser, llvm::SMLoc loc,
+                            const mlir::NamedAttrList &attrs,
+                            llvm::function_ref<bool(llvm::StringRef)> given);
 
 } // namespace orvane
 

@@ -6,6 +6,7 @@ include "verif/VerifTypes.td"
 include "mlir/IR/OpAsmInterface.td"
 include "mlir/IR/RegionKindInterface.td"
 include "mlir/IR/SymbolInterfaces.td"
+include "support/Constraints.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
 def FormalOp : Verif_Op<"formal", [
@@ -26,7 +27,7 @@ def FormalOp : Verif_Op<"formal", [
     }
     ```
   }];
-  let arguments = (ins SymbolNameAttr:$sym_name, DictionaryAttr:$parameters);
+  let arguments = (ins Orvane_SymbolNameAttr:$sym_name, DictionaryAttr:$parameters);
   let regions = (region SizedRegion<1>:$body);
   let assemblyFormat = "$sym_name $parameters attr-dict-with-keyword $body";
 }

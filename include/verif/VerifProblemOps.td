@@ -6,6 +6,7 @@ include "verif/VerifTypes.td"
 include "mlir/IR/OpAsmInterface.td"
 include "mlir/IR/RegionKindInterface.td"
 include "mlir/IR/SymbolInterfaces.td"
+include "support/Constraints.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 
 def YieldOp : Verif_Op<"yield", [
@@ -146,7 +147,7 @@ def SimulationOp : Verif_Op<"simulation", [
     }
     ```
   }];
-  let arguments = (ins SymbolNameAttr:$sym_name, DictionaryAttr:$parameters);
+  let arguments = (ins Orvane_SymbolNameAttr:$sym_name, DictionaryAttr:$parameters);
   let regions = (region SizedRegion<1>:$region);
   let assemblyFormat = "$sym_name $parameters attr-dict-with-keyword $region";
   let hasRegionVerifier = 1;

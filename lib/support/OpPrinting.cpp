@@ -1,4 +1,4 @@
-//===- OpPrinting.cpp - Printing helpers for generated printers -----------===//
+//===- OpPrinting.cpp - Helpers for generated printers and parsers --------===//
 #include "support/OpPrinting.h"
 
 #include "mlir/IR/Operation.h"
@@ -21,4 +21,17 @@ void orvane::printOpAttrDict(OpAsmPrinter &printer, Operation *op,
     printer.printOptionalAttrDictWithKeyword(attrs, elided);
   else
     printer.printOptionalAttrDict(attrs, elided);
+}
+
+ParseResult
+orvane::refuseRepeatedInherentAttrs(OpAsmParser &parser, SMLoc loc,
+                                    const NamedAttrList &attrs,
+                                    function_ref<bool(StringRef)> given) {
+  for (const NamedAttribute &attr : attrs)
+    if (given(attr.getName().getValue()))
+      return parser.emitError(loc)
+             << "'" << attr.getName().getValue()
+             << "' is given both in the operation's form and in its "
+                "attribute dictionary";
+  return success();
 }

@@ -1,31 +1,63 @@
 //===- orvane-opt.cpp - The verif dialect's optimizer driver --------------===//
 #include "hw/HWDialect.h"
+#include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
 #include "verif/VerifDialect.h"
 
 #include "mlir/Bytecode/BytecodeReader.h"
 #include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/Extensions/InlinerExtension.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/Diagnostics.h"
 #include "mlir/IR/DialectRegistry.h"
+#include "mlir/IR/MLIRContext.h"
 #include "mlir/Support/FileUtilities.h"
 #include "mlir/Tools/mlir-opt/MlirOptMain.h"
 #include "mlir/Transforms/Passes.h"
-#include "llvm/Support/CrashRecoveryContext.h"
+#include "llvm/Config/llvm-config.h"
+#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/InitLLVM.h"
 #include "llvm/Support/MemoryBuffer.h"
-#include "llvm/Support/Process.h"
+#include "llvm/Support/SourceMgr.h"
 #include "llvm/Support/ToolOutputFile.h"
 #include "llvm/Support/raw_ostream.h"
+
+/// Refuses input that would crash, exhaust or hang MLIR's readers before
+/// MlirOptMain reads it, with one diagnostic. Bytecode is read once under
+/// supervision here; MlirOptMain then reads the same bytes again.
+static mlir::LogicalResult vetInput(const llvm::MemoryBuffer &input,
+                                    const mlir::DialectRegistry &registry,
+                                    const mlir::MlirOptMainConfig &config) {
+  mlir::MLIRContext context(registry, mlir::MLIRContext::Threading::DISABLED);
+  context.allowUnregisteredDialects(config.shouldAllowUnregisteredDialects());
+  llvm::SourceMgr sourceMgr;
+  sourceMgr.AddNewSourceBuffer(
+      llvm::MemoryBuffer::getMemBuffer(input.getMemBufferRef(),
+                                       /*RequiresNullTerminator=*/false),
+      llvm::SMLoc());
+  mlir::SourceMgrDiagnosticHandler handler(sourceMgr, &context);
+  if (!mlir::isBytecode(input.getMemBufferRef()))
+    return orvane::checkTextNesting(sourceMgr, sourceMgr.getMainFileID(),
+                                    context, {}, config.inputSplitMarker());
+  return orvane::checkBytecodeReads(
+      input.getMemBufferRef(), context,
+      mlir::FileLineColLoc::get(&context, input.getBufferIdentifier(), 0, 0));
+}
 
 int main(int argc, char **argv) {
   llvm::InitLLVM initLLVM(argc, argv);
   mlir::registerTransformsPasses();
+  llvm::cl::SetVersionPrinter([](llvm::raw_ostream &os) {
+    os << "Orvane Verif " ORVANE_VERSION " (orvane-opt, on MLIR "
+       << LLVM_VERSION_STRING << ")\n";
+  });
 
   mlir::DialectRegistry registry;
   registry.insert<mlir::arith::ArithDialect, mlir::func::FuncDialect,
                   orvane::verif::VerifDialect, orvane::hw::HWDialect,
                   orvane::seq::SeqDialect, orvane::ltl::LTLDialect>();
+  mlir::func::registerInlinerExtension(registry);
 
   auto [inputFilename, outputFilename] = mlir::registerAndParseCLIOptions(
       argc, argv, "Orvane verif dialect driver\n", registry);
@@ -49,31 +81,15 @@ int main(int argc, char **argv) {
     return EXIT_FAILURE;
   }
 
-  bool isBytecode = mlir::isBytecode(*input);
+  // Parsing, verification, the passes and printing all recurse per level of
+  // nesting; the vetted depth fits this stack with room to spare.
   mlir::LogicalResult result = mlir::failure();
-  auto process = [&] {
+  orvane::runOnLargeStack([&] {
+    if (mlir::failed(vetInput(*input, registry, config)))
+      return;
     result =
         mlir::MlirOptMain(output->os(), std::move(input), registry, config);
-  };
-  if (!isBytecode) {
-    process();
-  } else {
-    // MLIR 22's bytecode reader trusts sizes and offsets in its input, so a
-    // damaged file can crash it before any dialect hook runs. Catch such a
-    // crash and end with a diagnostic and a failing exit code instead; the
-    // stack is still printed for reports. Text input is left alone, so that
-    // a crash there stays a crash.
-    llvm::CrashRecoveryContext::Enable();
-    llvm::CrashRecoveryContext recovery;
-    recovery.DumpStackAndCleanupOnFailure = true;
-    if (!recovery.RunSafely(process)) {
-      llvm::errs() << inputFilename
-                   << ": error: the bytecode input crashed MLIR's reader\n";
-      llvm::errs().flush();
-      // The crashed frames left the process in an unknown state.
-      llvm::sys::Process::Exit(EXIT_FAILURE, /*NoCleanup=*/true);
-    }
-  }
+  });
   if (mlir::failed(result))
     return EXIT_FAILURE;
   output->keep();
