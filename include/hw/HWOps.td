@@ -1,28 +1,13 @@
 #ifndef ORVANE_HW_OPS_TD
 #define ORVANE_HW_OPS_TD
 
-include "hw/HWDialect.td"
-include "mlir/IR/AttrTypeBase.td"
+include "hw/HWTypes.td"
 include "mlir/IR/BuiltinAttributeInterfaces.td"
 include "mlir/IR/OpAsmInterface.td"
 include "mlir/IR/RegionKindInterface.td"
 include "mlir/IR/SymbolInterfaces.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
-
-class HW_Type<string name, string typeMnemonic> : TypeDef<HW_Dialect, name> {
-  let mnemonic = typeMnemonic;
-}
-
-def HW_StringType : HW_Type<"String", "string"> {
-  let summary = "a string value";
-}
-
-def HW_TypeAliasType : HW_Type<"TypeAlias", "typealias"> {
-  let summary = "a named alias of another type";
-  let parameters = (ins "::mlir::StringAttr":$name, "::mlir::Type":$innerType);
-  let assemblyFormat = "`<` $name `,` $innerType `>`";
-}
 
 class HW_Op<string mnemonic, list<Trait> traits = []> :
     Op<HW_Dialect, mnemonic, traits>;

@@ -8,7 +8,7 @@ include "mlir/IR/RegionKindInterface.td"
 include "mlir/IR/SymbolInterfaces.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
-def FormalOp : Verif_Op<"formal", [
+def Verif_FormalOp : Verif_Op<"formal", [
     NoRegionArguments, GraphRegionNoTerminator, IsolatedFromAbove, Symbol]> {
   let summary = "a named formal test";
   let description = [{
@@ -31,7 +31,7 @@ def FormalOp : Verif_Op<"formal", [
   let assemblyFormat = "$sym_name $parameters attr-dict-with-keyword $body";
 }
 
-def SymbolicValueOp : Verif_Op<"symbolic_value", [
+def Verif_SymbolicValueOp : Verif_Op<"symbolic_value", [
     HasParent<"FormalOp, ::orvane::hw::HWModuleOp">,
     DeclareOpInterfaceMethods<OpAsmOpInterface, ["getAsmResultNames"]>]> {
   let summary = "a value that may be anything";

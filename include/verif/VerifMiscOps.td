@@ -6,7 +6,7 @@ include "verif/VerifTypes.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
-def HasBeenResetOp : Verif_Op<"has_been_reset", [
+def Verif_HasBeenResetOp : Verif_Op<"has_been_reset", [
     Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "whether the design has been reset";
   let description = [{
@@ -35,7 +35,7 @@ def HasBeenResetOp : Verif_Op<"has_been_reset", [
   let hasFolder = 1;
 }
 
-def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
+def Verif_FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
     Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "a string made from a Verilog-style format";
   let description = [{
@@ -55,7 +55,7 @@ def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
   }];
   let arguments = (ins Verif_FormatStringAttr:$formatString,
                        Variadic<Verif_AnyNonToken>:$substitutions);
-  let results = (outs HWStringType:$result);
+  let results = (outs Verif_HWStringType:$result);
   let assemblyFormat = [{
     $formatString `(` $substitutions `)` `:`
     custom<SubstitutionTypes>(type($substitutions), ref($substitutions))
@@ -75,7 +75,7 @@ def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
   }];
 }
 
-def PrintOp : Verif_Op<"print"> {
+def Verif_PrintOp : Verif_Op<"print"> {
   let summary = "print a string";
   let description = [{
     Prints a string value: an `!hw.string` or an `hw` alias of it, through
@@ -92,7 +92,7 @@ def PrintOp : Verif_Op<"print"> {
     }
     ```
   }];
-  let arguments = (ins HWStringValue:$string);
+  let arguments = (ins Verif_HWStringValue:$string);
   let assemblyFormat = [{
     $string attr-dict `` custom<StringOperandType>(type($string))
   }];

@@ -8,7 +8,7 @@ include "mlir/IR/RegionKindInterface.td"
 include "mlir/IR/SymbolInterfaces.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 
-def YieldOp : Verif_Op<"yield", [
+def Verif_YieldOp : Verif_Op<"yield", [
     HasParent<"BoundedModelCheckingOp, LogicEquivalenceCheckingOp, "
               "RefinementCheckingOp, SimulationOp">,
     Terminator]> {
@@ -35,7 +35,7 @@ def YieldOp : Verif_Op<"yield", [
   let assemblyFormat = "($inputs^ `:` type($inputs))? attr-dict";
 }
 
-def BoundedModelCheckingOp : Verif_Op<"bmc", [
+def Verif_BoundedModelCheckingOp : Verif_Op<"bmc", [
     IsolatedFromAbove, SingleBlockImplicitTerminator<"YieldOp">,
     DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "a bounded model checking problem";
@@ -74,7 +74,7 @@ def BoundedModelCheckingOp : Verif_Op<"bmc", [
 }
 
 // Two circuits side by side, with the same inputs and outputs.
-class CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
+class Verif_CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
     IsolatedFromAbove, SingleBlockImplicitTerminator<"YieldOp">]> {
   let results = (outs Optional<I1>:$result);
   let regions = (region SizedRegion<1>:$firstCircuit,
@@ -92,7 +92,7 @@ class CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
   let hasRegionVerifier = 1;
 }
 
-def LogicEquivalenceCheckingOp : CircuitRelationOp<"lec"> {
+def Verif_LogicEquivalenceCheckingOp : Verif_CircuitRelationOp<"lec"> {
   let summary = "check two circuits for logical equivalence";
   let description = [{
     Both regions take the same inputs, as their block arguments, and yield
@@ -111,7 +111,7 @@ def LogicEquivalenceCheckingOp : CircuitRelationOp<"lec"> {
   }];
 }
 
-def RefinementCheckingOp : CircuitRelationOp<"refines"> {
+def Verif_RefinementCheckingOp : Verif_CircuitRelationOp<"refines"> {
   let summary = "check that the second circuit refines the first";
   let description = [{
     The same shape as `verif.lec`; the direction of the check is the order
@@ -129,7 +129,7 @@ def RefinementCheckingOp : CircuitRelationOp<"refines"> {
   }];
 }
 
-def SimulationOp : Verif_Op<"simulation", [
+def Verif_SimulationOp : Verif_Op<"simulation", [
     Symbol, IsolatedFromAbove, SingleBlockImplicitTerminator<"YieldOp">,
     DeclareOpInterfaceMethods<OpAsmOpInterface, ["getAsmBlockArgumentNames"]>,
     RegionKindInterface, HasOnlyGraphRegion]> {

@@ -1,0 +1,20 @@
+#ifndef ORVANE_LTL_TYPES_TD
+#define ORVANE_LTL_TYPES_TD
+
+include "ltl/LTLDialect.td"
+include "mlir/IR/AttrTypeBase.td"
+
+def LTL_SequenceType : TypeDef<LTL_Dialect, "Sequence"> {
+  let mnemonic = "sequence";
+  let summary = "a temporal sequence";
+}
+
+def LTL_PropertyType : TypeDef<LTL_Dialect, "Property"> {
+  let mnemonic = "property";
+  let summary = "a temporal property";
+}
+
+def LTL_Clockable : AnyTypeOf<[I1, LTL_SequenceType, LTL_PropertyType],
+    "1-bit signless integer or LTL sequence type or LTL property type">;
+
+#endif // ORVANE_LTL_TYPES_TD
