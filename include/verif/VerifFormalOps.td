@@ -32,7 +32,7 @@ def Verif_FormalOp : Verif_Op<"formal", [
 }
 
 def Verif_SymbolicValueOp : Verif_Op<"symbolic_value", [
-    HasParent<"FormalOp, ::orvane::hw::HWModuleOp">,
+    ParentOneOf<["FormalOp", "::orvane::hw::HWModuleOp"]>,
     DeclareOpInterfaceMethods<OpAsmOpInterface, ["getAsmResultNames"]>]> {
   let summary = "a value that may be anything";
   let description = [{

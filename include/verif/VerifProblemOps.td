@@ -9,8 +9,8 @@ include "mlir/IR/SymbolInterfaces.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 
 def Verif_YieldOp : Verif_Op<"yield", [
-    HasParent<"BoundedModelCheckingOp, LogicEquivalenceCheckingOp, "
-              "RefinementCheckingOp, SimulationOp">,
+    ParentOneOf<["BoundedModelCheckingOp", "LogicEquivalenceCheckingOp",
+                 "RefinementCheckingOp", "SimulationOp"]>,
     Terminator]> {
   let summary = "hand values back from a region to its parent";
   let description = [{
