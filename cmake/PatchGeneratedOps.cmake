@@ -1,37 +1,54 @@
-# Two mends of the operation definitions that ODS generates.
+# Rewrites the printers that ODS generates so that they print the attribute
+# dictionary through orvane::printOpAttrDict (lib/support/OpPrinting.h).
 #
-# 1. The generic builders convert their attribute list into properties with a
-#    null diagnostic callback; the generated conversion calls that callback on
-#    an attribute of the wrong class and crashes before the builder reaches
-#    its "Property conversion failed." fatal error. Hand it a callback that
-#    yields a discarded diagnostic instead, so the builder ends in its fatal
-#    error.
-# 2. The printers pass `getAttrs()` to the attribute-dictionary printer, which
-#    for an operation with properties builds (and uniques in the context) a
-#    new dictionary holding the inherent attributes, only for the printer to
-#    leave them out again. Print through orvane::printOpAttrDict, which skips
-#    that when every inherent attribute is elided.
+# The generated printers pass `getAttrs()` to the attribute-dictionary
+# printer, which for an operation with properties builds (and uniques in the
+# context, for good) a dictionary holding the inherent attributes, only for
+# the printer to leave them out again. printOpAttrDict skips that when every
+# inherent attribute is elided.
+#
+# The rewrite stops the build, naming itself, when the generated code calls
+# the dictionary printer in any form it does not replace, when it has no call
+# to replace at all, or when a call is left after it.
 file(READ "${IN}" text)
 
-function(patch from to required)
-  string(FIND "${text}" "${from}" found)
-  string(FIND "${text}" "${required}" needed)
-  if(needed GREATER_EQUAL 0 AND found LESS 0)
-    message(FATAL_ERROR "${IN}: the generated code no longer looks as expected")
-  endif()
-  string(REPLACE "${from}" "${to}" text "${text}")
-  set(text "${text}" PARENT_SCOPE)
+set(marker "_odsPrinter.printOptionalAttrDict")
+set(rewrites attr-dict attr-dict-with-keyword)
+set(attr-dict_from
+    "_odsPrinter.printOptionalAttrDict((*this)->getAttrs(), elidedAttrs);")
+set(attr-dict_to "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs);")
+set(attr-dict-with-keyword_from
+    "_odsPrinter.printOptionalAttrDictWithKeyword((*this)->getAttrs(), elidedAttrs);")
+set(attr-dict-with-keyword_to
+    "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs, /*withKeyword=*/true);")
+
+function(count_of haystack needle out)
+  string(LENGTH "${haystack}" before)
+  string(REPLACE "${needle}" "" rest "${haystack}")
+  string(LENGTH "${rest}" after)
+  string(LENGTH "${needle}" length)
+  math(EXPR n "(${before} - ${after}) / ${length}")
+  set(${out} ${n} PARENT_SCOPE)
 endfunction()
 
-patch("getDictionary(odsState.getContext()), nullptr)))"
-      "getDictionary(odsState.getContext()), []() { return ::mlir::InFlightDiagnostic(); })))"
-      "Property conversion failed.")
-patch("_odsPrinter.printOptionalAttrDict((*this)->getAttrs(), elidedAttrs);"
-      "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs);"
-      "_odsPrinter.printOptionalAttrDict(")
-patch("_odsPrinter.printOptionalAttrDictWithKeyword((*this)->getAttrs(), elidedAttrs);"
-      "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs, /*withKeyword=*/true);"
-      "_odsPrinter.printOptionalAttrDictWithKeyword(")
+function(fail)
+  string(JOIN "" why ${ARGN})
+  message(FATAL_ERROR "${IN}: the printer rewrite to orvane::printOpAttrDict "
+    "(cmake/PatchGeneratedOps.cmake) ${why}")
+endfunction()
+
+count_of("${text}" "${marker}" calls)
+if(calls EQUAL 0)
+  fail("finds no call of ${marker} in the generated printers")
+endif()
+foreach(rewrite ${rewrites})
+  string(REPLACE "${${rewrite}_from}" "${${rewrite}_to}" text "${text}")
+endforeach()
+count_of("${text}" "${marker}" left)
+if(NOT left EQUAL 0)
+  fail("leaves ${left} of ${calls} calls of ${marker} in a form it "
+    "does not replace; update the expected text to what ODS generates now")
+endif()
 
 file(WRITE "${OUT}.tmp" "${text}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

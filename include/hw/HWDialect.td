@@ -1,7 +1,7 @@
 #ifndef ORVANE_HW_DIALECT_TD
 #define ORVANE_HW_DIALECT_TD
 
-include "mlir/IR/OpBase.td"
+include "support/GenericBuilders.td"
 include "mlir/IR/CommonAttrConstraints.td"
 
 def HW_Dialect : Dialect {

@@ -10,13 +10,14 @@ include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
 class HW_Op<string mnemonic, list<Trait> traits = []> :
-    Op<HW_Dialect, mnemonic, traits>;
+    Orvane_Op<HW_Dialect, mnemonic, traits>;
 
 def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
     DeclareOpInterfaceMethods<InferTypeOpInterface, ["inferReturnTypes"]>]> {
   let summary = "an integer constant";
   let arguments = (ins APIntAttr:$value);
   let results = (outs AnySignlessInteger:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = "$value attr-dict";
   let hasFolder = 1;
   let hasVerifier = 1;

@@ -1,7 +1,7 @@
 #ifndef ORVANE_LTL_DIALECT_TD
 #define ORVANE_LTL_DIALECT_TD
 
-include "mlir/IR/OpBase.td"
+include "support/GenericBuilders.td"
 
 def LTL_Dialect : Dialect {
   let name = "ltl";

@@ -14,13 +14,14 @@ def LTL_ClockEdge : I32EnumAttr<"ClockEdge", "clock edge", [
 }
 
 class LTL_Op<string mnemonic, list<Trait> traits = []> :
-    Op<LTL_Dialect, mnemonic, traits>;
+    Orvane_Op<LTL_Dialect, mnemonic, traits>;
 
 def LTL_ClockOp : LTL_Op<"clock",
     [Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "attaches a clock to a sequence or property";
   let arguments = (ins LTL_Clockable:$input, LTL_ClockEdge:$edge, I1:$clock);
   let results = (outs AnyTypeOf<[LTL_SequenceType, LTL_PropertyType]>:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = "$input `,` $edge $clock attr-dict `:` type($input)";
 }
 
@@ -28,6 +29,7 @@ def LTL_BooleanConstantOp : LTL_Op<"boolean_constant", [ConstantLike, Pure]> {
   let summary = "a constant property";
   let arguments = (ins BoolAttr:$value);
   let results = (outs LTL_PropertyType:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = "$value attr-dict";
   let hasFolder = 1;
 }

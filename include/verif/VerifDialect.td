@@ -1,7 +1,7 @@
 #ifndef ORVANE_VERIF_DIALECT_TD
 #define ORVANE_VERIF_DIALECT_TD
 
-include "mlir/IR/OpBase.td"
+include "support/GenericBuilders.td"
 
 def Verif_Dialect : Dialect {
   let name = "verif";
@@ -23,6 +23,6 @@ def Verif_Dialect : Dialect {
 }
 
 class Verif_Op<string mnemonic, list<Trait> traits = []> :
-    Op<Verif_Dialect, mnemonic, traits>;
+    Orvane_Op<Verif_Dialect, mnemonic, traits>;
 
 #endif // ORVANE_VERIF_DIALECT_TD

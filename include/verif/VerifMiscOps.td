@@ -28,6 +28,7 @@ def Verif_HasBeenResetOp : Verif_Op<"has_been_reset", [
   }];
   let arguments = (ins I1:$clock, I1:$reset, BoolAttr:$async);
   let results = (outs I1:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = [{
     $clock `,` custom<KeywordBool>($async, "\"async\"", "\"sync\"") $reset
     attr-dict
@@ -56,6 +57,7 @@ def Verif_FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
   let arguments = (ins Verif_FormatStringAttr:$formatString,
                        Variadic<Verif_AnyNonToken>:$substitutions);
   let results = (outs Verif_HWStringType:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = [{
     $formatString `(` $substitutions `)` `:`
     custom<SubstitutionTypes>(type($substitutions), ref($substitutions))

@@ -29,7 +29,7 @@ def Verif_YieldOp : Verif_Op<"yield", [
   }];
   let arguments = (ins Variadic<Verif_AnyNonToken>:$inputs);
   // The operand-less form, as the parsers insert it.
-  let builders = [
+  let opBuilders = [
     OpBuilder<(ins), [{ build($_builder, $_state, ::mlir::ValueRange()); }]>
   ];
   let assemblyFormat = "($inputs^ `:` type($inputs))? attr-dict";
@@ -63,6 +63,7 @@ def Verif_BoundedModelCheckingOp : Verif_Op<"bmc", [
   let arguments = (ins I32Attr:$bound, I32Attr:$num_regs,
                        Verif_UntypedArrayAttr:$initial_values);
   let results = (outs I1:$result);
+  let inferredGenericBuilder = 1;
   let regions = (region SizedRegion<1>:$init, SizedRegion<1>:$loop,
                         SizedRegion<1>:$circuit);
   let assemblyFormat = [{
@@ -79,7 +80,7 @@ class Verif_CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
   let results = (outs Optional<I1>:$result);
   let regions = (region SizedRegion<1>:$firstCircuit,
                         SizedRegion<1>:$secondCircuit);
-  let builders = [
+  let opBuilders = [
     OpBuilder<(ins "bool":$hasResult), [{
       build($_builder, $_state,
             hasResult ? $_builder.getI1Type() : ::mlir::Type());

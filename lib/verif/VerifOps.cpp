@@ -4,6 +4,7 @@
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/OpImplementation.h"
 #include "support/CustomDirectives.h"
+#include "support/GenericBuilder.h"
 #include "support/OpPrinting.h"
 
 using namespace mlir;

@@ -1,4 +1,9 @@
 //===- OpPrinting.h - Printing helpers for generated printers ---*- C++ -*-===//
+//
+// Internal to the dialect libraries: the build rewrites the printers that
+// ODS generates to call this (cmake/PatchGeneratedOps.cmake).
+//
+//===----------------------------------------------------------------------===//
 #ifndef ORVANE_SUPPORT_OPPRINTING_H
 #define ORVANE_SUPPORT_OPPRINTING_H
 
