@@ -47,7 +47,7 @@ endforeach()
 count_of("${text}" "${marker}" left)
 if(NOT left EQUAL 0)
   fail("leaves ${left} of ${calls} calls of ${marker} in a form it "
-    "does not replace; update the expected text to what ODS generates now")
+    "does not replace. Update the expected text to what ODS generates now.")
 endif()
 
 file(WRITE "${OUT}.tmp" "${text}")
