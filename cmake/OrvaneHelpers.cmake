@@ -3,7 +3,10 @@ function(orvane_add_library name export)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LINK" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   add_library(Orvane::${export} ALIAS ${name})
-  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export})
+  # Before 1.0 every minor version may break the ABI, so it names the SONAME.
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
