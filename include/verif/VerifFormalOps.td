@@ -43,7 +43,9 @@ def Verif_SymbolicValueOp : Verif_Op<"symbolic_value", [
 
     The optional `name` names the result: `%x = verif.symbolic_value : i32`
     has the name "x". A name that the result cannot carry as written (empty,
-    taken, not an identifier) is spelled out after the `name` keyword.
+    taken, not an identifier) is spelled out after the `name` keyword; a
+    name with a type is written with it, in parentheses:
+    `name ("x" : i8)`.
 
     ```mlir
     verif.formal @example {} {
