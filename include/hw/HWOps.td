@@ -15,6 +15,18 @@ class HW_Op<string mnemonic, list<Trait> traits = []> :
 def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
     DeclareOpInterfaceMethods<InferTypeOpInterface, ["inferReturnTypes"]>]> {
   let summary = "an integer constant";
+  let description = [{
+    A signless integer constant; its type is the attribute's (`true` and
+    `false` are `i1`).
+
+    ```mlir
+    func.func @f() -> (i8, i1) {
+      %c = hw.constant 5 : i8
+      %t = hw.constant true
+      return %c, %t : i8, i1
+    }
+    ```
+  }];
   let arguments = (ins APIntAttr:$value);
   let results = (outs AnySignlessInteger:$result);
   let inferredGenericBuilder = 1;
@@ -26,6 +38,17 @@ def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
 def HW_HWModuleOp : HW_Op<"module", [
     Symbol, IsolatedFromAbove, GraphRegionNoTerminator]> {
   let summary = "a hardware module whose block arguments are its ports";
+  let description = [{
+    A named design. Its single block is a graph region without terminator,
+    isolated from above; the block arguments are the ports.
+
+    ```mlir
+    hw.module @design {
+    ^bb0(%clk: !seq.clock, %in: i1):
+      verif.assert %in : i1
+    }
+    ```
+  }];
   let arguments = (ins SymbolNameAttr:$sym_name);
   let regions = (region SizedRegion<1>:$body);
   let assemblyFormat = "$sym_name attr-dict-with-keyword $body";
