@@ -63,18 +63,6 @@ def Verif_FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
     custom<SubstitutionTypes>(type($substitutions), ref($substitutions))
     attr-dict
   }];
-  let extraClassDeclaration = [{
-    // The type list after the colon may be empty when there are no
-    // substitutions, as the printer writes it then.
-    static ::mlir::ParseResult parseSubstitutionTypes(
-        ::mlir::OpAsmParser &parser,
-        ::llvm::SmallVectorImpl<::mlir::Type> &types,
-        ::llvm::ArrayRef<::mlir::OpAsmParser::UnresolvedOperand> operands);
-    static void printSubstitutionTypes(::mlir::OpAsmPrinter &printer,
-                                       ::mlir::Operation *op,
-                                       ::mlir::TypeRange types,
-                                       ::mlir::OperandRange operands);
-  }];
 }
 
 def Verif_PrintOp : Verif_Op<"print"> {
@@ -97,14 +85,6 @@ def Verif_PrintOp : Verif_Op<"print"> {
   let arguments = (ins Verif_HWStringValue:$string);
   let assemblyFormat = [{
     $string attr-dict `` custom<StringOperandType>(type($string))
-  }];
-  let extraClassDeclaration = [{
-    // The operand's type is written, after a colon, only when it is not the
-    // string type itself (an `hw` alias of it), so that the text reads back.
-    static ::mlir::ParseResult
-    parseStringOperandType(::mlir::OpAsmParser &parser, ::mlir::Type &type);
-    static void printStringOperandType(::mlir::OpAsmPrinter &printer,
-                                       ::mlir::Operation *op, ::mlir::Type type);
   }];
 }
 
