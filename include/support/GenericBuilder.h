@@ -20,7 +20,7 @@ namespace detail {
 void convertGenericProperties(mlir::OperationState &state,
                               mlir::OpaqueProperties properties);
 
-/// Appends the result types that `OpT` infers from `state`, or ends the
+/// Appends the result types that `infer` gives for `state`, or ends the
 /// process when they cannot be inferred.
 void addInferredTypes(
     mlir::OperationState &state,
