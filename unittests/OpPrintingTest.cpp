@@ -16,7 +16,17 @@
 #include "llvm/Support/raw_ostream.h"
 #include "gtest/gtest.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ORVANE_ASAN)
+// The sanitizer's allocator keeps its own statistics (GCC ships no header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
 #include <malloc.h>
+#endif
 
 using namespace mlir;
 using namespace orvane;
@@ -26,8 +36,12 @@ namespace {
 constexpr int kStatements = 4000;
 
 size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(ORVANE_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
   struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
+#endif
 }
 
 /// A function of `kStatements` labelled assertions, the labels starting with
@@ -67,8 +81,9 @@ TEST(OpPrintingTest, PrintingLeavesNoDictionariesBehind) {
     llvm::raw_string_ostream os(text);
     second->print(os);
   }
-  size_t after = allocatedBytes() - text.capacity();
-  size_t left = after > before ? after - before : 0;
+  size_t after = allocatedBytes();
+  size_t left =
+      after > before + text.capacity() ? after - before - text.capacity() : 0;
   // A dictionary per statement keeps about a hundred bytes of the context's
   // storage; a few bytes per statement are allocator noise.
   EXPECT_LT(left, size_t(kStatements) * 8)
