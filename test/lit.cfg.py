@@ -8,7 +8,7 @@ config.name = "OrvaneVerif"
 config.test_format = lit.formats.ShTest(not llvm_config.use_lit_shell)
 # Every test under test/<component>/ with one of these suffixes runs.
 config.suffixes = [".mlir", ".test"]
-config.excludes = ["Inputs", "consumer", "docs", "examples", "downstream"]
+config.excludes = ["Inputs"]
 config.test_source_root = os.path.dirname(__file__)
 config.test_exec_root = os.path.join(config.orvane_obj_root, "test")
 
