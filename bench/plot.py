@@ -33,7 +33,8 @@ def main():
             for side, style in (("ours", "o-"), ("peer", "s--")):
                 pts = [(n, report.per_op(d, side, n, key))
                        for n in report.sizes(d)]
-                pts = [(n, v * scale) for n, v in pts if v is not None]
+                pts = [(n, v * scale) for n, v in pts
+                       if report.num(v) is not None]
                 if pts:
                     ax.plot(*zip(*pts), style, label=side)
             ax.set_xscale("log")

@@ -32,20 +32,54 @@ def sizes(d):
     return sorted({r["size"] for r in d["records"].values() if r["size"]})
 
 
+class BelowNoise:
+    """A marginal time within the spread of the runs it is taken from: the
+    difference of two noisy medians, too small to tell from zero."""
+
+
+BELOW_NOISE = BelowNoise()
+
+
+def num(x):
+    return None if x is None or x is BELOW_NOISE else x
+
+
+def spread(r):
+    t = r.get("times") or [r["time"]]
+    return (max(t) - min(t)) / 2
+
+
+def marginal_time(r, z):
+    """r's time less z's, or BELOW_NOISE when the difference is not larger
+    than the spread of either record's runs (never a negative time)."""
+    diff = r["time"] - z["time"]
+    return diff if diff > max(spread(r), spread(z)) else BELOW_NOISE
+
+
 def per_op(d, side, size, key):
     r, z = rec(d, side, size), rec(d, side, 0)
     if not r or not z or key not in r or key not in z:
         return None
+    if key == "time":
+        diff = marginal_time(r, z)
+        return diff if diff is BELOW_NOISE else diff / size
     return (r[key] - z[key]) / size
 
 
+def scale(x, factor):
+    return x * factor if num(x) is not None else x
+
+
 def ratio(a, b):
+    a, b = num(a), num(b)
     return a / b if a is not None and b else None
 
 
 def fmt(x, digits=2):
     if x is None:
         return "–"
+    if x is BELOW_NOISE:
+        return "< noise"
     if abs(x) >= 1000:
         return f"{x:,.0f}"
     return f"{x:.{digits}f}"
@@ -67,7 +101,7 @@ def per_op_table(out, data, names, limit):
             continue
         for size in sizes(d):
             t = [per_op(d, s, size, "time") for s in ("ours", "peer")]
-            t = [x * 1e6 if x is not None else None for x in t]
+            t = [scale(x, 1e6) for x in t]
             ir = [per_op(d, s, size, "ir") for s in ("ours", "peer")]
             m = [per_op(d, s, size, "rss_kb") for s in ("ours", "peer")]
             m = [x * 1024 if x is not None else None for x in m]
@@ -90,8 +124,9 @@ def pass_only_table(out, data, with_pass, without):
     for size in sizes(a):
         t, ir = [], []
         for s in ("ours", "peer"):
-            x, y = per_op(a, s, size, "time"), per_op(b, s, size, "time")
-            t.append((x - y) * 1e6 if x is not None and y is not None else None)
+            ra, rb = rec(a, s, size), rec(b, s, size)
+            t.append(scale(marginal_time(ra, rb), 1e6 / size)
+                     if ra and rb else None)
             x, y = per_op(a, s, size, "ir"), per_op(b, s, size, "ir")
             ir.append(x - y if x is not None and y is not None else None)
         out.append(f"| {size:,} | {fmt(t[0], 3)} | {fmt(t[1], 3)} | "
@@ -116,8 +151,8 @@ def linear_table(out, data):
             i0 = per_op(d, s, 10**4, "ir")
             i1 = per_op(d, s, bigir, "ir") if bigir else None
             out.append(
-                f"| {n} | {s} | {fmt(t0 and t0 * 1e6, 3)} | {big:,} | "
-                f"{fmt(t1 and t1 * 1e6, 3)} | {mark(ratio(t1, t0), LINEAR)} | "
+                f"| {n} | {s} | {fmt(scale(t0, 1e6), 3)} | {big:,} | "
+                f"{fmt(scale(t1, 1e6), 3)} | {mark(ratio(t1, t0), LINEAR)} | "
                 f"{fmt(i0, 0)} | {bigir and f'{bigir:,}' or '–'} | "
                 f"{fmt(i1, 0)} | {mark(ratio(i1, i0), LINEAR)} |")
     out.append("")
@@ -150,8 +185,8 @@ def threads_table(out, data):
             if not a or not b:
                 continue
             c = rec(none, s, size) if none else None
-            pa = a["time"] - c["time"] if c else None
-            pb = b["time"] - c["time"] if c else None
+            pa = marginal_time(a, c) if c else None
+            pb = marginal_time(b, c) if c else None
             same = "yes" if a["out_sha"] == b["out_sha"] else "**no**"
             out.append(
                 f"| {s} | {size:,} | {a['time']:.3f} | {b['time']:.3f} | "
@@ -192,7 +227,9 @@ def commands(out, data):
     out.append("")
 
 
-def write_all(root, results, cases):
+def write_all(root, results, cases, docs=None):
+    """Write performance.md into `docs` (the repository's docs/ by default,
+    with the plot)."""
     data = load_all(results)
     order = [n for n in cases if n in data]
     data = {n: data[n] for n in order}
@@ -210,7 +247,10 @@ def write_all(root, results, cases):
            "by `valgrind --tool=callgrind` (all threads). Per-operation "
            "figures are marginal: the figure for the empty input of the same "
            "case (size 0: start-up, dialect loading, the enclosing function) "
-           "is subtracted before dividing by N.", ""]
+           "is subtracted before dividing by N. A marginal time no larger "
+           "than the spread of the runs it comes from is shown as "
+           "\"< noise\" rather than as a difference of two noisy medians.",
+           ""]
     out.append("## Machine and date\n")
     for m in sorted(machines):
         m = json.loads(m)
@@ -263,11 +303,13 @@ def write_all(root, results, cases):
     if os.path.exists(analysis):
         with open(analysis) as f:
             out.append(f.read())
-    os.makedirs(os.path.join(root, "docs"), exist_ok=True)
-    with open(os.path.join(root, "docs", "performance.md"), "w") as f:
+    target = docs or os.path.join(root, "docs")
+    os.makedirs(target, exist_ok=True)
+    with open(os.path.join(target, "performance.md"), "w") as f:
         f.write("\n".join(out).rstrip() + "\n")
-    print("wrote docs/performance.md")
-    plot(root)
+    print(f"wrote {os.path.relpath(os.path.join(target, 'performance.md'), root)}")
+    if not docs:
+        plot(root)
 
 
 def plot(root):

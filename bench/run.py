@@ -5,10 +5,13 @@
     python3 bench/run.py --workloads 1,2 --quick
     python3 bench/run.py --report-only        # rebuild docs/ from bench/results/
 
-Each case runs the same shape of input through build/bin/orvane-opt ("ours")
+Each case runs the same shape of input through build/bin/orvane-opt ("ours";
+$ORVANE_BUILD_DIR/bin/orvane-opt when that is set)
 and /usr/lib/llvm-22/bin/mlir-opt ("peer"), alternating the two run by run.
 Raw figures go to bench/results/<case>.json, one record per side and size; a
-partial re-run replaces only the records it measures. Python standard library
+partial re-run replaces only the records it measures. --quick writes its
+figures and report under bench/work/quick/ and leaves the committed results
+and docs/performance.md alone. Python standard library
 only; the plot needs matplotlib and is skipped without it.
 """
 import argparse
@@ -28,7 +31,8 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import report  # noqa: E402
 
-OURS = os.path.join(ROOT, "build", "bin", "orvane-opt")
+BUILD = os.environ.get("ORVANE_BUILD_DIR", os.path.join(ROOT, "build"))
+OURS = os.path.join(BUILD, "bin", "orvane-opt")
 PEER = "/usr/lib/llvm-22/bin/mlir-opt"
 WORK = os.path.join(HERE, "work")
 RESULTS = os.path.join(HERE, "results")
@@ -255,7 +259,8 @@ def main():
     ap.add_argument("--sizes", help="comma-separated sizes (besides 0, the "
                     "empty input, which is always run)")
     ap.add_argument("--quick", action="store_true",
-                    help="sizes 10^3 and 10^4 only")
+                    help="sizes 10^3 and 10^4 only; results and report go to "
+                    "bench/work/quick/, not to bench/results/ and docs/")
     ap.add_argument("--runs", type=int, default=5,
                     help="timed runs per side and size (default 5; three "
                     "times as many below 10^4)")
@@ -265,6 +270,11 @@ def main():
     ap.add_argument("--report-only", action="store_true",
                     help="only rebuild docs/performance.md and the plot")
     args = ap.parse_args()
+    global RESULTS
+    docs = None
+    if args.quick:
+        docs = os.path.join(WORK, "quick")
+        RESULTS = os.path.join(docs, "results")
     if args.runs < 5:
         ap.error("--runs must be at least 5")
 
@@ -291,7 +301,7 @@ def main():
             case = CASES[name]
             sizes = [0] + [s for s in base if s <= case.get("max_size", 10**9)]
             measure(name, case, sizes, args, info)
-    report.write_all(ROOT, RESULTS, CASES)
+    report.write_all(ROOT, RESULTS, CASES, docs)
 
 
 if __name__ == "__main__":

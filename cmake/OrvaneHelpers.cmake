@@ -3,13 +3,18 @@ function(orvane_add_library name export)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LINK" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   add_library(Orvane::${export} ALIAS ${name})
-  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export})
+  # Before 1.0 every minor version may break the ABI, so it names the SONAME.
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${export}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${ORVANE_SOURCE_INCLUDE_DIR}>
     $<INSTALL_INTERFACE:include>)
+  # Headers internal to the libraries, such as support/OpPrinting.h.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/lib)
   target_include_directories(${name} SYSTEM PUBLIC
     $<BUILD_INTERFACE:${ORVANE_BINARY_INCLUDE_DIR}>
     ${MLIR_INCLUDE_DIRS} ${LLVM_INCLUDE_DIRS})
@@ -25,8 +30,7 @@ function(orvane_add_library name export)
 endfunction()
 
 # Generates the operation definitions of the current LLVM_TARGET_DEFINITIONS
-# into `out`, with two mends of the generated code (see
-# PatchGeneratedOps.cmake).
+# into `out`, their printers rewritten by PatchGeneratedOps.cmake.
 function(orvane_tablegen_op_defs out)
   string(REPLACE ".cpp.inc" ".unpatched.cpp.inc" raw ${out})
   mlir_tablegen(${raw} -gen-op-defs)
@@ -36,7 +40,7 @@ function(orvane_tablegen_op_defs out)
             -P ${PROJECT_SOURCE_DIR}/cmake/PatchGeneratedOps.cmake
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${raw}
             ${PROJECT_SOURCE_DIR}/cmake/PatchGeneratedOps.cmake
-    COMMENT "Patching the generated operations in ${out}")
+    COMMENT "Rewriting the generated printers in ${out}")
   set(TABLEGEN_OUTPUT ${TABLEGEN_OUTPUT} ${CMAKE_CURRENT_BINARY_DIR}/${out}
       PARENT_SCOPE)
 endfunction()

@@ -1,41 +1,63 @@
-# Three mends of the operation definitions that ODS generates.
+# Two rewrites of the operation definitions that ODS generates, each guarded
+# both ways: the build stops, naming the rewrite, when the generated code has
+# nothing for it to replace, or still holds a form it does not replace.
 #
-# 1. The generic builders convert their attribute list into properties with a
-#    null diagnostic callback; the generated conversion calls that callback on
-#    an attribute of the wrong class and crashes before the builder reaches
-#    its "Property conversion failed." fatal error. Hand it a callback that
-#    yields a discarded diagnostic instead, so the builder ends in its fatal
-#    error.
-# 2. A custom parser reads the inherent attributes that its form writes by
-#    keyword or position (`label "a"`, `posedge`, `@sym`) into properties,
-#    then the attribute dictionary, whose inherent entries replace them when
-#    the operation is created: `label "a" {label = "b"}` would keep "b"
-#    without a word. Refuse such a repeated attribute, naming it, once the
-#    dictionary's inherent attributes passed their constraints.
-# 3. The printers pass `getAttrs()` to the attribute-dictionary printer, which
-#    for an operation with properties builds (and uniques in the context) a
-#    new dictionary holding the inherent attributes, only for the printer to
-#    leave them out again. Print through orvane::printOpAttrDict, which skips
-#    that when every inherent attribute is elided.
+# printer: the generated printers pass `getAttrs()` to the attribute-
+#   dictionary printer, which for an operation with properties builds (and
+#   uniques in the context, for good) a dictionary holding the inherent
+#   attributes, only for the printer to leave them out again. Print through
+#   orvane::printOpAttrDict (lib/support/OpPrinting.h), which skips that when
+#   every inherent attribute is elided.
+# parser: a custom parser reads the inherent attributes that its form writes
+#   by keyword or position (`label "a"`, `posedge`, `@sym`) into properties,
+#   then the attribute dictionary, whose inherent entries replace them when
+#   the operation is created: `label "a" {label = "b"}` would keep "b" without
+#   a word. Refuse such a repeated attribute, naming it, once the dictionary's
+#   inherent attributes passed their constraints.
 file(READ "${IN}" text)
 
-function(patch from to required)
-  string(FIND "${text}" "${from}" found)
-  string(FIND "${text}" "${required}" needed)
-  if(needed GREATER_EQUAL 0 AND found LESS 0)
-    message(FATAL_ERROR "${IN}: the generated code no longer looks as expected")
-  endif()
-  string(REPLACE "${from}" "${to}" text "${text}")
-  set(text "${text}" PARENT_SCOPE)
+function(count_of haystack needle out)
+  string(LENGTH "${haystack}" before)
+  string(REPLACE "${needle}" "" rest "${haystack}")
+  string(LENGTH "${rest}" after)
+  string(LENGTH "${needle}" length)
+  math(EXPR n "(${before} - ${after}) / ${length}")
+  set(${out} ${n} PARENT_SCOPE)
 endfunction()
 
-patch("getDictionary(odsState.getContext()), nullptr)))"
-      "getDictionary(odsState.getContext()), []() { return ::mlir::InFlightDiagnostic(); })))"
-      "Property conversion failed.")
-patch("      })))
+function(fail rewrite)
+  string(JOIN "" why ${ARGN})
+  message(FATAL_ERROR "${IN}: the ${rewrite} rewrite "
+    "(cmake/PatchGeneratedOps.cmake) ${why}")
+endfunction()
+
+# printer
+set(marker "_odsPrinter.printOptionalAttrDict")
+count_of("${text}" "${marker}" calls)
+if(calls EQUAL 0)
+  fail(printer "finds no call of ${marker} in the generated printers")
+endif()
+string(REPLACE
+  "_odsPrinter.printOptionalAttrDict((*this)->getAttrs(), elidedAttrs);"
+  "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs);"
+  text "${text}")
+string(REPLACE
+  "_odsPrinter.printOptionalAttrDictWithKeyword((*this)->getAttrs(), elidedAttrs);"
+  "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs, /*withKeyword=*/true);"
+  text "${text}")
+count_of("${text}" "${marker}" left)
+if(NOT left EQUAL 0)
+  fail(printer "leaves ${left} of ${calls} calls of ${marker} in a form it "
+    "does not replace. Update the expected text to what ODS generates now.")
+endif()
+
+# parser: every custom parser that checks the dictionary's inherent
+# attributes ends that check with `from`.
+set(marker "verifyInherentAttrs(result.name, result.attributes")
+set(from "      })))
       return ::mlir::failure();
-  }"
-      "      })))
+  }")
+set(to "      })))
       return ::mlir::failure();
     if (::orvane::refuseRepeatedInherentAttrs(parser, loc, result.attributes,
         [&](::llvm::StringRef name) {
@@ -44,14 +66,18 @@ patch("      })))
           return attr && *attr;
         }))
       return ::mlir::failure();
-  }"
-      "verifyInherentAttrs(result.name, result.attributes")
-patch("_odsPrinter.printOptionalAttrDict((*this)->getAttrs(), elidedAttrs);"
-      "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs);"
-      "_odsPrinter.printOptionalAttrDict(")
-patch("_odsPrinter.printOptionalAttrDictWithKeyword((*this)->getAttrs(), elidedAttrs);"
-      "::orvane::printOpAttrDict(_odsPrinter, *this, elidedAttrs, /*withKeyword=*/true);"
-      "_odsPrinter.printOptionalAttrDictWithKeyword(")
+  }")
+count_of("${text}" "${marker}" checks)
+count_of("${text}" "${from}" ends)
+if(checks EQUAL 0)
+  fail(parser "finds no custom parser")
+endif()
+if(NOT checks EQUAL ends)
+  fail(parser "finds ${checks} dictionary checks but ${ends} places to "
+    "refuse repeated attributes. Update the expected text to what ODS "
+    "generates now.")
+endif()
+string(REPLACE "${from}" "${to}" text "${text}")
 
 file(WRITE "${OUT}.tmp" "${text}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

@@ -16,6 +16,15 @@ echo "== Canonicalized"
 "$opt" --canonicalize "$example"
 echo
 echo "== Bytecode round trip"
+"$opt" "$example" -o "$tmp/example.mlir"
 "$opt" --emit-bytecode "$example" -o "$tmp/example.mlirbc"
-echo "($(wc -c <"$tmp/example.mlirbc") bytes of bytecode)"
-"$opt" "$tmp/example.mlirbc"
+"$opt" "$tmp/example.mlirbc" -o "$tmp/from-bytecode.mlir"
+cat "$tmp/from-bytecode.mlir"
+if cmp -s "$tmp/example.mlir" "$tmp/from-bytecode.mlir"; then
+  echo "($(wc -c <"$tmp/example.mlirbc") bytes of bytecode; read back, it" \
+    "prints byte for byte as the parsed text)"
+else
+  echo "error: the bytecode reads back differently from the text:" >&2
+  diff "$tmp/example.mlir" "$tmp/from-bytecode.mlir" >&2 || true
+  exit 1
+fi

@@ -205,14 +205,4 @@ TEST_F(AssertionOpsTest, VerifierMessagesInOrder) {
   op->erase();
 }
 
-using AssertionOpsDeathTest = AssertionOpsTest;
-
-TEST_F(AssertionOpsDeathTest, GenericBuilderStopsOnWrongAttributeClass) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(AssertOp::create(builder, loc, TypeRange(), ValueRange{p},
-                                {builder.getNamedAttr(
-                                    "label", builder.getI32IntegerAttr(1))}),
-               "Property conversion failed.");
-}
-
 } // namespace

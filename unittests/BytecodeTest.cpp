@@ -126,8 +126,10 @@ private:
   }
 };
 
+// Public, so that a test can take the address of `read`: a protected member
+// may only be named through the test's own class.
 class BytecodeTest : public ::testing::Test {
-protected:
+public:
   BytecodeTest() : builder(&context) {
     context.getOrLoadDialect<VerifDialect>();
   }

@@ -74,21 +74,21 @@ void expectNamesSurvive(const OpPrintingFlags &flags) {
   }
 }
 
-TEST(ImplicitSSAName, SurvivesDefaultPrinting) {
+TEST(CustomDirectivesTest, SurvivesDefaultPrinting) {
   expectNamesSurvive(OpPrintingFlags());
 }
 
-TEST(ImplicitSSAName, SurvivesNameLocationPrefixes) {
+TEST(CustomDirectivesTest, SurvivesNameLocationPrefixes) {
   expectNamesSurvive(OpPrintingFlags().printNameLocAsPrefix());
 }
 
-TEST(ImplicitSSAName, SurvivesLocalScopeAndDebugInfo) {
+TEST(CustomDirectivesTest, SurvivesLocalScopeAndDebugInfo) {
   expectNamesSurvive(OpPrintingFlags().useLocalScope().enableDebugInfo());
 }
 
 /// What the directive writes for a name that the result already spells, and
 /// for one that it cannot.
-TEST(ImplicitSSAName, WritesOnlyWhatTheResultNameCannotSay) {
+TEST(CustomDirectivesTest, WritesOnlyWhatTheResultNameCannotSay) {
   MLIRContext context;
   context.loadDialect<verif::VerifDialect>();
   const char *source = "verif.formal @t {} {\n"

@@ -21,7 +21,7 @@ template <typename DialectT> void recordLoad(MLIRContext *, DialectT *dialect) {
   loadOrder().push_back(dialect->getNamespace().str());
 }
 
-TEST(VerifDialect, LoadsSiblingsInOrderBeforeItself) {
+TEST(DialectTest, LoadsSiblingsInOrderBeforeItself) {
   DialectRegistry registry;
   registry.addExtension(recordLoad<hw::HWDialect>);
   registry.addExtension(recordLoad<ltl::LTLDialect>);
@@ -47,7 +47,7 @@ public:
   MLIR_DEFINE_EXPLICIT_INTERNAL_INLINE_TYPE_ID(LoadsVerifWhileLoading)
 };
 
-TEST(VerifDialect, SkipsSiblingThatIsLoading) {
+TEST(DialectTest, SkipsSiblingThatIsLoading) {
   MLIRContext context;
   context.getOrLoadDialect<LoadsVerifWhileLoading>();
   EXPECT_NE(context.getLoadedDialect<verif::VerifDialect>(), nullptr);
@@ -61,7 +61,7 @@ TEST(VerifDialect, SkipsSiblingThatIsLoading) {
       RegisteredOperationName::lookup("verif.assert", &context).has_value());
 }
 
-TEST(VerifDialect, ReusesLoadedSibling) {
+TEST(DialectTest, ReusesLoadedSibling) {
   MLIRContext context;
   auto *hwDialect = context.getOrLoadDialect<hw::HWDialect>();
   context.getOrLoadDialect<verif::VerifDialect>();
@@ -69,7 +69,7 @@ TEST(VerifDialect, ReusesLoadedSibling) {
   EXPECT_EQ(context.getLoadedDialects().size(), 5u); // builtin too
 }
 
-TEST(VerifDialect, LoadsByNameThroughRegistry) {
+TEST(DialectTest, LoadsByNameThroughRegistry) {
   DialectRegistry registry;
   registry.insert<verif::VerifDialect>();
   MLIRContext context(registry);
@@ -79,7 +79,7 @@ TEST(VerifDialect, LoadsByNameThroughRegistry) {
   EXPECT_NE(context.getLoadedDialect("ltl"), nullptr);
 }
 
-TEST(VerifDialect, RegisteredNamesAndTypeIdentities) {
+TEST(DialectTest, RegisteredNamesAndTypeIdentities) {
   MLIRContext context;
   context.getOrLoadDialect<verif::VerifDialect>();
   auto check = [&](StringRef name, TypeID id,
@@ -104,9 +104,9 @@ TEST(VerifDialect, RegisteredNamesAndTypeIdentities) {
             TypeID::get<verif::AssumeOp::Properties>());
 }
 
-class MaterializeConstantTest : public ::testing::Test {
+class DialectConstantTest : public ::testing::Test {
 protected:
-  MaterializeConstantTest() : builder(&context) {
+  DialectConstantTest() : builder(&context) {
     dialect = context.getOrLoadDialect<verif::VerifDialect>();
     module = ModuleOp::create(builder.getUnknownLoc());
     builder.setInsertionPointToEnd(module->getBody());
@@ -123,7 +123,7 @@ protected:
   OwningOpRef<ModuleOp> module;
 };
 
-TEST_F(MaterializeConstantTest, MakesHWConstantOfIntegerAttribute) {
+TEST_F(DialectConstantTest, MakesHWConstantOfIntegerAttribute) {
   BoolAttr value = builder.getBoolAttr(true);
   auto constant =
       dyn_cast_or_null<hw::ConstantOp>(materialize(value, builder.getI1Type()));
@@ -139,7 +139,7 @@ TEST_F(MaterializeConstantTest, MakesHWConstantOfIntegerAttribute) {
   EXPECT_EQ(constant32.getValue(), 7);
 }
 
-TEST_F(MaterializeConstantTest, RefusesWhatIsNoIntegerConstant) {
+TEST_F(DialectConstantTest, RefusesWhatIsNoIntegerConstant) {
   EXPECT_EQ(materialize(builder.getBoolAttr(true), builder.getIndexType()),
             nullptr);
   EXPECT_EQ(materialize(builder.getF32FloatAttr(1.0), builder.getI1Type()),

@@ -87,13 +87,9 @@ TEST_F(FormalContractTest, FormalBuildersAddAnEmptyRegionOnly) {
             "'verif.formal' op requires zero results");
 }
 
-TEST_F(FormalContractTest, GenericBuilderStopsOnAWrongClassAttribute) {
-  NamedAttribute badName(builder.getStringAttr("sym_name"),
-                         builder.getI32IntegerAttr(1));
-  EXPECT_DEATH(
-      FormalOp::create(builder, loc, TypeRange{}, ValueRange{}, {badName}),
-      "Property conversion failed.");
-  // Attributes of the right class become the properties.
+// Attributes of the right class become the properties (the wrong class is
+// in GenericBuilderTest.cpp).
+TEST_F(FormalContractTest, GenericBuilderFillsTheProperties) {
   NamedAttribute name(builder.getStringAttr("name"),
                       builder.getStringAttr("n"));
   auto value = SymbolicValueOp::create(

@@ -336,7 +336,7 @@ TEST_F(ProblemOpsTest, SimulationBlockArgumentNames) {
 
 namespace {
 
-TEST(BoundedModelCheckingProperties, HashAndEqualityFollowEveryField) {
+TEST(ProblemOpsPropertiesTest, HashAndEqualityFollowEveryField) {
   MLIRContext context;
   context.getOrLoadDialect<VerifDialect>();
   Builder builder(&context);

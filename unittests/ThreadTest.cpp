@@ -97,7 +97,7 @@ std::string canonicalize(StringRef text, bool threaded,
   return printed;
 }
 
-TEST(VerifThreads, ThreadedPipelineMatchesSingleThreaded) {
+TEST(ThreadTest, ThreadedPipelineMatchesSingleThreaded) {
   std::string text = makeModule();
   std::string expected = canonicalize(text, /*threaded=*/false, nullptr);
   ASSERT_NE(expected.find("verif.formal @f" + std::to_string(kHarnesses - 1)),

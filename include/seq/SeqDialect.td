@@ -1,7 +1,7 @@
 #ifndef ORVANE_SEQ_DIALECT_TD
 #define ORVANE_SEQ_DIALECT_TD
 
-include "mlir/IR/OpBase.td"
+include "support/GenericBuilders.td"
 
 def Seq_Dialect : Dialect {
   let name = "seq";

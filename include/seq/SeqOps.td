@@ -6,7 +6,7 @@ include "mlir/IR/EnumAttr.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
 class Seq_Op<string mnemonic, list<Trait> traits = []> :
-    Op<Seq_Dialect, mnemonic, traits>;
+    Orvane_Op<Seq_Dialect, mnemonic, traits>;
 
 def Seq_ClockConst : I32EnumAttr<"ClockConst", "clock constant", [
     I32EnumAttrCase<"Low", 0, "low">,

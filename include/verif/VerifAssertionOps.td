@@ -5,7 +5,7 @@ include "verif/VerifDialect.td"
 include "verif/VerifTypes.td"
 
 // Immediate assertions: a property, an optional enable and an optional label.
-class AssertLikeOp<string mnemonic, list<Trait> traits = []> :
+class Verif_AssertLikeOp<string mnemonic, list<Trait> traits = []> :
     Verif_Op<mnemonic, traits> {
   let arguments = (ins Verif_PropertyType:$property, Optional<I1>:$enable,
                        OptionalAttr<StrAttr>:$label);
@@ -14,7 +14,7 @@ class AssertLikeOp<string mnemonic, list<Trait> traits = []> :
   }];
 }
 
-def AssertOp : AssertLikeOp<"assert"> {
+def Verif_AssertOp : Verif_AssertLikeOp<"assert"> {
   let summary = "assert that a property holds";
   let description = [{
     States that the property holds whenever the statement is enabled. The
@@ -36,7 +36,7 @@ def AssertOp : AssertLikeOp<"assert"> {
   let hasCanonicalizer = 1;
 }
 
-def AssumeOp : AssertLikeOp<"assume"> {
+def Verif_AssumeOp : Verif_AssertLikeOp<"assume"> {
   let summary = "assume that a property holds";
   let description = [{
     States that the property may be taken to hold whenever the statement is
@@ -53,7 +53,7 @@ def AssumeOp : AssertLikeOp<"assume"> {
   let hasCanonicalizer = 1;
 }
 
-def CoverOp : AssertLikeOp<"cover"> {
+def Verif_CoverOp : Verif_AssertLikeOp<"cover"> {
   let summary = "ask for a property to be shown reachable";
   let description = [{
     Marks a cover point: the property should be shown to hold in some run
@@ -73,9 +73,9 @@ def CoverOp : AssertLikeOp<"cover"> {
 
 // Clocked assertions: the property is sampled on an edge of an `i1` clock.
 // The enable is the optional third operand, after the property and the clock.
-class ClockedAssertLikeOp<string mnemonic, list<Trait> traits = []> :
+class Verif_ClockedAssertLikeOp<string mnemonic, list<Trait> traits = []> :
     Verif_Op<mnemonic, traits> {
-  let arguments = (ins Verif_PropertyType:$property, ClockEdge:$edge,
+  let arguments = (ins Verif_PropertyType:$property, Verif_ClockEdge:$edge,
                        I1:$clock, Optional<I1>:$enable,
                        OptionalAttr<StrAttr>:$label);
   let assemblyFormat = [{
@@ -84,7 +84,7 @@ class ClockedAssertLikeOp<string mnemonic, list<Trait> traits = []> :
   }];
 }
 
-def ClockedAssertOp : ClockedAssertLikeOp<"clocked_assert"> {
+def Verif_ClockedAssertOp : Verif_ClockedAssertLikeOp<"clocked_assert"> {
   let summary = "assert that a property holds on a clock edge";
   let description = [{
     States that the property holds at every chosen edge of the clock while
@@ -105,7 +105,7 @@ def ClockedAssertOp : ClockedAssertLikeOp<"clocked_assert"> {
   let hasCanonicalizer = 1;
 }
 
-def ClockedAssumeOp : ClockedAssertLikeOp<"clocked_assume"> {
+def Verif_ClockedAssumeOp : Verif_ClockedAssertLikeOp<"clocked_assume"> {
   let summary = "assume that a property holds on a clock edge";
   let description = [{
     States that the property may be taken to hold at every chosen edge of the
@@ -122,7 +122,7 @@ def ClockedAssumeOp : ClockedAssertLikeOp<"clocked_assume"> {
   let hasCanonicalizer = 1;
 }
 
-def ClockedCoverOp : ClockedAssertLikeOp<"clocked_cover"> {
+def Verif_ClockedCoverOp : Verif_ClockedAssertLikeOp<"clocked_cover"> {
   let summary = "ask for a property to be shown reachable on a clock edge";
   let description = [{
     Marks a cover point sampled at the chosen edges of the clock. It is never

@@ -5,7 +5,7 @@ include "verif/VerifAssertionOps.td"
 include "verif/VerifInterfaces.td"
 include "mlir/IR/RegionKindInterface.td"
 
-def ContractOp : Verif_Op<"contract", [
+def Verif_ContractOp : Verif_Op<"contract", [
     NoRegionArguments, GraphRegionNoTerminator,
     AllTypesMatch<["inputs", "outputs"]>]> {
   let summary = "a contract over values";
@@ -37,10 +37,10 @@ def ContractOp : Verif_Op<"contract", [
 }
 
 // The statements of a contract: assertion-like, but only in a contract body.
-class RequireLikeOp<string mnemonic> :
-    AssertLikeOp<mnemonic, [HasParent<"ContractOp">, RequireLike]>;
+class Verif_RequireLikeOp<string mnemonic> :
+    Verif_AssertLikeOp<mnemonic, [HasParent<"ContractOp">, RequireLike]>;
 
-def RequireOp : RequireLikeOp<"require"> {
+def Verif_RequireOp : Verif_RequireLikeOp<"require"> {
   let summary = "a property that a contract requires";
   let description = [{
     States a property that the enclosing contract requires, with an optional
@@ -58,7 +58,7 @@ def RequireOp : RequireLikeOp<"require"> {
   }];
 }
 
-def EnsureOp : RequireLikeOp<"ensure"> {
+def Verif_EnsureOp : Verif_RequireLikeOp<"ensure"> {
   let summary = "a property that a contract ensures";
   let description = [{
     States a property that the enclosing contract ensures, with an optional

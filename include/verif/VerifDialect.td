@@ -1,7 +1,7 @@
 #ifndef ORVANE_VERIF_DIALECT_TD
 #define ORVANE_VERIF_DIALECT_TD
 
-include "mlir/IR/OpBase.td"
+include "support/GenericBuilders.td"
 
 def Verif_Dialect : Dialect {
   let name = "verif";
@@ -12,6 +12,19 @@ def Verif_Dialect : Dialect {
     clocked assertions, assumptions and cover points, bounded model checking,
     equivalence and refinement problems, simulation and formal test
     harnesses, contracts, reset tracking and formatted printing.
+
+    The pieces fit in layers. Statements (`verif.assert`, `verif.assume`,
+    `verif.cover` and their clocked forms) take an `i1` or an `ltl`
+    sequence or property and stand in a design: an `hw.module`, a function,
+    or the body of a problem. Problems wrap a design in what a checker needs:
+    `verif.bmc` gives a circuit, an initial state and a step function for a
+    bounded number of steps, with `!seq.clock` clocks in the state;
+    `verif.lec` and `verif.refines` relate two circuits; `verif.formal` is a
+    test whose inputs are `verif.symbolic_value`s; `verif.simulation` is a
+    harness driven by a clock. Their regions end in `verif.yield`.
+    `verif.contract` groups `verif.require` and `verif.ensure` around the
+    values they constrain. The dialect states problems; running them is a
+    checker's job.
   }];
   // Loaded in this order; one that is itself loading is skipped.
   let dependentDialects = [
@@ -23,6 +36,6 @@ def Verif_Dialect : Dialect {
 }
 
 class Verif_Op<string mnemonic, list<Trait> traits = []> :
-    Op<Verif_Dialect, mnemonic, traits>;
+    Orvane_Op<Verif_Dialect, mnemonic, traits>;
 
 #endif // ORVANE_VERIF_DIALECT_TD

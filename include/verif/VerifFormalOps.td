@@ -9,7 +9,7 @@ include "mlir/IR/SymbolInterfaces.td"
 include "support/Constraints.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
-def FormalOp : Verif_Op<"formal", [
+def Verif_FormalOp : Verif_Op<"formal", [
     NoRegionArguments, GraphRegionNoTerminator, IsolatedFromAbove, Symbol]> {
   let summary = "a named formal test";
   let description = [{
@@ -32,8 +32,8 @@ def FormalOp : Verif_Op<"formal", [
   let assemblyFormat = "$sym_name $parameters attr-dict-with-keyword $body";
 }
 
-def SymbolicValueOp : Verif_Op<"symbolic_value", [
-    HasParent<"FormalOp, ::orvane::hw::HWModuleOp">,
+def Verif_SymbolicValueOp : Verif_Op<"symbolic_value", [
+    ParentOneOf<["FormalOp", "::orvane::hw::HWModuleOp"]>,
     DeclareOpInterfaceMethods<OpAsmOpInterface, ["getAsmResultNames"]>]> {
   let summary = "a value that may be anything";
   let description = [{
@@ -44,7 +44,9 @@ def SymbolicValueOp : Verif_Op<"symbolic_value", [
 
     The optional `name` names the result: `%x = verif.symbolic_value : i32`
     has the name "x". A name that the result cannot carry as written (empty,
-    taken, not an identifier) is spelled out after the `name` keyword.
+    taken, not an identifier) is spelled out after the `name` keyword; a
+    name with a type is written with it, in parentheses:
+    `name ("x" : i8)`.
 
     ```mlir
     verif.formal @example {} {

@@ -6,7 +6,7 @@ include "verif/VerifTypes.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
-def HasBeenResetOp : Verif_Op<"has_been_reset", [
+def Verif_HasBeenResetOp : Verif_Op<"has_been_reset", [
     Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "whether the design has been reset";
   let description = [{
@@ -28,6 +28,7 @@ def HasBeenResetOp : Verif_Op<"has_been_reset", [
   }];
   let arguments = (ins I1:$clock, I1:$reset, BoolAttr:$async);
   let results = (outs I1:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = [{
     $clock `,` custom<KeywordBool>($async, "\"async\"", "\"sync\"") $reset
     attr-dict
@@ -35,7 +36,7 @@ def HasBeenResetOp : Verif_Op<"has_been_reset", [
   let hasFolder = 1;
 }
 
-def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
+def Verif_FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
     Pure, DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "a string made from a Verilog-style format";
   let description = [{
@@ -55,27 +56,16 @@ def FormatVerilogStringOp : Verif_Op<"format_verilog_string", [
   }];
   let arguments = (ins Verif_FormatStringAttr:$formatString,
                        Variadic<Verif_AnyNonToken>:$substitutions);
-  let results = (outs HWStringType:$result);
+  let results = (outs Verif_HWStringType:$result);
+  let inferredGenericBuilder = 1;
   let assemblyFormat = [{
     $formatString `(` $substitutions `)` `:`
     custom<SubstitutionTypes>(type($substitutions), ref($substitutions))
     attr-dict
   }];
-  let extraClassDeclaration = [{
-    // The type list after the colon may be empty when there are no
-    // substitutions, as the printer writes it then.
-    static ::mlir::ParseResult parseSubstitutionTypes(
-        ::mlir::OpAsmParser &parser,
-        ::llvm::SmallVectorImpl<::mlir::Type> &types,
-        ::llvm::ArrayRef<::mlir::OpAsmParser::UnresolvedOperand> operands);
-    static void printSubstitutionTypes(::mlir::OpAsmPrinter &printer,
-                                       ::mlir::Operation *op,
-                                       ::mlir::TypeRange types,
-                                       ::mlir::OperandRange operands);
-  }];
 }
 
-def PrintOp : Verif_Op<"print"> {
+def Verif_PrintOp : Verif_Op<"print"> {
   let summary = "print a string";
   let description = [{
     Prints a string value: an `!hw.string` or an `hw` alias of it, through
@@ -92,17 +82,9 @@ def PrintOp : Verif_Op<"print"> {
     }
     ```
   }];
-  let arguments = (ins HWStringValue:$string);
+  let arguments = (ins Verif_HWStringValue:$string);
   let assemblyFormat = [{
     $string attr-dict `` custom<StringOperandType>(type($string))
-  }];
-  let extraClassDeclaration = [{
-    // The operand's type is written, after a colon, only when it is not the
-    // string type itself (an `hw` alias of it), so that the text reads back.
-    static ::mlir::ParseResult
-    parseStringOperandType(::mlir::OpAsmParser &parser, ::mlir::Type &type);
-    static void printStringOperandType(::mlir::OpAsmPrinter &printer,
-                                       ::mlir::Operation *op, ::mlir::Type type);
   }];
 }
 

@@ -9,9 +9,9 @@ include "mlir/IR/SymbolInterfaces.td"
 include "support/Constraints.td"
 include "mlir/Interfaces/InferTypeOpInterface.td"
 
-def YieldOp : Verif_Op<"yield", [
-    HasParent<"BoundedModelCheckingOp, LogicEquivalenceCheckingOp, "
-              "RefinementCheckingOp, SimulationOp">,
+def Verif_YieldOp : Verif_Op<"yield", [
+    ParentOneOf<["BoundedModelCheckingOp", "LogicEquivalenceCheckingOp",
+                 "RefinementCheckingOp", "SimulationOp"]>,
     Terminator]> {
   let summary = "hand values back from a region to its parent";
   let description = [{
@@ -30,13 +30,13 @@ def YieldOp : Verif_Op<"yield", [
   }];
   let arguments = (ins Variadic<Verif_AnyNonToken>:$inputs);
   // The operand-less form, as the parsers insert it.
-  let builders = [
+  let opBuilders = [
     OpBuilder<(ins), [{ build($_builder, $_state, ::mlir::ValueRange()); }]>
   ];
   let assemblyFormat = "($inputs^ `:` type($inputs))? attr-dict";
 }
 
-def BoundedModelCheckingOp : Verif_Op<"bmc", [
+def Verif_BoundedModelCheckingOp : Verif_Op<"bmc", [
     IsolatedFromAbove, SingleBlockImplicitTerminator<"YieldOp">,
     DeclareOpInterfaceMethods<InferTypeOpInterface>]> {
   let summary = "a bounded model checking problem";
@@ -64,6 +64,7 @@ def BoundedModelCheckingOp : Verif_Op<"bmc", [
   let arguments = (ins I32Attr:$bound, I32Attr:$num_regs,
                        Verif_UntypedArrayAttr:$initial_values);
   let results = (outs I1:$result);
+  let inferredGenericBuilder = 1;
   let regions = (region SizedRegion<1>:$init, SizedRegion<1>:$loop,
                         SizedRegion<1>:$circuit);
   let assemblyFormat = [{
@@ -75,12 +76,12 @@ def BoundedModelCheckingOp : Verif_Op<"bmc", [
 }
 
 // Two circuits side by side, with the same inputs and outputs.
-class CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
+class Verif_CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
     IsolatedFromAbove, SingleBlockImplicitTerminator<"YieldOp">]> {
   let results = (outs Optional<I1>:$result);
   let regions = (region SizedRegion<1>:$firstCircuit,
                         SizedRegion<1>:$secondCircuit);
-  let builders = [
+  let opBuilders = [
     OpBuilder<(ins "bool":$hasResult), [{
       build($_builder, $_state,
             hasResult ? $_builder.getI1Type() : ::mlir::Type());
@@ -93,7 +94,7 @@ class CircuitRelationOp<string mnemonic> : Verif_Op<mnemonic, [
   let hasRegionVerifier = 1;
 }
 
-def LogicEquivalenceCheckingOp : CircuitRelationOp<"lec"> {
+def Verif_LogicEquivalenceCheckingOp : Verif_CircuitRelationOp<"lec"> {
   let summary = "check two circuits for logical equivalence";
   let description = [{
     Both regions take the same inputs, as their block arguments, and yield
@@ -112,7 +113,7 @@ def LogicEquivalenceCheckingOp : CircuitRelationOp<"lec"> {
   }];
 }
 
-def RefinementCheckingOp : CircuitRelationOp<"refines"> {
+def Verif_RefinementCheckingOp : Verif_CircuitRelationOp<"refines"> {
   let summary = "check that the second circuit refines the first";
   let description = [{
     The same shape as `verif.lec`; the direction of the check is the order
@@ -130,7 +131,7 @@ def RefinementCheckingOp : CircuitRelationOp<"refines"> {
   }];
 }
 
-def SimulationOp : Verif_Op<"simulation", [
+def Verif_SimulationOp : Verif_Op<"simulation", [
     Symbol, IsolatedFromAbove, SingleBlockImplicitTerminator<"YieldOp">,
     DeclareOpInterfaceMethods<OpAsmOpInterface, ["getAsmBlockArgumentNames"]>,
     RegionKindInterface, HasOnlyGraphRegion]> {

@@ -6,22 +6,25 @@ include "mlir/IR/OpBase.td"
 
 // Types of the sibling dialects, recognised by class only.
 
-def LTLSequenceType : Type<CPred<"::llvm::isa<::orvane::ltl::SequenceType>($_self)">,
+def Verif_LTLSequenceType : Type<
+    CPred<"::llvm::isa<::orvane::ltl::SequenceType>($_self)">,
     "LTL sequence type", "::orvane::ltl::SequenceType">;
-def LTLPropertyType : Type<CPred<"::llvm::isa<::orvane::ltl::PropertyType>($_self)">,
+def Verif_LTLPropertyType : Type<
+    CPred<"::llvm::isa<::orvane::ltl::PropertyType>($_self)">,
     "LTL property type", "::orvane::ltl::PropertyType">;
 
-def Verif_PropertyType : AnyTypeOf<[I1, LTLSequenceType, LTLPropertyType],
+def Verif_PropertyType : AnyTypeOf<
+    [I1, Verif_LTLSequenceType, Verif_LTLPropertyType],
     "1-bit signless integer or LTL sequence type or LTL property type">;
 
 // The string type, also behind any depth of hw type aliases.
-class HWStringOf<string cppType> : Type<
+class Verif_HWStringOf<string cppType> : Type<
     CPred<"::orvane::hw::type_isa<::orvane::hw::StringType>($_self)">,
     "a HW string", cppType>;
 // A string value may have an alias type, so its accessor gives a plain type.
-def HWStringValue : HWStringOf<"::mlir::Type">;
+def Verif_HWStringValue : Verif_HWStringOf<"::mlir::Type">;
 // A result made as the string type itself.
-def HWStringType : HWStringOf<"::orvane::hw::StringType">,
+def Verif_HWStringType : Verif_HWStringOf<"::orvane::hw::StringType">,
   BuildableType<"::orvane::hw::StringType::get($_builder.getContext())">;
 
 // Attributes read in the custom forms with no type supplied, so that a value
@@ -41,7 +44,7 @@ def Verif_AnyNonToken : Type<CPred<"true">, "any non-token type">;
 // The edge of a clocked assertion, stored as a plain `i32` integer attribute.
 // The numbers are the stored form (generic form, bytecode) and must not change;
 // they equal those of the ltl clock edges, which convert by number.
-def ClockEdge : I32EnumAttr<"ClockEdge", "clock edge", [
+def Verif_ClockEdge : I32EnumAttr<"ClockEdge", "clock edge", [
     I32EnumAttrCase<"PosEdge", 0, "posedge">,
     I32EnumAttrCase<"NegEdge", 1, "negedge">,
     I32EnumAttrCase<"BothEdges", 2, "edge">]> {

@@ -38,8 +38,12 @@ static bool isNumberedName(StringRef name) {
 
 ParseResult orvane::parseImplicitSSAName(OpAsmParser &parser,
                                          StringAttr &attr) {
-  if (succeeded(parser.parseOptionalKeyword(kNameKeyword)))
+  if (succeeded(parser.parseOptionalKeyword(kNameKeyword))) {
+    // A typed name comes in parentheses, clear of the colon that follows.
+    if (succeeded(parser.parseOptionalLParen()))
+      return failure(parser.parseAttribute(attr) || parser.parseRParen());
     return parser.parseAttribute(attr, parser.getBuilder().getNoneType());
+  }
   if (succeeded(parser.parseOptionalKeyword(kUnnamedKeyword)))
     return success();
   StringRef resultName = parser.getResultName(0).first;
@@ -63,8 +67,12 @@ void orvane::printImplicitSSAName(OpAsmPrinter &printer, Operation *op,
       printer << ' ' << kUnnamedKeyword;
     return;
   }
-  if (attr.getValue() == resultName && !isNumberedName(resultName))
+  bool typed = !isa<NoneType>(attr.getType());
+  if (!typed && attr.getValue() == resultName && !isNumberedName(resultName))
     return;
   printer << ' ' << kNameKeyword << ' ';
-  printer.printAttributeWithoutType(attr);
+  if (typed)
+    printer << '(' << attr << ')';
+  else
+    printer.printAttributeWithoutType(attr);
 }

@@ -1,4 +1,4 @@
-//===- MiscOps.cpp - Reset tracking and formatted printing ----------------===//
+//===- MiscOps.cpp - The fold of has_been_reset ---------------------------===//
 #include "verif/VerifOps.h"
 
 using namespace mlir;
@@ -20,49 +20,4 @@ OpFoldResult HasBeenResetOp::fold(FoldAdaptor adaptor) {
   if (async && !async.getValue() && adaptor.getClock())
     return BoolAttr::get(getContext(), false);
   return {};
-}
-
-//===----------------------------------------------------------------------===//
-// FormatVerilogStringOp
-//===----------------------------------------------------------------------===//
-
-ParseResult FormatVerilogStringOp::parseSubstitutionTypes(
-    OpAsmParser &parser, SmallVectorImpl<Type> &types,
-    ArrayRef<OpAsmParser::UnresolvedOperand> operands) {
-  if (operands.empty()) {
-    // Written types are still taken, and refused by the operand resolution.
-    Type first;
-    OptionalParseResult parsed = parser.parseOptionalType(first);
-    if (!parsed.has_value())
-      return success();
-    if (failed(*parsed))
-      return failure();
-    types.push_back(first);
-    if (failed(parser.parseOptionalComma()))
-      return success();
-  }
-  return parser.parseTypeList(types);
-}
-
-void FormatVerilogStringOp::printSubstitutionTypes(OpAsmPrinter &printer,
-                                                   Operation *, TypeRange types,
-                                                   OperandRange) {
-  printer << types;
-}
-
-//===----------------------------------------------------------------------===//
-// PrintOp
-//===----------------------------------------------------------------------===//
-
-ParseResult PrintOp::parseStringOperandType(OpAsmParser &parser, Type &type) {
-  if (succeeded(parser.parseOptionalColon()))
-    return parser.parseType(type);
-  type = hw::StringType::get(parser.getContext());
-  return success();
-}
-
-void PrintOp::printStringOperandType(OpAsmPrinter &printer, Operation *,
-                                     Type type) {
-  if (!isa<hw::StringType>(type))
-    printer << " : " << type;
 }

@@ -19,6 +19,8 @@
 // CHECK-NEXT: {{^}}    %_12_1 = verif.symbolic_value : i8{{$}}
 // CHECK-NEXT: {{^}}    %x_0_1 = verif.symbolic_value name "x_0" {tag} : !seq.clock{{$}}
 // CHECK-NEXT: {{^}}    %s = verif.symbolic_value : !hw.string{{$}}
+// CHECK-NEXT: {{^}}    %t = verif.symbolic_value name ("t" : i8) : i8{{$}}
+// CHECK-NEXT: {{^}}    %u = verif.symbolic_value name ("u" : !seq.clock) {tag} : i1{{$}}
 // CHECK-NEXT: {{^}}  }
 // NAME-LABEL: "verif.formal"() <{parameters = {}, sym_name = "names"}>
 // NAME-NEXT: "verif.symbolic_value"() : () -> i1
@@ -32,6 +34,8 @@
 // NAME-NEXT: "verif.symbolic_value"() <{name = "_12_1"}> : () -> i8
 // NAME-NEXT: "verif.symbolic_value"() <{name = "x_0"}> {tag} : () -> !seq.clock
 // NAME-NEXT: "verif.symbolic_value"() <{name = "s"}> : () -> !hw.string
+// NAME-NEXT: "verif.symbolic_value"() <{name = "t" : i8}> : () -> i8
+// NAME-NEXT: "verif.symbolic_value"() <{name = "u" : !seq.clock}> {tag} : () -> i1
 verif.formal @names {} {
   %0 = verif.symbolic_value : i1 loc("n0")
   %x = verif.symbolic_value : i8 loc("n1")
@@ -44,6 +48,9 @@ verif.formal @names {} {
   %_12_1 = verif.symbolic_value : i8
   %x_0_1 = verif.symbolic_value name "x_0" {tag} : !seq.clock
   %s = verif.symbolic_value : !hw.string
+  // A typed name keeps its type.
+  %t = verif.symbolic_value name ("t" : i8) : i8
+  %u = "verif.symbolic_value"() <{name = "u" : !seq.clock}> {tag} : () -> i1
 }
 
 // Directly in a hardware module; a port already holds `%arg0`.

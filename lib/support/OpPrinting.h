@@ -1,5 +1,9 @@
-//===- OpPrinting.h - Helpers for generated printers and parsers -*- C++
-//-*-===//
+//===- OpPrinting.h - Helpers of generated printers, parsers ----*- C++ -*-===//
+//
+// Internal to the dialect libraries: the build rewrites the printers and
+// parsers that ODS generates to call this (cmake/PatchGeneratedOps.cmake).
+//
+//===----------------------------------------------------------------------===//
 #ifndef ORVANE_SUPPORT_OPPRINTING_H
 #define ORVANE_SUPPORT_OPPRINTING_H
 
