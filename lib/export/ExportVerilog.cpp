@@ -437,6 +437,9 @@ private:
   /// The clock of the first register of a formal test, which all of them
   /// must share.
   Value formalClock;
+  /// The statement labels of each labelled statement: one, or two for a
+  /// statement on either edge.
+  llvm::DenseMap<Operation *, SmallVector<std::string, 2>> labelNames;
 };
 
 std::string defaultName(Operation &op) {
@@ -469,6 +472,19 @@ LogicalResult BodyEmitter::nameResults(Operation &op) {
 
 LogicalResult BodyEmitter::emit(Block &block, raw_ostream &decls,
                                 raw_ostream &logic) {
+  // Labels name what a failing check reports, so they are taken first.
+  for (Operation &op : block) {
+    auto label = op.getAttrOfType<StringAttr>("label");
+    if (!label || !isa<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
+                        verif::ClockedAssertOp, verif::ClockedAssumeOp,
+                        verif::ClockedCoverOp>(op))
+      continue;
+    auto &labels = labelNames[&op];
+    labels.push_back(names.unique(label.getValue()));
+    auto edge = op.getAttrOfType<verif::ClockEdgeAttr>("edge");
+    if (edge && edge.getValue() == verif::ClockEdge::BothEdges)
+      labels.push_back(names.unique(label.getValue().str() + "_negedge"));
+  }
   for (Operation &op : block)
     if (!op.hasTrait<OpTrait::IsTerminator>() && failed(nameResults(op)))
       return failure();
@@ -769,25 +785,25 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &logic) {
   if (!propExpr)
     return failure();
   std::string guard = s.enable ? "if (" + valueNames[s.enable] + ") " : "";
-  auto statement = [&](StringRef suffix) {
+  auto statement = [&](unsigned index) {
     std::string labelText;
     if (s.label)
-      labelText = names.unique(s.label.getValue().str() + suffix.str()) + ": ";
+      labelText = labelNames[&op][index] + ": ";
     return guard + labelText + s.keyword.str() + " (" + *propExpr + ");";
   };
 
   if (!s.edge) {
-    logic << "  always_comb " << statement("") << "\n";
+    logic << "  always_comb " << statement(0) << "\n";
     return success();
   }
   const std::string &clock = valueNames[s.clock];
   // Either edge is written as the two single edges, for tools that have no
   // `edge` event control.
   if (*s.edge != verif::ClockEdge::NegEdge)
-    logic << "  always @(posedge " << clock << ") " << statement("") << "\n";
+    logic << "  always @(posedge " << clock << ") " << statement(0) << "\n";
   if (*s.edge != verif::ClockEdge::PosEdge)
     logic << "  always @(negedge " << clock << ") "
-          << statement(*s.edge == verif::ClockEdge::BothEdges ? "_negedge" : "")
+          << statement(*s.edge == verif::ClockEdge::BothEdges ? 1 : 0)
           << "\n";
   return success();
 }
@@ -902,11 +918,11 @@ LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
      << ";\n  logic " << clock << " = 1'b0;\n  logic " << init << " = 1'b1;\n"
      << decls << logic << "  always @(posedge " << clock << ") " << init
      << " <= 1'b0;\n"
-     << "`ifndef SYNTHESIS\n  always #1 " << clock << " = ~" << clock
-     << ";\n  always @(posedge " << clock << ") if (" << done
+     << "`ifndef SYNTHESIS\n`ifndef FORMAL\n  always #1 " << clock << " <= ~"
+     << clock << ";\n  always @(posedge " << clock << ") if (" << done
      << ") begin\n    if (!" << ok << ") $fatal(1, "
      << quote(("harness " + sim.getSymName() + " failed").str())
-     << ");\n    $finish;\n  end\n`endif\nendmodule\n\n";
+     << ");\n    $finish;\n  end\n`endif\n`endif\nendmodule\n\n";
   return success();
 }
 
