@@ -424,7 +424,10 @@ private:
                           raw_ostream &logic);
   LogicalResult emitDivision(Operation &op, bool remainder, raw_ostream &decls,
                              raw_ostream &logic);
-  LogicalResult emitStatement(Operation &op, raw_ostream &logic);
+  LogicalResult emitStatement(Operation &op, raw_ostream &decls,
+                              raw_ostream &logic);
+  const std::string &pastClock(const std::string &clock, raw_ostream &decls,
+                               raw_ostream &logic);
   LogicalResult emitPrint(verif::PrintOp print, raw_ostream &logic);
   LogicalResult emitRegister(seq::CompRegOp reg, raw_ostream &decls,
                              raw_ostream &logic);
@@ -440,6 +443,10 @@ private:
   /// The statement labels of each labelled statement: one, or two for a
   /// statement on either edge.
   llvm::DenseMap<Operation *, SmallVector<std::string, 2>> labelNames;
+  /// For the formal tools: a flag that is set from the second step on, and
+  /// each clock's level at the step before.
+  std::string pastValid;
+  llvm::StringMap<std::string> pastClocks;
 };
 
 std::string defaultName(Operation &op) {
@@ -476,8 +483,8 @@ LogicalResult BodyEmitter::emit(Block &block, raw_ostream &decls,
   for (Operation &op : block) {
     auto label = op.getAttrOfType<StringAttr>("label");
     if (!label || !isa<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
-                        verif::ClockedAssertOp, verif::ClockedAssumeOp,
-                        verif::ClockedCoverOp>(op))
+                       verif::ClockedAssertOp, verif::ClockedAssumeOp,
+                       verif::ClockedCoverOp>(op))
       continue;
     auto &labels = labelNames[&op];
     labels.push_back(names.unique(label.getValue()));
@@ -553,7 +560,7 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
       .Case<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
             verif::ClockedAssertOp, verif::ClockedAssumeOp,
             verif::ClockedCoverOp>(
-          [&](auto) { return emitStatement(op, logic); })
+          [&](auto) { return emitStatement(op, decls, logic); })
       .Case([&](verif::PrintOp print) { return emitPrint(print, logic); })
       .Case<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(
           [](auto) { return success(); })
@@ -772,7 +779,8 @@ template <typename Op> Statement clocked(Op op, StringRef keyword) {
           op.getLabelAttr(), op.getEdge(),     op.getClock()};
 }
 
-LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &logic) {
+LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
+                                         raw_ostream &logic) {
   Statement s =
       llvm::TypeSwitch<Operation *, Statement>(&op)
           .Case([](verif::AssertOp a) { return immediate(a, "assert"); })
@@ -797,15 +805,45 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &logic) {
     return success();
   }
   const std::string &clock = valueNames[s.clock];
+  // The formal tools check a statement at the step where its clock has
+  // taken the edge, on that step's values: the edge is found against the
+  // clock of the step before. Simulators read the usual clocked form, which
+  // samples the values just before the edge.
+  const std::string &past = pastClock(clock, decls, logic);
+  std::string edgeTest =
+      *s.edge == verif::ClockEdge::PosEdge   ? "!" + past + " && " + clock
+      : *s.edge == verif::ClockEdge::NegEdge ? past + " && !" + clock
+                                             : past + " != " + clock;
+  logic << "`ifdef FORMAL\n  always_comb if (" << pastValid << " && "
+        << edgeTest << ") " << statement(0) << "\n`else\n";
   // Either edge is written as the two single edges, for tools that have no
   // `edge` event control.
   if (*s.edge != verif::ClockEdge::NegEdge)
     logic << "  always @(posedge " << clock << ") " << statement(0) << "\n";
   if (*s.edge != verif::ClockEdge::PosEdge)
     logic << "  always @(negedge " << clock << ") "
-          << statement(*s.edge == verif::ClockEdge::BothEdges ? 1 : 0)
-          << "\n";
+          << statement(*s.edge == verif::ClockEdge::BothEdges ? 1 : 0) << "\n";
+  logic << "`endif\n";
   return success();
+}
+
+const std::string &BodyEmitter::pastClock(const std::string &clock,
+                                          raw_ostream &decls,
+                                          raw_ostream &logic) {
+  if (pastValid.empty()) {
+    pastValid = names.unique("past_valid");
+    decls << "`ifdef FORMAL\n  logic " << pastValid << " = 1'b0;\n`endif\n";
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << pastValid
+          << " <= 1'b1;\n`endif\n";
+  }
+  std::string &past = pastClocks[clock];
+  if (past.empty()) {
+    past = names.unique(clock + "_past");
+    decls << "`ifdef FORMAL\n  logic " << past << ";\n`endif\n";
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << past
+          << " <= " << clock << ";\n`endif\n";
+  }
+  return past;
 }
 
 LogicalResult BodyEmitter::emitPrint(verif::PrintOp print, raw_ostream &logic) {
