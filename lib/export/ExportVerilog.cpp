@@ -20,7 +20,7 @@
 #include "mlir/Tools/mlir-translate/Translation.h"
 #include "llvm/ADT/StringSet.h"
 #include "llvm/ADT/TypeSwitch.h"
-#include "llvm/Support/FormatVariadic.h"
+#include "llvm/Support/Format.h"
 
 #include <optional>
 
@@ -383,7 +383,10 @@ std::string quote(StringRef text) {
       if (c >= 0x20 && c < 0x7f)
         result += static_cast<char>(c);
       else
-        result += llvm::formatv("\\{0:o3}", static_cast<unsigned>(c)).str();
+        // Three digits always, so that a digit after it is not read as part
+        // of the escape.
+        llvm::raw_string_ostream(result)
+            << llvm::format("\\%03o", static_cast<unsigned>(c));
     }
   }
   return result + "\"";
@@ -884,11 +887,13 @@ private:
                         const std::string &name);
 
   raw_ostream &os;
+  NameTable moduleNames;
 };
 
 LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
                                       const std::string &name) {
-  NameTable names;
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Module, names);
   Block &block = module.getBody().front();
   SmallVector<std::string> ports;
@@ -924,7 +929,8 @@ LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
 
 LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
                                       const std::string &name) {
-  NameTable names;
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Formal, names);
   std::string decls, logic;
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
@@ -939,7 +945,8 @@ LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
 
 LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
                                           const std::string &name) {
-  NameTable names;
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Simulation, names);
   Block &block = sim.getRegion().front();
   std::string clock = body.nameArgument(block.getArgument(0), "clock");
@@ -992,7 +999,8 @@ std::optional<ClockDrive> clockDrive(verif::BoundedModelCheckingOp bmc,
 
 LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
                                    const std::string &name) {
-  NameTable names;
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Bmc, names);
   Block &circuit = bmc.getCircuit().front();
   unsigned numRegs = bmc.getNumRegs();
@@ -1075,7 +1083,6 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
 
 LogicalResult FileEmitter::emit(ModuleOp top,
                                 SmallVectorImpl<std::string> *simTops) {
-  NameTable moduleNames;
   SmallVector<std::pair<Operation *, std::string>> exported;
   unsigned numBmc = 0;
   for (Operation &op : *top.getBody()) {
