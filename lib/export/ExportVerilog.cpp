@@ -480,8 +480,54 @@ LogicalResult BodyEmitter::nameResults(Operation &op) {
   return success();
 }
 
+/// Reports one operation of a cycle that passes through no register: such a
+/// cycle has no value, and the tools would each read it differently.
+LogicalResult checkCombinationalCycles(Block &block) {
+  enum class State { Unseen, Open, Done };
+  llvm::DenseMap<Operation *, State> state;
+  auto inputs = [&](Operation *op) {
+    SmallVector<Operation *> result;
+    if (isa<seq::CompRegOp>(op))
+      return result;
+    for (Value operand : op->getOperands())
+      if (Operation *def = operand.getDefiningOp())
+        if (def->getBlock() == &block)
+          result.push_back(def);
+    return result;
+  };
+  // Depth first without recursion: designs can be deep.
+  for (Operation &root : block) {
+    if (state.lookup(&root) != State::Unseen)
+      continue;
+    SmallVector<std::pair<Operation *, SmallVector<Operation *>>> stack;
+    state[&root] = State::Open;
+    stack.emplace_back(&root, inputs(&root));
+    while (!stack.empty()) {
+      auto &[op, pending] = stack.back();
+      if (pending.empty()) {
+        state[op] = State::Done;
+        stack.pop_back();
+        continue;
+      }
+      Operation *next = pending.pop_back_val();
+      State seen = state.lookup(next);
+      if (seen == State::Open)
+        return next->emitError()
+               << "is on a combinational cycle, which has no SystemVerilog "
+                  "form";
+      if (seen == State::Unseen) {
+        state[next] = State::Open;
+        stack.emplace_back(next, inputs(next));
+      }
+    }
+  }
+  return success();
+}
+
 LogicalResult BodyEmitter::emit(Block &block, raw_ostream &decls,
                                 raw_ostream &logic) {
+  if (failed(checkCombinationalCycles(block)))
+    return failure();
   // Labels name what a failing check reports, so they are taken first.
   for (Operation &op : block) {
     auto label = op.getAttrOfType<StringAttr>("label");
@@ -595,6 +641,8 @@ LogicalResult BodyEmitter::emitArith(Operation &op, raw_ostream &decls,
            shifted.str() + " : " + beyond;
   };
   std::string zero = literal(width, 0);
+  if (isa<arith::DivSIOp, arith::RemSIOp>(op))
+    return emitDivision(op, isa<arith::RemSIOp>(op), decls, logic);
 
   std::optional<std::string> expr =
       llvm::TypeSwitch<Operation *, std::optional<std::string>>(&op)
@@ -673,11 +721,7 @@ LogicalResult BodyEmitter::emitArith(Operation &op, raw_ostream &decls,
               return name(0) + "[0]";
             return name(0) + "[" + std::to_string(width - 1) + ":0]";
           })
-          .Case<arith::DivSIOp, arith::RemSIOp>(
-              [&](auto) { return std::nullopt; })
           .Default([&](Operation *) { return std::nullopt; });
-  if (isa<arith::DivSIOp, arith::RemSIOp>(op))
-    return emitDivision(op, isa<arith::RemSIOp>(op), decls, logic);
   if (!expr)
     return unsupported(&op);
   logic << "  assign " << valueNames[result] << " = " << *expr << ";\n";
@@ -730,7 +774,7 @@ LogicalResult BodyEmitter::emitRegister(seq::CompRegOp reg, raw_ostream &decls,
   // time zero; without one the start is left to the tool.
   decls << "  " << declType(width) << " " << name;
   if (auto initial = reg.getInitial())
-    decls << " = " << literal(initial->zextOrTrunc(width));
+    decls << " = " << literal(initial->sextOrTrunc(width));
   decls << ";\n";
   if (kind == BodyKind::Formal) {
     if (!formalClock)
@@ -1053,7 +1097,7 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
     declStream << "  " << type << " " << reg;
     if (regIndex < initial.size())
       if (auto value = dyn_cast<IntegerAttr>(initial[regIndex]))
-        declStream << " = " << literal(value.getValue().zextOrTrunc(*width));
+        declStream << " = " << literal(value.getValue().sextOrTrunc(*width));
     declStream << ";\n";
   }
 

@@ -120,3 +120,12 @@ verif.bmc bound 4 num_regs 0 initial_values [] init {
   %r = seq.compreg %x, %clk : i8
   verif.yield
 }
+
+// -----
+
+hw.module @loop {
+^bb0(%a: i8):
+  // expected-error @+1 {{is on a combinational cycle, which has no SystemVerilog form}}
+  %x = arith.addi %a, %y : i8
+  %y = arith.addi %x, %a : i8
+}

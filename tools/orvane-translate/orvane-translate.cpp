@@ -20,6 +20,7 @@
 #include "llvm/Support/Path.h"
 #include "llvm/Support/Program.h"
 #include "llvm/Support/SourceMgr.h"
+#include "llvm/Support/Threading.h"
 #include "llvm/Support/raw_ostream.h"
 
 #include <cstring>
@@ -47,8 +48,8 @@ struct SimulationOptions {
 };
 
 /// Runs `args` with standard output and error sent to `log`, waiting at most
-/// `seconds` (0: no limit). Returns the exit status, -1 when it did not run
-/// or end normally.
+/// `seconds` (0: no limit). Returns the exit status, negative when it did not
+/// run or end normally.
 int run(ArrayRef<StringRef> args, StringRef log, unsigned seconds,
         std::string &error) {
   std::optional<StringRef> redirects[] = {StringRef(""), log, log};
@@ -117,7 +118,8 @@ int runSimulations(SimulationOptions &options) {
     out << text;
   }
 
-  // Verilator builds take most of the time, so all of them run at once.
+  // Verilator builds take most of the time, so as many run at once as
+  // there are hardware threads.
   struct Harness {
     std::string name;
     SmallString<128> objDir, log, binary;
@@ -125,14 +127,7 @@ int runSimulations(SimulationOptions &options) {
     std::string error;
   };
   std::vector<Harness> builds(harnesses.size());
-  for (auto [harness, name] : llvm::zip(builds, harnesses)) {
-    harness.name = name;
-    harness.objDir = dir;
-    llvm::sys::path::append(harness.objDir, "obj_" + name);
-    harness.log = harness.objDir;
-    harness.log += ".log";
-    harness.binary = harness.objDir;
-    llvm::sys::path::append(harness.binary, "harness");
+  auto startBuild = [&](Harness &harness) {
     SmallVector<StringRef> args = {*verilator,     "--binary",   "--assert",
                                    "-Wno-fatal",   "-Wno-lint",  "-Wno-style",
                                    "--top-module", harness.name, "-Mdir",
@@ -142,33 +137,51 @@ int runSimulations(SimulationOptions &options) {
         StringRef(""), StringRef(harness.log), StringRef(harness.log)};
     harness.build = llvm::sys::ExecuteNoWait(*verilator, args, std::nullopt,
                                              redirects, 0, &harness.error);
+  };
+  for (auto [harness, name] : llvm::zip(builds, harnesses)) {
+    harness.name = name;
+    harness.objDir = dir;
+    llvm::sys::path::append(harness.objDir, "obj_" + name);
+    harness.log = harness.objDir;
+    harness.log += ".log";
+    harness.binary = harness.objDir;
+    llvm::sys::path::append(harness.binary, "harness");
   }
+  size_t parallel =
+      std::max(1u, llvm::hardware_concurrency().compute_thread_count());
+  for (size_t i = 0; i < std::min(parallel, builds.size()); ++i)
+    startBuild(builds[i]);
 
   unsigned passed = 0, failed = 0;
-  for (Harness &harness : builds) {
+  for (size_t i = 0; i < builds.size(); ++i) {
+    Harness &harness = builds[i];
+    bool started = harness.build.Pid != llvm::sys::ProcessInfo::InvalidPid;
+    int buildStatus = -1;
+    if (started)
+      buildStatus = llvm::sys::Wait(harness.build, std::nullopt, &harness.error)
+                        .ReturnCode;
+    if (i + parallel < builds.size())
+      startBuild(builds[i + parallel]);
+
     bool ok = false;
-    if (harness.build.Pid != llvm::sys::ProcessInfo::InvalidPid) {
-      llvm::sys::ProcessInfo done =
-          llvm::sys::Wait(harness.build, std::nullopt, &harness.error);
-      if (done.ReturnCode != 0) {
-        llvm::errs() << "error: Verilator could not build harness "
-                     << harness.name << ":\n";
-        printLog(harness.log);
-      } else {
-        SmallString<128> runLog(harness.objDir);
-        runLog += ".run.log";
-        int status =
-            run({harness.binary}, runLog, options.timeout, harness.error);
-        // The harness's own output comes before its verdict.
-        if (auto output = llvm::MemoryBuffer::getFile(runLog))
-          llvm::outs() << (*output)->getBuffer();
-        ok = status == 0;
-        if (status == -1 && !harness.error.empty())
-          llvm::errs() << "error: harness " << harness.name << ": "
-                       << harness.error << "\n";
-      }
-    } else {
+    if (!started) {
       llvm::errs() << "error: cannot run Verilator: " << harness.error << "\n";
+    } else if (buildStatus != 0) {
+      llvm::errs() << "error: Verilator could not build harness "
+                   << harness.name << ":\n";
+      printLog(harness.log);
+    } else {
+      SmallString<128> runLog(harness.objDir);
+      runLog += ".run.log";
+      int status =
+          run({harness.binary}, runLog, options.timeout, harness.error);
+      // The harness's own output comes before its verdict.
+      if (auto output = llvm::MemoryBuffer::getFile(runLog))
+        llvm::outs() << (*output)->getBuffer();
+      ok = status == 0;
+      if (status < 0 && !harness.error.empty())
+        llvm::errs() << "error: harness " << harness.name << ": "
+                     << harness.error << "\n";
     }
     llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.name << "\n";
     ++(ok ? passed : failed);
