@@ -281,10 +281,8 @@ constexpr llvm::StringLiteral keywords[] = {"accept_on",
                                             "xor"};
 
 bool isKeyword(StringRef name) {
-  for (StringRef keyword : keywords)
-    if (keyword == name)
-      return true;
-  return false;
+  static const llvm::StringSet<> set(llvm::from_range, keywords);
+  return set.contains(name);
 }
 
 /// A legal, non-reserved identifier made from `name`.
@@ -306,8 +304,10 @@ public:
     std::string legal = legalize(base);
     if (used.insert(legal).second)
       return legal;
-    for (unsigned i = 1;; ++i) {
-      std::string candidate = legal + "_" + std::to_string(i);
+    // Counting on from the last suffix given to this base keeps many values
+    // of one name linear.
+    for (unsigned &i = nextSuffix[legal];;) {
+      std::string candidate = legal + "_" + std::to_string(++i);
       if (used.insert(candidate).second)
         return candidate;
     }
@@ -315,6 +315,7 @@ public:
 
 private:
   llvm::StringSet<> used;
+  llvm::StringMap<unsigned> nextSuffix;
 };
 
 /// The name a location gives, looking through fused and call-site wrappers.
@@ -614,7 +615,7 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
       .Case<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(
           [](auto) { return success(); })
       .Default([&](Operation *) -> LogicalResult {
-        if (isa<arith::ArithDialect>(op.getDialect()))
+        if (isa_and_nonnull<arith::ArithDialect>(op.getDialect()))
           return emitArith(op, decls, logic);
         return unsupported(&op);
       });

@@ -129,3 +129,11 @@ hw.module @loop {
   %x = arith.addi %a, %y : i8
   %y = arith.addi %x, %a : i8
 }
+
+// -----
+
+hw.module @m {
+^bb0(%a: i8):
+  // expected-error @+1 {{'arith.maxsi' is not supported by the SystemVerilog export}}
+  %b = arith.maxsi %a, %a : i8
+}

@@ -351,8 +351,11 @@ def main():
             line += "  MISMATCH: yosys %s" % (verdict,)
         if checked is not None:
             theirs = checked[index]
+            # A combinational test has no steps to compare.
+            sequential = not name.startswith("comb")
             if theirs[0] != expected[0] or (
-                    expected[0] == "fail" and theirs[1] != expected[1]):
+                    sequential and expected[0] == "fail" and
+                    theirs[1] != expected[1]):
                 mismatches += 1
                 line += "  MISMATCH: orvane-check %s" % (theirs,)
         print(line)
