@@ -3,6 +3,7 @@
 // tenth enabled rising edge, so 19 steps pass and 20 fail at step 19. The
 // clocked assertion on the falling edge sees 10 first at step 20.
 // RUN: orvane-translate --export-verilog %s -o %t.sv
+// RUN: python3 %S/Inputs/svtools.py lint %t.sv
 // RUN: python3 %S/Inputs/svtools.py bmc %t.sv bmc_0 19 | FileCheck --check-prefix=PASS %s
 // RUN: python3 %S/Inputs/svtools.py bmc %t.sv bmc_0 20 | FileCheck --check-prefix=FAIL19 %s
 // RUN: python3 %S/Inputs/svtools.py bmc %t.sv bmc_1 20 | FileCheck --check-prefix=PASS %s
