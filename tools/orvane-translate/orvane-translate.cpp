@@ -99,6 +99,14 @@ int runSimulations(SimulationOptions &options) {
                  << "\n";
     return 2;
   }
+  // Only this user may see or change what is built and run.
+  if (std::error_code ec =
+          llvm::sys::fs::setPermissions(dir, llvm::sys::fs::owner_all)) {
+    llvm::errs() << "error: cannot restrict " << dir << ": " << ec.message()
+                 << "\n";
+    llvm::sys::fs::remove_directories(dir);
+    return 2;
+  }
   llvm::scope_exit cleanUp([&] {
     if (options.keepTemps)
       llvm::errs() << "build directory: " << dir << "\n";
