@@ -1111,6 +1111,13 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
   if (yield.getNumOperands() < numRegs)
     return yield.emitError() << "yields fewer values than there are registers";
   unsigned firstNext = yield.getNumOperands() - numRegs;
+  for (unsigned i = 0; i < numRegs; ++i) {
+    Type next = yield.getOperand(firstNext + i).getType();
+    Type reg = circuit.getArgument(numArgs - numRegs + i).getType();
+    if (next != reg)
+      return yield.emitError() << "the next value of register " << i
+                               << " is of type " << next << ", not " << reg;
+  }
   if (!clocks.empty())
     for (unsigned i = 0; i < numRegs; ++i) {
       Value next = yield.getOperand(firstNext + i);

@@ -137,3 +137,18 @@ hw.module @m {
   // expected-error @+1 {{'arith.maxsi' is not supported by the SystemVerilog export}}
   %b = arith.maxsi %a, %a : i8
 }
+
+// -----
+
+verif.bmc bound 4 num_regs 1 initial_values [unit] init {
+  %c = seq.const_clock low
+  verif.yield %c : !seq.clock
+} loop {
+^bb0(%c: !seq.clock):
+  verif.yield %c : !seq.clock
+} circuit {
+^bb0(%clk: !seq.clock, %r: i8):
+  %t = arith.trunci %r : i8 to i4
+  // expected-error @+1 {{the next value of register 0 is of type 'i4', not 'i8'}}
+  verif.yield %t : i4
+}
