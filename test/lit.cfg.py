@@ -23,5 +23,6 @@ config.substitutions.append(("%orvane_src_root", config.orvane_src_root))
 tools = [
     "orvane-opt",
     "orvane-lsp-server",
+    "orvane-translate",
 ]
 llvm_config.add_tool_substitutions(tools, [config.orvane_tools_dir])

@@ -1,0 +1,39 @@
+//===- ExportVerilog.h - SystemVerilog export of verif designs --*- C++ -*-===//
+//
+// Writes the hardware modules, formal tests, bounded model checking problems
+// and simulation harnesses of an MLIR module as SystemVerilog that Verilator
+// and Yosys read.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_EXPORT_EXPORTVERILOG_H
+#define ORVANE_EXPORT_EXPORTVERILOG_H
+
+#include "mlir/IR/Operation.h"
+#include "mlir/Support/LLVM.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <string>
+
+namespace mlir {
+class DialectRegistry;
+} // namespace mlir
+
+namespace orvane::exporter {
+
+/// Writes `top` (a builtin module) as SystemVerilog. Nothing is written
+/// unless the whole input exports: an unsupported operation is reported on
+/// itself and the result is a failure. The SystemVerilog module names of the
+/// simulation harnesses, in input order, go to `simulationTops` when given.
+mlir::LogicalResult
+exportVerilog(mlir::Operation *top, llvm::raw_ostream &os,
+              llvm::SmallVectorImpl<std::string> *simulationTops = nullptr);
+
+/// The dialects that exported input may use.
+void registerExportDialects(mlir::DialectRegistry &registry);
+
+/// Registers the `export-verilog` translation.
+void registerExportVerilogTranslation();
+
+} // namespace orvane::exporter
+
+#endif // ORVANE_EXPORT_EXPORTVERILOG_H

@@ -1,0 +1,1214 @@
+//===- ExportVerilog.cpp - SystemVerilog export of verif designs ----------===//
+//
+// Every value becomes a named `logic` signal driven by one continuous
+// assignment (or a register), so that expressions only ever refer to names:
+// bit selects and sign tests then work on any operand, and the graph regions
+// need no ordering since Verilog declarations come first.
+//
+//===----------------------------------------------------------------------===//
+#include "export/ExportVerilog.h"
+#include "input/UntrustedInput.h"
+
+#include "hw/HWOps.h"
+#include "ltl/LTLOps.h"
+#include "seq/SeqOps.h"
+#include "verif/VerifOps.h"
+
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/Diagnostics.h"
+#include "mlir/Tools/mlir-translate/Translation.h"
+#include "llvm/ADT/StringSet.h"
+#include "llvm/ADT/TypeSwitch.h"
+#include "llvm/Support/Format.h"
+
+#include <optional>
+
+using namespace mlir;
+using namespace orvane;
+
+namespace {
+
+// Reserved words of SystemVerilog (IEEE 1800-2017 Annex B) that a generated
+// name must not take.
+constexpr llvm::StringLiteral keywords[] = {"accept_on",
+                                            "alias",
+                                            "always",
+                                            "always_comb",
+                                            "always_ff",
+                                            "always_latch",
+                                            "and",
+                                            "assert",
+                                            "assign",
+                                            "assume",
+                                            "automatic",
+                                            "before",
+                                            "begin",
+                                            "bind",
+                                            "bins",
+                                            "binsof",
+                                            "bit",
+                                            "break",
+                                            "buf",
+                                            "bufif0",
+                                            "bufif1",
+                                            "byte",
+                                            "case",
+                                            "casex",
+                                            "casez",
+                                            "cell",
+                                            "chandle",
+                                            "checker",
+                                            "class",
+                                            "clocking",
+                                            "cmos",
+                                            "config",
+                                            "const",
+                                            "constraint",
+                                            "context",
+                                            "continue",
+                                            "cover",
+                                            "covergroup",
+                                            "coverpoint",
+                                            "cross",
+                                            "deassign",
+                                            "default",
+                                            "defparam",
+                                            "design",
+                                            "disable",
+                                            "dist",
+                                            "do",
+                                            "edge",
+                                            "else",
+                                            "end",
+                                            "endcase",
+                                            "endchecker",
+                                            "endclass",
+                                            "endclocking",
+                                            "endconfig",
+                                            "endfunction",
+                                            "endgenerate",
+                                            "endgroup",
+                                            "endinterface",
+                                            "endmodule",
+                                            "endpackage",
+                                            "endprimitive",
+                                            "endprogram",
+                                            "endproperty",
+                                            "endspecify",
+                                            "endsequence",
+                                            "endtable",
+                                            "endtask",
+                                            "enum",
+                                            "event",
+                                            "eventually",
+                                            "expect",
+                                            "export",
+                                            "extends",
+                                            "extern",
+                                            "final",
+                                            "first_match",
+                                            "for",
+                                            "force",
+                                            "foreach",
+                                            "forever",
+                                            "fork",
+                                            "forkjoin",
+                                            "function",
+                                            "generate",
+                                            "genvar",
+                                            "global",
+                                            "highz0",
+                                            "highz1",
+                                            "if",
+                                            "iff",
+                                            "ifnone",
+                                            "ignore_bins",
+                                            "illegal_bins",
+                                            "implements",
+                                            "implies",
+                                            "import",
+                                            "incdir",
+                                            "include",
+                                            "initial",
+                                            "inout",
+                                            "input",
+                                            "inside",
+                                            "instance",
+                                            "int",
+                                            "integer",
+                                            "interconnect",
+                                            "interface",
+                                            "intersect",
+                                            "join",
+                                            "join_any",
+                                            "join_none",
+                                            "large",
+                                            "let",
+                                            "liblist",
+                                            "library",
+                                            "local",
+                                            "localparam",
+                                            "logic",
+                                            "longint",
+                                            "macromodule",
+                                            "matches",
+                                            "medium",
+                                            "modport",
+                                            "module",
+                                            "nand",
+                                            "negedge",
+                                            "nettype",
+                                            "new",
+                                            "nexttime",
+                                            "nmos",
+                                            "nor",
+                                            "noshowcancelled",
+                                            "not",
+                                            "notif0",
+                                            "notif1",
+                                            "null",
+                                            "or",
+                                            "output",
+                                            "package",
+                                            "packed",
+                                            "parameter",
+                                            "pmos",
+                                            "posedge",
+                                            "primitive",
+                                            "priority",
+                                            "program",
+                                            "property",
+                                            "protected",
+                                            "pull0",
+                                            "pull1",
+                                            "pulldown",
+                                            "pullup",
+                                            "pulsestyle_ondetect",
+                                            "pulsestyle_onevent",
+                                            "pure",
+                                            "rand",
+                                            "randc",
+                                            "randcase",
+                                            "randsequence",
+                                            "rcmos",
+                                            "real",
+                                            "realtime",
+                                            "ref",
+                                            "reg",
+                                            "reject_on",
+                                            "release",
+                                            "repeat",
+                                            "restrict",
+                                            "return",
+                                            "rnmos",
+                                            "rpmos",
+                                            "rtran",
+                                            "rtranif0",
+                                            "rtranif1",
+                                            "s_always",
+                                            "s_eventually",
+                                            "s_nexttime",
+                                            "s_until",
+                                            "s_until_with",
+                                            "scalared",
+                                            "sequence",
+                                            "shortint",
+                                            "shortreal",
+                                            "showcancelled",
+                                            "signed",
+                                            "small",
+                                            "soft",
+                                            "solve",
+                                            "specify",
+                                            "specparam",
+                                            "static",
+                                            "string",
+                                            "strong",
+                                            "strong0",
+                                            "strong1",
+                                            "struct",
+                                            "super",
+                                            "supply0",
+                                            "supply1",
+                                            "sync_accept_on",
+                                            "sync_reject_on",
+                                            "table",
+                                            "tagged",
+                                            "task",
+                                            "this",
+                                            "throughout",
+                                            "time",
+                                            "timeprecision",
+                                            "timeunit",
+                                            "tran",
+                                            "tranif0",
+                                            "tranif1",
+                                            "tri",
+                                            "tri0",
+                                            "tri1",
+                                            "triand",
+                                            "trior",
+                                            "trireg",
+                                            "type",
+                                            "typedef",
+                                            "union",
+                                            "unique",
+                                            "unique0",
+                                            "unsigned",
+                                            "until",
+                                            "until_with",
+                                            "untyped",
+                                            "use",
+                                            "uwire",
+                                            "var",
+                                            "vectored",
+                                            "virtual",
+                                            "void",
+                                            "wait",
+                                            "wait_order",
+                                            "wand",
+                                            "weak",
+                                            "weak0",
+                                            "weak1",
+                                            "while",
+                                            "wildcard",
+                                            "wire",
+                                            "with",
+                                            "within",
+                                            "wor",
+                                            "xnor",
+                                            "xor"};
+
+bool isKeyword(StringRef name) {
+  static const llvm::StringSet<> set(llvm::from_range, keywords);
+  return set.contains(name);
+}
+
+/// A legal, non-reserved identifier made from `name`.
+std::string legalize(StringRef name) {
+  std::string result;
+  for (char c : name)
+    result += llvm::isAlnum(c) || c == '_' ? c : '_';
+  if (result.empty() || llvm::isDigit(result.front()))
+    result.insert(result.begin(), '_');
+  if (isKeyword(result))
+    result += '_';
+  return result;
+}
+
+/// The names taken in one SystemVerilog scope.
+class NameTable {
+public:
+  std::string unique(StringRef base) {
+    std::string legal = legalize(base);
+    if (used.insert(legal).second)
+      return legal;
+    // Counting on from the last suffix given to this base keeps many values
+    // of one name linear.
+    for (unsigned &i = nextSuffix[legal];;) {
+      std::string candidate = legal + "_" + std::to_string(++i);
+      if (used.insert(candidate).second)
+        return candidate;
+    }
+  }
+
+private:
+  llvm::StringSet<> used;
+  llvm::StringMap<unsigned> nextSuffix;
+};
+
+/// The name a location gives, looking through fused and call-site wrappers.
+std::optional<StringRef> nameOf(Location loc) {
+  if (auto named = dyn_cast<NameLoc>(loc))
+    return named.getName().getValue();
+  if (auto callSite = dyn_cast<CallSiteLoc>(loc))
+    return nameOf(callSite.getCallee());
+  if (auto fused = dyn_cast<FusedLoc>(loc))
+    for (Location inner : fused.getLocations())
+      if (auto name = nameOf(inner))
+        return name;
+  return std::nullopt;
+}
+
+/// The bit width of a value that becomes a signal: a signless integer or a
+/// clock.
+std::optional<unsigned> widthOf(Type type) {
+  if (isa<seq::ClockType>(type))
+    return 1;
+  if (auto integer = dyn_cast<IntegerType>(type))
+    if (integer.isSignless() && integer.getWidth() > 0)
+      return integer.getWidth();
+  return std::nullopt;
+}
+
+std::string declType(unsigned width) {
+  if (width == 1)
+    return "logic";
+  return "logic [" + std::to_string(width - 1) + ":0]";
+}
+
+std::string literal(const APInt &value) {
+  return std::to_string(value.getBitWidth()) + "'h" +
+         llvm::toString(value, 16, /*Signed=*/false);
+}
+
+std::string literal(unsigned width, uint64_t value) {
+  return literal(APInt(width, value));
+}
+
+std::string msb(const std::string &name, unsigned width) {
+  if (width == 1)
+    return name;
+  return name + "[" + std::to_string(width - 1) + "]";
+}
+
+/// A Verilog string literal with the bytes of `text`.
+std::string quote(StringRef text) {
+  std::string result = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+    case '\\':
+      result += "\\\\";
+      break;
+    case '"':
+      result += "\\\"";
+      break;
+    case '\n':
+      result += "\\n";
+      break;
+    case '\t':
+      result += "\\t";
+      break;
+    default:
+      if (c >= 0x20 && c < 0x7f)
+        result += static_cast<char>(c);
+      else
+        // Three digits always, so that a digit after it is not read as part
+        // of the escape.
+        llvm::raw_string_ostream(result)
+            << llvm::format("\\%03o", static_cast<unsigned>(c));
+    }
+  }
+  return result + "\"";
+}
+
+InFlightDiagnostic unsupported(Operation *op) {
+  return op->emitError() << "'" << op->getName()
+                         << "' is not supported by the SystemVerilog export";
+}
+
+/// Where a body sits, which decides how its registers and prints are
+/// clocked.
+enum class BodyKind { Module, Formal, Bmc, Simulation };
+
+/// Writes the signals and logic of one block into one SystemVerilog module.
+class BodyEmitter {
+public:
+  BodyEmitter(BodyKind kind, NameTable &names) : kind(kind), names(names) {}
+
+  /// Names a block argument; the caller declares it.
+  std::string nameArgument(BlockArgument arg, StringRef fallback) {
+    std::string name = names.unique(nameOf(arg.getLoc()).value_or(fallback));
+    valueNames[arg] = name;
+    return name;
+  }
+
+  /// The clock that prints use, none when the body has no single clock.
+  void setPrintClock(std::string clock) { printClock = std::move(clock); }
+
+  LogicalResult emit(Block &block, raw_ostream &decls, raw_ostream &logic);
+
+  const std::string &nameOfValue(Value value) { return valueNames[value]; }
+
+private:
+  LogicalResult nameResults(Operation &op);
+  LogicalResult emitOp(Operation &op, raw_ostream &decls, raw_ostream &logic);
+  LogicalResult emitArith(Operation &op, raw_ostream &decls,
+                          raw_ostream &logic);
+  LogicalResult emitDivision(Operation &op, bool remainder, raw_ostream &decls,
+                             raw_ostream &logic);
+  LogicalResult emitStatement(Operation &op, raw_ostream &decls,
+                              raw_ostream &logic);
+  const std::string &pastClock(const std::string &clock, raw_ostream &decls,
+                               raw_ostream &logic);
+  LogicalResult emitPrint(verif::PrintOp print, raw_ostream &logic);
+  LogicalResult emitRegister(seq::CompRegOp reg, raw_ostream &decls,
+                             raw_ostream &logic);
+  std::optional<std::string> property(Operation *statement, Value value);
+
+  BodyKind kind;
+  NameTable &names;
+  llvm::DenseMap<Value, std::string> valueNames;
+  std::optional<std::string> printClock;
+  /// The clock of the first register of a formal test, which all of them
+  /// must share.
+  Value formalClock;
+  /// The statement labels of each labelled statement: one, or two for a
+  /// statement on either edge.
+  llvm::DenseMap<Operation *, SmallVector<std::string, 2>> labelNames;
+  /// For the formal tools: a flag that is set from the second step on, and
+  /// each clock's level at the step before.
+  std::string pastValid;
+  llvm::StringMap<std::string> pastClocks;
+};
+
+std::string defaultName(Operation &op) {
+  return llvm::TypeSwitch<Operation *, std::string>(&op)
+      .Case<hw::ConstantOp, arith::ConstantOp>(
+          [](auto) { return std::string("c"); })
+      .Case([](verif::SymbolicValueOp symbolic) {
+        return symbolic.getName() ? symbolic.getName()->str()
+                                  : std::string("sym");
+      })
+      .Case([](seq::CompRegOp) { return std::string("reg"); })
+      .Default(
+          [](Operation *op) { return op->getName().stripDialect().str(); });
+}
+
+LogicalResult BodyEmitter::nameResults(Operation &op) {
+  // Strings and ltl constants are written where they are used.
+  if (isa<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(op))
+    return success();
+  for (Value result : op.getResults()) {
+    if (!widthOf(result.getType()))
+      return unsupported(&op) << ": results of type " << result.getType()
+                              << " have no SystemVerilog form";
+    std::string base =
+        nameOf(op.getLoc()).value_or(StringRef(defaultName(op))).str();
+    valueNames[result] = names.unique(base);
+  }
+  return success();
+}
+
+/// Reports one operation of a cycle that passes through no register: such a
+/// cycle has no value, and the tools would each read it differently.
+LogicalResult checkCombinationalCycles(Block &block) {
+  enum class State { Unseen, Open, Done };
+  llvm::DenseMap<Operation *, State> state;
+  auto inputs = [&](Operation *op) {
+    SmallVector<Operation *> result;
+    if (isa<seq::CompRegOp>(op))
+      return result;
+    for (Value operand : op->getOperands())
+      if (Operation *def = operand.getDefiningOp())
+        if (def->getBlock() == &block)
+          result.push_back(def);
+    return result;
+  };
+  // Depth first without recursion: designs can be deep.
+  for (Operation &root : block) {
+    if (state.lookup(&root) != State::Unseen)
+      continue;
+    SmallVector<std::pair<Operation *, SmallVector<Operation *>>> stack;
+    state[&root] = State::Open;
+    stack.emplace_back(&root, inputs(&root));
+    while (!stack.empty()) {
+      auto &[op, pending] = stack.back();
+      if (pending.empty()) {
+        state[op] = State::Done;
+        stack.pop_back();
+        continue;
+      }
+      Operation *next = pending.pop_back_val();
+      State seen = state.lookup(next);
+      if (seen == State::Open)
+        return next->emitError()
+               << "is on a combinational cycle, which has no SystemVerilog "
+                  "form";
+      if (seen == State::Unseen) {
+        state[next] = State::Open;
+        stack.emplace_back(next, inputs(next));
+      }
+    }
+  }
+  return success();
+}
+
+LogicalResult BodyEmitter::emit(Block &block, raw_ostream &decls,
+                                raw_ostream &logic) {
+  if (failed(checkCombinationalCycles(block)))
+    return failure();
+  // Labels name what a failing check reports, so they are taken first.
+  for (Operation &op : block) {
+    auto label = op.getAttrOfType<StringAttr>("label");
+    if (!label || !isa<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
+                       verif::ClockedAssertOp, verif::ClockedAssumeOp,
+                       verif::ClockedCoverOp>(op))
+      continue;
+    auto &labels = labelNames[&op];
+    labels.push_back(names.unique(label.getValue()));
+    auto edge = op.getAttrOfType<verif::ClockEdgeAttr>("edge");
+    if (edge && edge.getValue() == verif::ClockEdge::BothEdges)
+      labels.push_back(names.unique(label.getValue().str() + "_negedge"));
+  }
+  for (Operation &op : block)
+    if (!op.hasTrait<OpTrait::IsTerminator>() && failed(nameResults(op)))
+      return failure();
+  for (Operation &op : block)
+    if (!op.hasTrait<OpTrait::IsTerminator>() &&
+        failed(emitOp(op, decls, logic)))
+      return failure();
+  return success();
+}
+
+LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
+                                  raw_ostream &logic) {
+  if (op.getNumRegions() != 0)
+    return unsupported(&op);
+  for (Value result : op.getResults())
+    if (valueNames.count(result) && !(isa<seq::CompRegOp>(op)) &&
+        !isa<verif::SymbolicValueOp>(op))
+      decls << "  " << declType(*widthOf(result.getType())) << " "
+            << valueNames[result] << ";\n";
+
+  auto assign = [&](Value result, const std::string &expr) {
+    logic << "  assign " << valueNames[result] << " = " << expr << ";\n";
+    return success();
+  };
+  auto operand = [&](unsigned i) { return valueNames[op.getOperand(i)]; };
+
+  return llvm::TypeSwitch<Operation *, LogicalResult>(&op)
+      .Case([&](hw::ConstantOp constant) {
+        return assign(constant, literal(constant.getValue()));
+      })
+      .Case([&](arith::ConstantOp constant) -> LogicalResult {
+        auto value = dyn_cast<IntegerAttr>(constant.getValue());
+        if (!value)
+          return unsupported(&op);
+        return assign(constant, literal(value.getValue()));
+      })
+      .Case([&](seq::ConstClockOp clock) {
+        return assign(
+            clock, clock.getValue() == seq::ClockConst::High ? "1'b1" : "1'b0");
+      })
+      .Case<seq::ToClockOp, seq::FromClockOp>(
+          [&](auto conversion) { return assign(conversion, operand(0)); })
+      .Case([&](seq::ClockInverterOp inverter) {
+        return assign(inverter, "~" + operand(0));
+      })
+      .Case([&](UnrealizedConversionCastOp cast) -> LogicalResult {
+        if (cast->getNumOperands() != 1 || cast->getNumResults() != 1 ||
+            cast->getOperand(0).getType() != cast->getResult(0).getType())
+          return unsupported(&op) << ": only the identity cast is exported";
+        return assign(cast->getResult(0), operand(0));
+      })
+      .Case([&](seq::CompRegOp reg) { return emitRegister(reg, decls, logic); })
+      .Case([&](verif::SymbolicValueOp symbolic) -> LogicalResult {
+        if (kind != BodyKind::Formal)
+          return unsupported(&op)
+                 << ": symbolic values are exported in formal tests only";
+        const std::string &name = valueNames[symbolic];
+        std::string type = declType(*widthOf(symbolic.getType()));
+        decls << "`ifdef FORMAL\n  (* anyconst *) " << type << " " << name
+              << ";\n`else\n  // A simulator has no symbolic values: zero "
+                 "stands in.\n  "
+              << type << " " << name << " = "
+              << literal(*widthOf(symbolic.getType()), 0) << ";\n`endif\n";
+        return success();
+      })
+      .Case<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
+            verif::ClockedAssertOp, verif::ClockedAssumeOp,
+            verif::ClockedCoverOp>(
+          [&](auto) { return emitStatement(op, decls, logic); })
+      .Case([&](verif::PrintOp print) { return emitPrint(print, logic); })
+      .Case<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(
+          [](auto) { return success(); })
+      .Default([&](Operation *) -> LogicalResult {
+        if (isa_and_nonnull<arith::ArithDialect>(op.getDialect()))
+          return emitArith(op, decls, logic);
+        return unsupported(&op);
+      });
+}
+
+LogicalResult BodyEmitter::emitArith(Operation &op, raw_ostream &decls,
+                                     raw_ostream &logic) {
+  for (Value value : op.getOperands())
+    if (!isa<IntegerType>(value.getType()) || !widthOf(value.getType()))
+      return unsupported(&op) << ": only signless integer operands are "
+                                 "exported";
+  if (op.getNumResults() != 1)
+    return unsupported(&op);
+  Value result = op.getResult(0);
+  unsigned width = *widthOf(result.getType());
+  auto name = [&](unsigned i) { return valueNames[op.getOperand(i)]; };
+  auto binary = [&](StringRef symbol) {
+    return name(0) + " " + symbol.str() + " " + name(1);
+  };
+  // Shifts by the width or more give what the SMT-LIB operators give; the
+  // explicit guard keeps that independent of how a tool treats the amount.
+  auto shift = [&](StringRef shifted, std::string beyond) {
+    return "(" + name(1) + " < " + literal(width, width) + ") ? " +
+           shifted.str() + " : " + beyond;
+  };
+  std::string zero = literal(width, 0);
+  if (isa<arith::DivSIOp, arith::RemSIOp>(op))
+    return emitDivision(op, isa<arith::RemSIOp>(op), decls, logic);
+
+  std::optional<std::string> expr =
+      llvm::TypeSwitch<Operation *, std::optional<std::string>>(&op)
+          .Case([&](arith::AddIOp) { return binary("+"); })
+          .Case([&](arith::SubIOp) { return binary("-"); })
+          .Case([&](arith::MulIOp) { return binary("*"); })
+          .Case([&](arith::AndIOp) { return binary("&"); })
+          .Case([&](arith::OrIOp) { return binary("|"); })
+          .Case([&](arith::XOrIOp) { return binary("^"); })
+          .Case([&](arith::DivUIOp) {
+            return "(" + name(1) + " == " + zero + ") ? " +
+                   literal(APInt::getAllOnes(width)) + " : " + binary("/");
+          })
+          .Case([&](arith::RemUIOp) {
+            return "(" + name(1) + " == " + zero + ") ? " + name(0) + " : " +
+                   binary("%");
+          })
+          .Case([&](arith::ShLIOp) { return shift(binary("<<"), zero); })
+          .Case([&](arith::ShRUIOp) { return shift(binary(">>"), zero); })
+          .Case([&](arith::ShRSIOp) {
+            // $unsigned makes the shift self-determined, so that the
+            // unsigned other arm does not turn it into a logical shift.
+            return shift(
+                "$unsigned($signed(" + name(0) + ") >>> " + name(1) + ")",
+                "{" + std::to_string(width) + "{" + msb(name(0), width) + "}}");
+          })
+          .Case([&](arith::CmpIOp cmp) {
+            using P = arith::CmpIPredicate;
+            auto isSigned = [](P p) {
+              return p == P::slt || p == P::sle || p == P::sgt || p == P::sge;
+            };
+            StringRef symbol;
+            switch (cmp.getPredicate()) {
+            case P::eq:
+              symbol = "==";
+              break;
+            case P::ne:
+              symbol = "!=";
+              break;
+            case P::slt:
+            case P::ult:
+              symbol = "<";
+              break;
+            case P::sle:
+            case P::ule:
+              symbol = "<=";
+              break;
+            case P::sgt:
+            case P::ugt:
+              symbol = ">";
+              break;
+            case P::sge:
+            case P::uge:
+              symbol = ">=";
+              break;
+            }
+            if (isSigned(cmp.getPredicate()))
+              return "$signed(" + name(0) + ") " + symbol.str() + " $signed(" +
+                     name(1) + ")";
+            return binary(symbol);
+          })
+          .Case([&](arith::SelectOp) {
+            return name(0) + " ? " + name(1) + " : " + name(2);
+          })
+          .Case([&](arith::ExtUIOp ext) {
+            unsigned from = *widthOf(ext.getIn().getType());
+            return "{" + literal(width - from, 0) + ", " + name(0) + "}";
+          })
+          .Case([&](arith::ExtSIOp ext) {
+            unsigned from = *widthOf(ext.getIn().getType());
+            return "{{" + std::to_string(width - from) + "{" +
+                   msb(name(0), from) + "}}, " + name(0) + "}";
+          })
+          .Case([&](arith::TruncIOp) {
+            if (width == 1)
+              return name(0) + "[0]";
+            return name(0) + "[" + std::to_string(width - 1) + ":0]";
+          })
+          .Default([&](Operation *) { return std::nullopt; });
+  if (!expr)
+    return unsupported(&op);
+  logic << "  assign " << valueNames[result] << " = " << *expr << ";\n";
+  return success();
+}
+
+// Signed division and remainder are built from the unsigned ones on the
+// magnitudes, the way SMT-LIB defines bvsdiv and bvsrem: that fixes division
+// by zero and the overflowing quotient of the most negative value by -1,
+// which Verilog's signed operators leave to the tool.
+LogicalResult BodyEmitter::emitDivision(Operation &op, bool remainder,
+                                        raw_ostream &decls,
+                                        raw_ostream &logic) {
+  const std::string &result = valueNames[op.getResult(0)];
+  const std::string &lhs = valueNames[op.getOperand(0)];
+  const std::string &rhs = valueNames[op.getOperand(1)];
+  unsigned width = *widthOf(op.getResult(0).getType());
+  std::string type = declType(width);
+  std::string lhsAbs = names.unique(result + "_lhs_abs");
+  std::string rhsAbs = names.unique(result + "_rhs_abs");
+  std::string magnitude = names.unique(result + "_abs");
+  decls << "  " << type << " " << lhsAbs << ";\n  " << type << " " << rhsAbs
+        << ";\n  " << type << " " << magnitude << ";\n";
+  std::string lhsNeg = msb(lhs, width), rhsNeg = msb(rhs, width);
+  logic << "  assign " << lhsAbs << " = " << lhsNeg << " ? -" << lhs << " : "
+        << lhs << ";\n";
+  logic << "  assign " << rhsAbs << " = " << rhsNeg << " ? -" << rhs << " : "
+        << rhs << ";\n";
+  logic << "  assign " << magnitude << " = (" << rhsAbs
+        << " == " << literal(width, 0) << ") ? "
+        << (remainder ? lhsAbs : literal(APInt::getAllOnes(width))) << " : "
+        << lhsAbs << (remainder ? " % " : " / ") << rhsAbs << ";\n";
+  std::string negate = remainder ? lhsNeg : "(" + lhsNeg + " ^ " + rhsNeg + ")";
+  logic << "  assign " << result << " = " << negate << " ? -" << magnitude
+        << " : " << magnitude << ";\n";
+  return success();
+}
+
+LogicalResult BodyEmitter::emitRegister(seq::CompRegOp reg, raw_ostream &decls,
+                                        raw_ostream &logic) {
+  if (kind == BodyKind::Bmc)
+    return unsupported(reg)
+           << ": registers of a bounded model checking problem are the "
+              "circuit's last arguments";
+  const std::string &name = valueNames[reg];
+  const std::string &input = valueNames[reg.getInput()];
+  const std::string &clock = valueNames[reg.getClk()];
+  unsigned width = *widthOf(reg.getType());
+  // Declared with the initial value, which both tools take as the state at
+  // time zero; without one the start is left to the tool.
+  decls << "  " << declType(width) << " " << name;
+  if (auto initial = reg.getInitial())
+    decls << " = " << literal(initial->sextOrTrunc(width));
+  decls << ";\n";
+  if (kind == BodyKind::Formal) {
+    if (!formalClock)
+      formalClock = reg.getClk();
+    else if (formalClock != reg.getClk())
+      return reg.emitError()
+             << "the registers of a formal test must share one clock";
+    // A formal test ticks once per cycle whatever its clock value is, which
+    // the formal tools' global clock says directly.
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << name
+          << " <= " << input << ";\n`else\n  always_ff @(posedge " << clock
+          << ") " << name << " <= " << input << ";\n`endif\n";
+    return success();
+  }
+  logic << "  always_ff @(posedge " << clock << ") " << name << " <= " << input
+        << ";\n";
+  return success();
+}
+
+std::optional<std::string> BodyEmitter::property(Operation *statement,
+                                                 Value value) {
+  if (auto constant = value.getDefiningOp<ltl::BooleanConstantOp>())
+    return std::string(constant.getValue() ? "1'b1" : "1'b0");
+  if (!value.getType().isInteger(1)) {
+    unsupported(statement) << ": properties of type " << value.getType()
+                           << " are not exported";
+    return std::nullopt;
+  }
+  return valueNames[value];
+}
+
+/// What the export needs of an assert-like statement.
+struct Statement {
+  StringRef keyword;
+  Value property, enable;
+  StringAttr label;
+  /// For clocked statements, the edge and the clock.
+  std::optional<verif::ClockEdge> edge;
+  Value clock;
+};
+
+template <typename Op> Statement immediate(Op op, StringRef keyword) {
+  return {keyword,           op.getProperty(), op.getEnable(),
+          op.getLabelAttr(), std::nullopt,     Value()};
+}
+
+template <typename Op> Statement clocked(Op op, StringRef keyword) {
+  return {keyword,           op.getProperty(), op.getEnable(),
+          op.getLabelAttr(), op.getEdge(),     op.getClock()};
+}
+
+LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
+                                         raw_ostream &logic) {
+  Statement s =
+      llvm::TypeSwitch<Operation *, Statement>(&op)
+          .Case([](verif::AssertOp a) { return immediate(a, "assert"); })
+          .Case([](verif::AssumeOp a) { return immediate(a, "assume"); })
+          .Case([](verif::CoverOp a) { return immediate(a, "cover"); })
+          .Case([](verif::ClockedAssertOp a) { return clocked(a, "assert"); })
+          .Case([](verif::ClockedAssumeOp a) { return clocked(a, "assume"); })
+          .Case([](verif::ClockedCoverOp a) { return clocked(a, "cover"); });
+  std::optional<std::string> propExpr = property(&op, s.property);
+  if (!propExpr)
+    return failure();
+  std::string guard = s.enable ? "if (" + valueNames[s.enable] + ") " : "";
+  auto statement = [&](unsigned index) {
+    std::string labelText;
+    if (s.label)
+      labelText = labelNames[&op][index] + ": ";
+    return guard + labelText + s.keyword.str() + " (" + *propExpr + ");";
+  };
+
+  if (!s.edge) {
+    logic << "  always_comb " << statement(0) << "\n";
+    return success();
+  }
+  const std::string &clock = valueNames[s.clock];
+  // The formal tools check a statement at the step where its clock has
+  // taken the edge, on that step's values: the edge is found against the
+  // clock of the step before. Simulators read the usual clocked form, which
+  // samples the values just before the edge.
+  const std::string &past = pastClock(clock, decls, logic);
+  std::string edgeTest =
+      *s.edge == verif::ClockEdge::PosEdge   ? "!" + past + " && " + clock
+      : *s.edge == verif::ClockEdge::NegEdge ? past + " && !" + clock
+                                             : past + " != " + clock;
+  logic << "`ifdef FORMAL\n  always_comb if (" << pastValid << " && "
+        << edgeTest << ") " << statement(0) << "\n`else\n";
+  // Either edge is written as the two single edges, for tools that have no
+  // `edge` event control.
+  if (*s.edge != verif::ClockEdge::NegEdge)
+    logic << "  always @(posedge " << clock << ") " << statement(0) << "\n";
+  if (*s.edge != verif::ClockEdge::PosEdge)
+    logic << "  always @(negedge " << clock << ") "
+          << statement(*s.edge == verif::ClockEdge::BothEdges ? 1 : 0) << "\n";
+  logic << "`endif\n";
+  return success();
+}
+
+const std::string &BodyEmitter::pastClock(const std::string &clock,
+                                          raw_ostream &decls,
+                                          raw_ostream &logic) {
+  if (pastValid.empty()) {
+    pastValid = names.unique("past_valid");
+    decls << "`ifdef FORMAL\n  logic " << pastValid << " = 1'b0;\n`endif\n";
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << pastValid
+          << " <= 1'b1;\n`endif\n";
+  }
+  std::string &past = pastClocks[clock];
+  if (past.empty()) {
+    past = names.unique(clock + "_past");
+    decls << "`ifdef FORMAL\n  logic " << past << ";\n`endif\n";
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << past
+          << " <= " << clock << ";\n`endif\n";
+  }
+  return past;
+}
+
+LogicalResult BodyEmitter::emitPrint(verif::PrintOp print, raw_ostream &logic) {
+  auto format = print.getString().getDefiningOp<verif::FormatVerilogStringOp>();
+  if (!format)
+    return unsupported(print) << ": only strings of "
+                                 "'verif.format_verilog_string' are printed";
+  if (!printClock)
+    return unsupported(print)
+           << ": a print needs the one clock of a module or harness";
+  for (Value value : format.getSubstitutions())
+    if (!valueNames.count(value))
+      return unsupported(format) << ": substitutions of type "
+                                 << value.getType() << " are not exported";
+  StringRef text = format.getFormatString();
+  bool newline = text.consume_back("\n");
+  logic << "  always @(posedge " << *printClock << ") "
+        << (newline ? "$display(" : "$write(") << quote(text);
+  for (Value value : format.getSubstitutions())
+    logic << ", " << valueNames[value];
+  logic << ");\n";
+  return success();
+}
+
+/// Writes one SystemVerilog module per exported operation.
+class FileEmitter {
+public:
+  explicit FileEmitter(raw_ostream &os) : os(os) {}
+
+  LogicalResult emit(ModuleOp top, SmallVectorImpl<std::string> *simTops);
+
+private:
+  LogicalResult emitModule(hw::HWModuleOp module, const std::string &name);
+  LogicalResult emitFormal(verif::FormalOp formal, const std::string &name);
+  LogicalResult emitSimulation(verif::SimulationOp sim,
+                               const std::string &name);
+  LogicalResult emitBmc(verif::BoundedModelCheckingOp bmc,
+                        const std::string &name);
+
+  raw_ostream &os;
+  NameTable moduleNames;
+};
+
+LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
+                                      const std::string &name) {
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
+  BodyEmitter body(BodyKind::Module, names);
+  Block &block = module.getBody().front();
+  SmallVector<std::string> ports;
+  SmallVector<std::string> clocks;
+  for (BlockArgument arg : block.getArguments()) {
+    auto width = widthOf(arg.getType());
+    if (!width)
+      return module.emitError()
+             << "port " << arg.getArgNumber() << " of type " << arg.getType()
+             << " has no SystemVerilog form";
+    std::string port =
+        body.nameArgument(arg, "in" + std::to_string(arg.getArgNumber()));
+    if (isa<seq::ClockType>(arg.getType()))
+      clocks.push_back(port);
+    ports.push_back("input " + declType(*width) + " " + port);
+  }
+  if (clocks.size() == 1)
+    body.setPrintClock(clocks.front());
+  std::string decls, logic;
+  llvm::raw_string_ostream declStream(decls), logicStream(logic);
+  if (failed(body.emit(block, declStream, logicStream)))
+    return failure();
+  os << "module " << name;
+  if (!ports.empty()) {
+    os << "(";
+    llvm::interleave(
+        ports, os, [&](const std::string &p) { os << "\n  " << p; }, ",");
+    os << "\n)";
+  }
+  os << ";\n" << decls << logic << "endmodule\n\n";
+  return success();
+}
+
+LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
+                                      const std::string &name) {
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
+  BodyEmitter body(BodyKind::Formal, names);
+  std::string decls, logic;
+  llvm::raw_string_ostream declStream(decls), logicStream(logic);
+  if (failed(body.emit(formal.getBody().front(), declStream, logicStream)))
+    return failure();
+  os << "// Formal test @" << formal.getSymName();
+  if (auto depth = formal.getParameters().getAs<IntegerAttr>("depth"))
+    os << ", depth " << depth.getInt();
+  os << "\nmodule " << name << ";\n" << decls << logic << "endmodule\n\n";
+  return success();
+}
+
+LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
+                                          const std::string &name) {
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
+  BodyEmitter body(BodyKind::Simulation, names);
+  Block &block = sim.getRegion().front();
+  std::string clock = body.nameArgument(block.getArgument(0), "clock");
+  std::string init = body.nameArgument(block.getArgument(1), "init");
+  body.setPrintClock(clock);
+  std::string decls, logic;
+  llvm::raw_string_ostream declStream(decls), logicStream(logic);
+  if (failed(body.emit(block, declStream, logicStream)))
+    return failure();
+  auto yield = cast<verif::YieldOp>(block.getTerminator());
+  const std::string &done = body.nameOfValue(yield.getOperand(0));
+  const std::string &ok = body.nameOfValue(yield.getOperand(1));
+  os << "// Simulation harness @" << sim.getSymName() << "\nmodule " << name
+     << ";\n  logic " << clock << " = 1'b0;\n  logic " << init << " = 1'b1;\n"
+     << decls << logic << "  always @(posedge " << clock << ") " << init
+     << " <= 1'b0;\n"
+     << "`ifndef SYNTHESIS\n`ifndef FORMAL\n  always #1 " << clock << " <= ~"
+     << clock << ";\n  always @(posedge " << clock << ") if (" << done
+     << ") begin\n    if (!" << ok << ") $fatal(1, "
+     << quote(("harness " + sim.getSymName() + " failed").str())
+     << ");\n    $finish;\n  end\n`endif\n`endif\nendmodule\n\n";
+  return success();
+}
+
+/// How `init` and `loop` drive clock `index` of a bounded problem: its level
+/// at step 0, and whether `loop` inverts it at every step or keeps it.
+struct ClockDrive {
+  bool high;
+  bool toggles;
+};
+
+std::optional<ClockDrive> clockDrive(verif::BoundedModelCheckingOp bmc,
+                                     unsigned index) {
+  auto initYield = cast<verif::YieldOp>(bmc.getInit().front().getTerminator());
+  auto loopYield = cast<verif::YieldOp>(bmc.getLoop().front().getTerminator());
+  auto constant =
+      initYield.getOperand(index).getDefiningOp<seq::ConstClockOp>();
+  if (!constant)
+    return std::nullopt;
+  bool high = constant.getValue() == seq::ClockConst::High;
+  Value next = loopYield.getOperand(index);
+  Value state = bmc.getLoop().front().getArgument(index);
+  if (next == state)
+    return ClockDrive{high, false};
+  auto inverter = next.getDefiningOp<seq::ClockInverterOp>();
+  if (inverter && inverter.getInput() == state)
+    return ClockDrive{high, true};
+  return std::nullopt;
+}
+
+LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
+                                   const std::string &name) {
+  // Verilator rejects a signal named like a module of the same file.
+  NameTable names = moduleNames;
+  BodyEmitter body(BodyKind::Bmc, names);
+  Block &circuit = bmc.getCircuit().front();
+  unsigned numRegs = bmc.getNumRegs();
+  unsigned numArgs = circuit.getNumArguments();
+  if (numRegs > numArgs)
+    return bmc.emitError() << "has more registers than circuit arguments";
+  ArrayAttr initial = bmc.getInitialValues();
+  std::string decls, logic;
+  llvm::raw_string_ostream declStream(decls), logicStream(logic);
+
+  unsigned clockIndex = 0;
+  SmallVector<std::string> clocks;
+  for (BlockArgument arg : circuit.getArguments()) {
+    auto width = widthOf(arg.getType());
+    if (!width)
+      return bmc.emitError()
+             << "circuit argument " << arg.getArgNumber() << " of type "
+             << arg.getType() << " has no SystemVerilog form";
+    bool isRegister = arg.getArgNumber() >= numArgs - numRegs;
+    if (isa<seq::ClockType>(arg.getType())) {
+      if (isRegister)
+        return bmc.emitError() << "a register cannot be a clock";
+      auto drive = clockDrive(bmc, clockIndex++);
+      if (!drive)
+        return bmc.emitError()
+               << "clock " << clockIndex - 1
+               << " is not driven as the export supports: 'init' must yield "
+                  "a 'seq.const_clock' and 'loop' the clock or its "
+                  "'seq.clock_inv'";
+      std::string clock = body.nameArgument(arg, "clk");
+      clocks.push_back(clock);
+      declStream << "  logic " << clock << " = "
+                 << (drive->high ? "1'b1" : "1'b0") << ";\n";
+      if (drive->toggles)
+        logicStream << "`ifdef FORMAL\n  always @($global_clock) " << clock
+                    << " <= !" << clock << ";\n`endif\n";
+      continue;
+    }
+    std::string type = declType(*width);
+    if (!isRegister) {
+      std::string input =
+          body.nameArgument(arg, "in" + std::to_string(arg.getArgNumber()));
+      declStream << "`ifdef FORMAL\n  (* anyseq *) " << type << " " << input
+                 << ";\n`else\n  " << type << " " << input << " = "
+                 << literal(*width, 0) << ";\n`endif\n";
+      continue;
+    }
+    unsigned regIndex = arg.getArgNumber() - (numArgs - numRegs);
+    std::string reg = body.nameArgument(arg, "reg" + std::to_string(regIndex));
+    declStream << "  " << type << " " << reg;
+    if (regIndex < initial.size())
+      if (auto value = dyn_cast<IntegerAttr>(initial[regIndex]))
+        declStream << " = " << literal(value.getValue().sextOrTrunc(*width));
+    declStream << ";\n";
+  }
+
+  if (failed(body.emit(circuit, declStream, logicStream)))
+    return failure();
+
+  // Registers take their next value on the rising edge of the first clock;
+  // without a clock they keep their initial value.
+  auto yield = cast<verif::YieldOp>(circuit.getTerminator());
+  if (yield.getNumOperands() < numRegs)
+    return yield.emitError() << "yields fewer values than there are registers";
+  unsigned firstNext = yield.getNumOperands() - numRegs;
+  for (unsigned i = 0; i < numRegs; ++i) {
+    Type next = yield.getOperand(firstNext + i).getType();
+    Type reg = circuit.getArgument(numArgs - numRegs + i).getType();
+    if (next != reg)
+      return yield.emitError() << "the next value of register " << i
+                               << " is of type " << next << ", not " << reg;
+  }
+  if (!clocks.empty())
+    for (unsigned i = 0; i < numRegs; ++i) {
+      Value next = yield.getOperand(firstNext + i);
+      logicStream << "  always_ff @(posedge " << clocks.front() << ") "
+                  << body.nameOfValue(
+                         circuit.getArgument(numArgs - numRegs + i))
+                  << " <= " << body.nameOfValue(next) << ";\n";
+    }
+
+  os << "// Bounded model checking problem, bound " << bmc.getBound()
+     << "\nmodule " << name << ";\n"
+     << decls << logic << "endmodule\n\n";
+  return success();
+}
+
+LogicalResult FileEmitter::emit(ModuleOp top,
+                                SmallVectorImpl<std::string> *simTops) {
+  SmallVector<std::pair<Operation *, std::string>> exported;
+  unsigned numBmc = 0;
+  for (Operation &op : *top.getBody()) {
+    std::optional<std::string> base =
+        llvm::TypeSwitch<Operation *, std::optional<std::string>>(&op)
+            .Case<hw::HWModuleOp, verif::FormalOp, verif::SimulationOp>(
+                [](auto symbol) { return symbol.getSymName().str(); })
+            .Case([&](verif::BoundedModelCheckingOp) {
+              return "bmc_" + std::to_string(numBmc++);
+            })
+            .Default([](Operation *) { return std::nullopt; });
+    if (!base)
+      return unsupported(&op);
+    exported.emplace_back(&op, moduleNames.unique(*base));
+  }
+
+  os << "// Generated by orvane-translate --export-verilog.\n\n";
+  for (auto &[op, name] : exported) {
+    LogicalResult result =
+        llvm::TypeSwitch<Operation *, LogicalResult>(op)
+            .Case([&](hw::HWModuleOp m) { return emitModule(m, name); })
+            .Case([&](verif::FormalOp f) { return emitFormal(f, name); })
+            .Case([&](verif::SimulationOp s) {
+              if (simTops)
+                simTops->push_back(name);
+              return emitSimulation(s, name);
+            })
+            .Case([&](verif::BoundedModelCheckingOp b) {
+              return emitBmc(b, name);
+            });
+    if (failed(result))
+      return failure();
+  }
+  return success();
+}
+
+} // namespace
+
+LogicalResult
+orvane::exporter::exportVerilog(Operation *top, raw_ostream &os,
+                                SmallVectorImpl<std::string> *simulationTops) {
+  auto module = dyn_cast<ModuleOp>(top);
+  if (!module)
+    return top->emitError() << "expected a 'builtin.module'";
+  std::string text;
+  llvm::raw_string_ostream buffer(text);
+  SmallVector<std::string> tops;
+  if (failed(FileEmitter(buffer).emit(module, &tops)))
+    return failure();
+  os << text;
+  if (simulationTops)
+    simulationTops->append(tops.begin(), tops.end());
+  return success();
+}
+
+void orvane::exporter::registerExportDialects(DialectRegistry &registry) {
+  registry.insert<arith::ArithDialect, func::FuncDialect, verif::VerifDialect,
+                  hw::HWDialect, seq::SeqDialect, ltl::LTLDialect>();
+}
+
+void orvane::exporter::registerExportVerilogTranslation() {
+  // The input is read as untrusted: nesting and bytecode are vetted before
+  // MLIR's readers see them.
+  static TranslateRegistration registration(
+      "export-verilog", "write SystemVerilog for Verilator and Yosys",
+      [](const std::shared_ptr<llvm::SourceMgr> &sourceMgr, raw_ostream &os,
+         MLIRContext *context) -> LogicalResult {
+        DialectRegistry registry;
+        registerExportDialects(registry);
+        context->appendDialectRegistry(registry);
+        OwningOpRef<ModuleOp> module = readUntrustedFile(*sourceMgr, *context);
+        if (!module)
+          return failure();
+        return exportVerilog(*module, os);
+      });
+}

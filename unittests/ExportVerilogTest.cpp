@@ -1,0 +1,76 @@
+//===- ExportVerilogTest.cpp - The SystemVerilog export's C++ interface ---===//
+#include "export/ExportVerilog.h"
+
+#include "TestDiagnostics.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/DialectRegistry.h"
+#include "mlir/IR/MLIRContext.h"
+#include "mlir/Parser/Parser.h"
+#include "gtest/gtest.h"
+
+#include <string>
+
+using namespace mlir;
+
+namespace {
+
+class ExportVerilogTest : public ::testing::Test {
+protected:
+  ExportVerilogTest() {
+    DialectRegistry registry;
+    orvane::exporter::registerExportDialects(registry);
+    context.appendDialectRegistry(registry);
+  }
+
+  OwningOpRef<ModuleOp> parse(StringRef text) {
+    return parseSourceString<ModuleOp>(text, &context);
+  }
+
+  MLIRContext context;
+};
+
+constexpr StringLiteral harness = R"(
+  verif.simulation @SIM {} {
+  ^bb0(%clock: !seq.clock, %init: i1):
+    verif.yield %init, %init : i1, i1
+  }
+)";
+
+// The harness names that a runner builds are the exported module names,
+// in file order and told apart.
+TEST_F(ExportVerilogTest, ListsHarnessModules) {
+  std::string text = "hw.module @a_b {\n}\n";
+  for (StringRef name : {"\"a-b\"", "\"a+b\"", "module"})
+    text += std::string(harness).replace(std::string(harness).find("SIM"), 3,
+                                         name.str());
+  OwningOpRef<ModuleOp> module = parse(text);
+  ASSERT_TRUE(module);
+  std::string out;
+  llvm::raw_string_ostream os(out);
+  SmallVector<std::string> tops;
+  ASSERT_TRUE(succeeded(orvane::exporter::exportVerilog(*module, os, &tops)));
+  EXPECT_EQ(tops, (SmallVector<std::string>{"a_b_1", "a_b_2", "module_"}));
+  EXPECT_NE(out.find("module a_b_1;"), std::string::npos);
+}
+
+// A failing export writes nothing and names neither harness.
+TEST_F(ExportVerilogTest, FailureWritesNothing) {
+  OwningOpRef<ModuleOp> module = parse(std::string(harness) + R"(
+    hw.module @bad {
+    ^bb0(%clk: i1, %rst: i1):
+      %r = verif.has_been_reset %clk, sync %rst
+    }
+  )");
+  ASSERT_TRUE(module);
+  orvane::test::DiagnosticCapture diagnostics(&context);
+  std::string out;
+  llvm::raw_string_ostream os(out);
+  SmallVector<std::string> tops;
+  EXPECT_TRUE(failed(orvane::exporter::exportVerilog(*module, os, &tops)));
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(tops.empty());
+  EXPECT_EQ(diagnostics.first(), "'verif.has_been_reset' is not supported by "
+                                 "the SystemVerilog export");
+}
+
+} // namespace
