@@ -19,3 +19,20 @@ echo "== Bytecode round trip"
 "$opt" --emit-bytecode "$example" -o "$tmp/example.mlirbc"
 echo "($(wc -c <"$tmp/example.mlirbc") bytes of bytecode)"
 "$opt" "$tmp/example.mlirbc"
+
+# The checker on a design that holds and on one that fails: the second run
+# prints a counterexample and exits with status 1, which is its answer here.
+check="${ORVANE_BUILD_DIR:-$root/build}/bin/orvane-check"
+waves="${ORVANE_BUILD_DIR:-$root/build}/example-waves"
+echo
+echo "== Checked: examples/counter-ok.mlir (holds)"
+"$check" "$root/examples/counter-ok.mlir" --module digit --depth 24
+echo
+echo "== Checked: examples/counter-bug.mlir (fails)"
+status=0
+"$check" "$root/examples/counter-bug.mlir" --module digit --depth 24 --vcd "$waves" || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "error: expected a failure (status 1), got status $status" >&2
+  exit 1
+fi
+echo "(the waveform: gtkwave $waves/digit.vcd)"
