@@ -45,10 +45,14 @@ class Design:
         self.assumes = []
 
 
-def describe(rng, name, width, depth, inputs, registers, nodes):
+def describe(rng, name, width, depth, inputs, registers, nodes,
+             assumptions=True, hold=False):
     """A random design: `nodes` operations over `inputs` inputs and
     `registers` registers of `width` bits, one to three assertions and
-    sometimes an assumption on the inputs."""
+    sometimes an assumption on the inputs. With `hold`, the assertions are
+    limits that the counting registers cannot pass within `depth` cycles
+    (where the width leaves room), so that an engine must go through every
+    cycle."""
     d = Design(name, width, depth)
     mask = (1 << width) - 1
     d.inputs = ["i%d" % i for i in range(inputs)]
@@ -95,16 +99,26 @@ def describe(rng, name, width, depth, inputs, registers, nodes):
 
     # Registers: some count under a condition, so that failures come late;
     # the others take any value of the logic.
+    counting = []
     for reg in regs:
         init = rng.randint(0, mask) if rng.random() < 0.25 else 0
         if bits and rng.random() < 0.5:
             inc = add("w", "add", reg, small())
             nxt = add("w", "mux", pick(bits), inc, reg)
+            counting.append((reg, init))
         elif rng.random() < 0.3:
             nxt = add("w", "add", reg, small())
+            counting.append((reg, init))
         else:
             nxt = pick(words[len(d.inputs):] or words)
         d.registers.append((reg, init, nxt))
+
+    if hold and counting:
+        for reg, init in rng.sample(counting, min(3, len(counting))):
+            limit = min(mask, init + 3 * depth + 1)
+            d.asserts.append(add("b", "cmp", "ule", reg,
+                                 add("w", "const", limit)))
+        return d
 
     # Mostly limits on registers that hold at the start, so that failures
     # come at any cycle.
@@ -122,7 +136,7 @@ def describe(rng, name, width, depth, inputs, registers, nodes):
         else:
             prop = add("b", "cmp", "eq", pick(words), pick(words))
         d.asserts.append(prop)
-    if d.inputs and rng.random() < 0.3:
+    if assumptions and d.inputs and rng.random() < 0.3:
         c = add("w", "const", rng.randint(0, mask))
         d.assumes.append(add("b", "cmp", rng.choice(["ne", "ule", "uge"]),
                              rng.choice(d.inputs), c))
