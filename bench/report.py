@@ -263,6 +263,11 @@ def write_all(root, results, cases):
     if os.path.exists(analysis):
         with open(analysis) as f:
             out.append(f.read())
+    # The checker's section, which bench/check/run.py writes.
+    checker = os.path.join(root, "bench", "check", "report.md")
+    if os.path.exists(checker):
+        with open(checker) as f:
+            out.append(f.read())
     os.makedirs(os.path.join(root, "docs"), exist_ok=True)
     with open(os.path.join(root, "docs", "performance.md"), "w") as f:
         f.write("\n".join(out).rstrip() + "\n")

@@ -255,7 +255,7 @@ def main():
                     help="rewrite the report from results.json")
     args = ap.parse_args()
     args.check = os.path.join(args.build, "bin", "orvane-check")
-    args.work = os.path.join(HERE, "work")
+    args.work = os.path.join(args.build, "bench-check")
     args.scaling_problems = 64 if args.quick else 400
     results_path = os.path.join(HERE, "results.json")
     if not args.report_only:
