@@ -2,6 +2,7 @@
 #include "hw/HWDialect.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
+#include "tosmt/ToSMT.h"
 #include "verif/VerifDialect.h"
 
 #include "mlir/Bytecode/BytecodeReader.h"
@@ -21,6 +22,7 @@
 int main(int argc, char **argv) {
   llvm::InitLLVM initLLVM(argc, argv);
   mlir::registerTransformsPasses();
+  orvane::tosmt::registerToSMTPasses();
 
   mlir::DialectRegistry registry;
   registry.insert<mlir::arith::ArithDialect, mlir::func::FuncDialect,
