@@ -124,4 +124,4 @@ verif.formal @seq_fails {depth = 6 : i64} {
   verif.assert %ok label "not_5" : i1
 }
 
-// CHECK: 4 passed, 4 failed
+// CHECK: 5 passed, 4 failed

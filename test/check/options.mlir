@@ -12,6 +12,9 @@
 // ALL: PASS fifth (formal)
 // ALL-NEXT: 3 passed, 2 failed
 
+// No progress line when standard error is not a terminal.
+// RUN: orvane-check %s --filter first 2>&1 >/dev/null | count 0
+
 // Shards split the problems between runs: K, K+N, ... of the file.
 // RUN: orvane-check %s --shard 1/2 | FileCheck %s --check-prefix=SHARD1
 // RUN: not orvane-check %s --shard 2/2 | FileCheck %s --check-prefix=SHARD2

@@ -11,6 +11,8 @@
 #include "seq/SeqDialect.h"
 #include "verif/VerifDialect.h"
 
+#include "mlir/AsmParser/AsmParser.h"
+#include "mlir/AsmParser/AsmParserState.h"
 #include "mlir/Bytecode/BytecodeReader.h"
 #include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
@@ -85,9 +87,40 @@ cl::opt<std::string> solver("solver",
 // Input
 //===----------------------------------------------------------------------===//
 
-/// The one place the input is read: text or bytecode, verified.
+/// SSA names of the values as the text wrote them, without the `%`.
+using ValueNames = llvm::DenseMap<Value, std::string>;
+
+void recordNames(const AsmParserState &state, ValueNames &names) {
+  auto text = [](llvm::SMRange range) {
+    StringRef name(range.Start.getPointer(),
+                   range.End.getPointer() - range.Start.getPointer());
+    name.consume_front("%");
+    return name.split(':').first.str();
+  };
+  for (const AsmParserState::OperationDefinition &def : state.getOpDefs()) {
+    unsigned numResults = def.op->getNumResults();
+    for (auto [i, group] : llvm::enumerate(def.resultGroups)) {
+      unsigned end = i + 1 < def.resultGroups.size()
+                         ? def.resultGroups[i + 1].startIndex
+                         : numResults;
+      std::string name = text(group.definition.loc);
+      for (unsigned r = group.startIndex; r < end; ++r)
+        names[def.op->getResult(r)] =
+            end - group.startIndex == 1
+                ? name
+                : name + "#" + std::to_string(r - group.startIndex);
+    }
+  }
+  for (const AsmParserState::BlockDefinition &def : state.getBlockDefs())
+    for (auto [arg, argDef] :
+         llvm::zip(def.block->getArguments(), def.arguments))
+      names[arg] = text(argDef.loc);
+}
+
+/// The one place the input is read: text or bytecode, verified. Text also
+/// gives the names of its values.
 OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
-                                llvm::SourceMgr &sourceMgr) {
+                                llvm::SourceMgr &sourceMgr, ValueNames &names) {
   auto buffer = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false,
                                                    /*RequiresNullTerminator=*/
                                                    true);
@@ -98,19 +131,23 @@ OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
   }
   bool isBytecode = mlir::isBytecode(**buffer);
   sourceMgr.AddNewSourceBuffer(std::move(*buffer), llvm::SMLoc());
-  OwningOpRef<ModuleOp> module;
-  auto parse = [&] {
-    module = parseSourceFile<ModuleOp>(sourceMgr, ParserConfig(&context));
-  };
+  ParserConfig config(&context);
   if (!isBytecode) {
-    parse();
-    return module;
+    Block block;
+    AsmParserState state;
+    if (failed(parseAsmSourceFile(sourceMgr, &block, config, &state)))
+      return {};
+    recordNames(state, names);
+    return mlir::detail::constructContainerOpForParserIfNecessary<ModuleOp>(
+        &block, &context, FileLineColLoc::get(&context, path, 0, 0));
   }
   // MLIR's bytecode reader trusts sizes in its input: a damaged file can
   // crash it. End in a diagnostic instead of a crash.
+  OwningOpRef<ModuleOp> module;
   llvm::CrashRecoveryContext::Enable();
   llvm::CrashRecoveryContext recovery;
-  if (!recovery.RunSafely(parse)) {
+  if (!recovery.RunSafely(
+          [&] { module = parseSourceFile<ModuleOp>(sourceMgr, config); })) {
     llvm::errs() << path
                  << ": error: the bytecode input crashed MLIR's reader\n";
     llvm::errs().flush();
@@ -162,6 +199,10 @@ StringRef signalKindName(SignalKind kind) {
     return "clock";
   case SignalKind::Symbolic:
     return "symbolic";
+  case SignalKind::Output:
+    return "output";
+  case SignalKind::Statement:
+    return "statement";
   }
   llvm_unreachable("unknown signal kind");
 }
@@ -186,8 +227,10 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
   }
   if (anySymbolic)
     os << "\n";
+  // Statement values are left to the waveform: the violated one is named
+  // above.
   const SignalKind perStep[] = {SignalKind::Input, SignalKind::Register,
-                                SignalKind::Clock};
+                                SignalKind::Clock, SignalKind::Output};
   for (auto [step, values] : llvm::enumerate(trace.values)) {
     os << "  step " << step << ":";
     for (SignalKind kind : perStep) {
@@ -309,11 +352,12 @@ std::string vcdIdentifier(size_t index) {
   return id;
 }
 
-/// A reference without blanks, which would end it in the file.
+/// A reference of letters, digits and '_' only: viewers split names at
+/// dots and end them at blanks.
 std::string vcdReference(StringRef name) {
   std::string out;
   for (char c : name)
-    out += llvm::isPrint(c) && c != ' ' ? c : '_';
+    out += llvm::isAlnum(c) ? c : '_';
   return out.empty() ? "_" : out;
 }
 
@@ -456,11 +500,17 @@ int main(int argc, char **argv) {
                   orvane::verif::VerifDialect, orvane::hw::HWDialect,
                   orvane::seq::SeqDialect, orvane::ltl::LTLDialect>();
   MLIRContext context(registry);
+  // A diagnostic points into the user's file; the generic form of the whole
+  // operation after it would bury it.
+  context.printOpOnDiagnostic(false);
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context);
-  OwningOpRef<ModuleOp> module = readInput(inputFile, context, sourceMgr);
+  ValueNames names;
+  OwningOpRef<ModuleOp> module =
+      readInput(inputFile, context, sourceMgr, names);
   if (!module)
     return kExitUndecided;
+  options.valueName = [&names](Value value) { return names.lookup(value); };
 
   FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
   if (failed(all))
