@@ -31,7 +31,7 @@ class Design:
     """Inputs, registers, a list of nodes in dependency order, statements.
 
     A node is (name, kind, op, args) with kind "w" (the design's width) or
-    "b" (one bit); a register is (name, initial, next node).
+    "b" (one bit); a register is (name, initial or None, next node).
     """
 
     def __init__(self, name, width, depth):
@@ -101,7 +101,10 @@ def describe(rng, name, width, depth, inputs, registers, nodes,
     # the others take any value of the logic.
     counting = []
     for reg in regs:
+        # None: no initial value, any value at cycle 0.
         init = rng.randint(0, mask) if rng.random() < 0.25 else 0
+        if not hold and rng.random() < 0.1:
+            init = None
         if bits and rng.random() < 0.5:
             inc = add("w", "add", reg, small())
             nxt = add("w", "mux", pick(bits), inc, reg)
@@ -125,6 +128,7 @@ def describe(rng, name, width, depth, inputs, registers, nodes,
     for _ in range(rng.randint(1, 3)):
         if d.registers and rng.random() < 0.8:
             reg, init, _ = rng.choice(d.registers)
+            init = init or 0
             limit = rng.randint(init, min(mask, init + 2 * depth))
             if limit == init:
                 prop = add("b", "cmp", "uge", reg, add("w", "const", init))
@@ -148,8 +152,9 @@ def to_mlir(d):
     args = ", ".join(["%clk: !seq.clock"] + ["%%%s: %s" % (i, t) for i in d.inputs])
     out = ["hw.module @top {", "^bb0(%s):" % args, "  %true = hw.constant true"]
     for reg, init, nxt in d.registers:
-        out.append("  %%%s = seq.compreg %%%s, %%clk initial %d : %s"
-                   % (reg, nxt, init, t))
+        initial = "" if init is None else " initial %d" % init
+        out.append("  %%%s = seq.compreg %%%s, %%clk%s : %s"
+                   % (reg, nxt, initial, t))
     arith = {"add": "addi", "sub": "subi", "mul": "muli", "and": "andi",
              "or": "ori", "xor": "xori", "shl": "shli", "lshr": "shrui",
              "ashr": "shrsi"}
@@ -182,7 +187,8 @@ def to_verilog(d):
     ports = ", ".join(["input clk"] + ["input %s%s" % (rng, i) for i in d.inputs])
     out = ["module top(%s);" % ports]
     for reg, init, _ in d.registers:
-        out.append("  reg %s%s = %d'd%d;" % (rng, reg, w, init))
+        initial = "" if init is None else " = %d'd%d" % (w, init)
+        out.append("  reg %s%s%s;" % (rng, reg, initial))
     infix = {"add": "+", "sub": "-", "mul": "*", "and": "&", "or": "|",
              "xor": "^", "shl": "<<", "lshr": ">>"}
     cmp = {"eq": "==", "ne": "!=", "ult": "<", "ule": "<=", "ugt": ">",
