@@ -69,6 +69,9 @@ def run_abc(base, depth, timeout):
         return seconds, ("fail", int(m.group(1)))
     if "No output asserted" in p.stdout:
         return seconds, ("pass", None)
+    if "combinational networks" in p.stdout:
+        # Synthesis removed every latch: nothing for a sequential engine.
+        return None, ("n/a", None)
     return seconds, ("error: " + p.stdout[-200:], None)
 
 
@@ -86,6 +89,8 @@ def one_design(args, size, index):
     else:
         row["ours"] = seconds
         prob = json.loads(p.stdout)["problems"][0]
+        # The decision alone, without the start-up and the parse.
+        row["ours_engine"] = prob["seconds"]
         row["ours_verdict"] = prob["status"] + (
             "@%d" % prob["step"] if "step" in prob else "")
     start = time.perf_counter()
@@ -139,6 +144,17 @@ def ratio(a, b):
     return "—" if a is None or b is None or b == 0 else "%.2f" % (a / b)
 
 
+def geomean(rows, key):
+    pairs = [(r["ours"], r[key]) for r in rows
+             if r["ours"] is not None and r[key]]
+    if not pairs:
+        return "—"
+    product = 1.0
+    for a, b in pairs:
+        product *= a / b
+    return "%.2f (%d)" % (product ** (1 / len(pairs)), len(pairs))
+
+
 def report(results, machine):
     rows, scale = results["designs"], results["scaling"]
     out = [SECTION, ""]
@@ -159,25 +175,37 @@ def report(results, machine):
     for s in SIZES:
         out.append("| %s | %d | %d | %d | %d | %d |" % s)
     out.append("")
-    out.append("Median seconds per design of each size, and the ratios "
-               "(below 1: orvane-check is faster):\n")
-    out.append("| size | designs | orvane-check | yosys-smtbmc | (yosys front end) "
-               "| ABC bmc3 | ours / smtbmc | ours / ABC | verdicts agree |")
-    out.append("|---|---|---|---|---|---|---|---|---|")
+    out.append("Seconds per design (`—`: no answer within the time limit, "
+               "or nothing for the engine to do), and the ratios of "
+               "orvane-check's whole process to the others (below 1: "
+               "orvane-check is faster). \"engine\" is the decision alone as "
+               "orvane-check reports it, without its start-up and parse.\n")
+    out.append("| design | depth | orvane-check | (engine) | yosys-smtbmc | "
+               "(yosys front end) | ABC bmc3 | ours / smtbmc | ours / ABC | "
+               "verdict |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|")
+    for r in rows:
+        verdicts = {r["ours_verdict"], r["smtbmc_verdict"]}
+        if r["abc_verdict"] != "n/a":
+            verdicts.add(r["abc_verdict"])
+        verdict = (r["ours_verdict"] if len(verdicts) == 1 else
+                   "ours %s, smtbmc %s, ABC %s" % (
+                       r["ours_verdict"], r["smtbmc_verdict"],
+                       r["abc_verdict"]))
+        out.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            r["name"], r["depth"], fmt(r["ours"]), fmt(r.get("ours_engine")),
+            fmt(r["smtbmc"]), fmt(r["yosys_frontend"]), fmt(r["abc"]),
+            ratio(r["ours"], r["smtbmc"]), ratio(r["ours"], r["abc"]),
+            verdict))
+    out.append("")
+    out.append("Per size, the geometric mean of the ratios over the designs "
+               "that both engines finished:\n")
+    out.append("| size | ours / smtbmc | ours / ABC |")
+    out.append("|---|---|---|")
     for s in SIZES:
         mine = [r for r in rows if r["size"] == s[0]]
-        if not mine:
-            continue
-
-        def med(key):
-            vals = [r[key] for r in mine if r[key] is not None]
-            return statistics.median(vals) if len(vals) == len(mine) else None
-        agree = sum(1 for r in mine if r["ours_verdict"] == r["smtbmc_verdict"]
-                    == r["abc_verdict"])
-        o, y, a = med("ours"), med("smtbmc"), med("abc")
-        out.append("| %s | %d | %s | %s | %s | %s | %s | %s | %d/%d |" % (
-            s[0], len(mine), fmt(o), fmt(y), fmt(med("yosys_frontend")),
-            fmt(a), ratio(o, y), ratio(o, a), agree, len(mine)))
+        out.append("| %s | %s | %s |" % (s[0], geomean(mine, "smtbmc"),
+                                         geomean(mine, "abc")))
     out.append("")
     out.append("![time per design](performance-check.png)\n")
     out.append("### Threads\n")

@@ -268,6 +268,9 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << "  cover " << cover.label;
     if (cover.reached)
       os << " reached at step " << cover.step << "\n";
+    else if (result.status == Status::Unknown)
+      // The search stopped early: not reached is not unreachable.
+      os << " not reached before the time limit\n";
     else
       os << " unreachable\n";
   }
