@@ -12,6 +12,17 @@
 // ALL: PASS fifth (formal)
 // ALL-NEXT: 3 passed, 2 failed
 
+// A solver program gives the same verdicts at the same steps; the script
+// is the one --emit-smtlib writes.
+// RUN: not orvane-check %s --solver z3 | grep -E '^(PASS|FAIL|ERROR|UNKNOWN)|violated|passed' | sed 's/ [0-9.]*s$//' > %t.program
+// RUN: grep -E '^(PASS|FAIL|ERROR|UNKNOWN)|violated|passed' %t.serial.bare > %t.inprocess
+// RUN: diff %t.inprocess %t.program
+// RUN: orvane-check %s --filter second --emit-smtlib | FileCheck %s --check-prefix=SMTLIB
+// SMTLIB: ; second
+// SMTLIB: (set-logic QF_BV)
+// SMTLIB: (declare-const
+// SMTLIB: (check-sat)
+
 // No progress line when standard error is not a terminal.
 // RUN: orvane-check %s --filter first 2>&1 >/dev/null | count 0
 
