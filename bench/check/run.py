@@ -46,12 +46,12 @@ def timed(cmd, timeout):
     return time.perf_counter() - start, p
 
 
-def holding_design(rng, name, size):
+def holding_design(rng, name, size, ops):
     """A design whose assertions mostly hold, so that every engine has to go
     through all the cycles."""
     _, width, inputs, registers, nodes, depth = size
     return gen.describe(rng, name, width, depth, inputs, registers, nodes,
-                        assumptions=False, hold=True)
+                        assumptions=False, hold=True, ops=ops)
 
 
 def run_abc(base, depth, timeout):
@@ -77,7 +77,7 @@ def run_abc(base, depth, timeout):
 
 def one_design(args, size, index):
     rng = random.Random("%s/%d" % (size[0], index))
-    d = holding_design(rng, "%s-%02d" % (size[0], index), size)
+    d = holding_design(rng, "%s-%02d" % (size[0], index), size, args.ops)
     base = gen.write_design(d, args.work)
     depth = d.depth
     row = {"size": size[0], "name": d.name, "depth": depth}
@@ -93,6 +93,11 @@ def one_design(args, size, index):
         row["ours_engine"] = prob["seconds"]
         row["ours_verdict"] = prob["status"] + (
             "@%d" % prob["step"] if "step" in prob else "")
+    # The same queries through the SMT-LIB route, to the z3 program.
+    seconds, p = timed([args.check, base + ".mlir", "--module", "top",
+                        "--depth", str(depth), "--solver", "z3"],
+                       args.timeout)
+    row["ours_program"] = seconds
     start = time.perf_counter()
     smt2 = gen.yosys_smt2(base)
     row["yosys_frontend"] = time.perf_counter() - start
@@ -144,9 +149,9 @@ def ratio(a, b):
     return "—" if a is None or b is None or b == 0 else "%.2f" % (a / b)
 
 
-def geomean(rows, key):
-    pairs = [(r["ours"], r[key]) for r in rows
-             if r["ours"] is not None and r[key]]
+def geomean(rows, ours, key):
+    pairs = [(r[ours], r[key]) for r in rows
+             if r.get(ours) is not None and r[key]]
     if not pairs:
         return "—"
     product = 1.0
@@ -180,10 +185,10 @@ def report(results, machine):
                "orvane-check's whole process to the others (below 1: "
                "orvane-check is faster). \"engine\" is the decision alone as "
                "orvane-check reports it, without its start-up and parse.\n")
-    out.append("| design | depth | orvane-check | (engine) | yosys-smtbmc | "
-               "(yosys front end) | ABC bmc3 | ours / smtbmc | ours / ABC | "
-               "verdict |")
-    out.append("|---|---|---|---|---|---|---|---|---|---|")
+    out.append("| design | depth | orvane-check | (engine) | `--solver z3` "
+               "| yosys-smtbmc | (yosys front end) | ABC bmc3 | ours / smtbmc "
+               "| ours / ABC | verdict |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         verdicts = {r["ours_verdict"], r["smtbmc_verdict"]}
         if r["abc_verdict"] != "n/a":
@@ -192,20 +197,24 @@ def report(results, machine):
                    "ours %s, smtbmc %s, ABC %s" % (
                        r["ours_verdict"], r["smtbmc_verdict"],
                        r["abc_verdict"]))
-        out.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        out.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
+                   % (
             r["name"], r["depth"], fmt(r["ours"]), fmt(r.get("ours_engine")),
-            fmt(r["smtbmc"]), fmt(r["yosys_frontend"]), fmt(r["abc"]),
+            fmt(r.get("ours_program")), fmt(r["smtbmc"]), fmt(r["yosys_frontend"]), fmt(r["abc"]),
             ratio(r["ours"], r["smtbmc"]), ratio(r["ours"], r["abc"]),
             verdict))
     out.append("")
     out.append("Per size, the geometric mean of the ratios over the designs "
                "that both engines finished:\n")
-    out.append("| size | ours / smtbmc | ours / ABC |")
-    out.append("|---|---|---|")
+    out.append("| size | ours / smtbmc | ours / ABC | `--solver z3` / smtbmc "
+               "| `--solver z3` / ABC |")
+    out.append("|---|---|---|---|---|")
     for s in SIZES:
         mine = [r for r in rows if r["size"] == s[0]]
-        out.append("| %s | %s | %s |" % (s[0], geomean(mine, "smtbmc"),
-                                         geomean(mine, "abc")))
+        out.append("| %s | %s | %s | %s | %s |" % (
+            s[0], geomean(mine, "ours", "smtbmc"), geomean(mine, "ours", "abc"),
+            geomean(mine, "ours_program", "smtbmc"),
+            geomean(mine, "ours_program", "abc")))
     out.append("")
     out.append("![time per design](performance-check.png)\n")
     out.append("### Threads\n")
@@ -218,6 +227,10 @@ def report(results, machine):
     for j in ("1", "2", "4", "8"):
         out.append("| %s | %.3f | %.2f |" % (j, scale[j], base / scale[j]))
     out.append("")
+    analysis = os.path.join(HERE, "analysis.md")
+    if os.path.exists(analysis):
+        with open(analysis) as f:
+            out.append(f.read())
     return "\n".join(out)
 
 
@@ -241,12 +254,20 @@ def plot(results):
         matplotlib.use("Agg")
         import matplotlib.pyplot as plt
     except ImportError:
-        print("matplotlib not found: no plot (apt-get install python3-matplotlib)")
+        # Debian's matplotlib may be there for the system's interpreter.
+        system = "/usr/bin/python3"
+        if sys.executable != system and os.path.exists(system):
+            subprocess.run([system, __file__, "--report-only"], check=False)
+        else:
+            print("matplotlib not found: no plot "
+                  "(apt-get install python3-matplotlib)")
         return
     rows = results["designs"]
     fig, ax = plt.subplots(1, 2, figsize=(10, 4))
     names = [s[0] for s in SIZES]
     for key, label, style in (("ours", "orvane-check", "o-"),
+                              ("ours_program", "orvane-check --solver z3",
+                               "o--"),
                               ("smtbmc", "yosys-smtbmc", "s--"),
                               ("abc", "ABC bmc3", "^:")):
         pts = []
@@ -279,9 +300,15 @@ def main():
                     help="two designs per size, fewer scaling problems")
     ap.add_argument("--designs", type=int, default=6)
     ap.add_argument("--timeout", type=float, default=300)
+    ap.add_argument("--multipliers", action="store_true",
+                    help="designs with multipliers too")
     ap.add_argument("--report-only", action="store_true",
                     help="rewrite the report from results.json")
     args = ap.parse_args()
+    # Without --multipliers, no `mul`: 32-bit multiplier chains over 100
+    # cycles are beyond all three engines within minutes.
+    args.ops = gen.W_OPS if args.multipliers else [
+        op for op in gen.W_OPS if op != "mul"]
     args.check = os.path.join(args.build, "bin", "orvane-check")
     args.work = os.path.join(args.build, "bench-check")
     args.scaling_problems = 64 if args.quick else 400

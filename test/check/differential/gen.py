@@ -46,10 +46,11 @@ class Design:
 
 
 def describe(rng, name, width, depth, inputs, registers, nodes,
-             assumptions=True, hold=False):
+             assumptions=True, hold=False, ops=W_OPS):
     """A random design: `nodes` operations over `inputs` inputs and
     `registers` registers of `width` bits, one to three assertions and
-    sometimes an assumption on the inputs. With `hold`, the assertions are
+    sometimes an assumption on the inputs; `ops` are the word operations
+    to draw from. With `hold`, the assertions are
     limits that the counting registers cannot pass within `depth` cycles
     (where the width leaves room), so that an engine must go through every
     cycle."""
@@ -81,7 +82,7 @@ def describe(rng, name, width, depth, inputs, registers, nodes,
     for _ in range(nodes):
         r = rng.random()
         if r < 0.45:
-            op = rng.choice(W_OPS)
+            op = rng.choice(ops)
             b = small() if op in ("shl", "lshr", "ashr") and rng.random() < 0.6 \
                 else pick(words)
             add("w", op, pick(words), b)
