@@ -48,6 +48,7 @@ namespace {
 
 /// Undecided problems and bad input.
 constexpr int kExitUndecided = 2;
+constexpr double kMaxTimeout = 7 * 24 * 3600;
 
 cl::OptionCategory category("orvane-check options");
 
@@ -480,8 +481,12 @@ int main(int argc, char **argv) {
     return fail("--depth applies to a design: give --module too");
   if (depth == 0)
     return fail("--depth must be at least 1");
-  if (!std::isfinite(timeout) || timeout < 0)
-    return fail("--timeout must be a number of seconds, 0 or more");
+  // A week is more than any one problem gets; beyond, deadlines would not
+  // fit the clock's range.
+  if (!std::isfinite(timeout) || timeout < 0 || timeout > kMaxTimeout)
+    return fail("--timeout must be a number of seconds from 0 (no limit) "
+                "to " +
+                llvm::Twine(unsigned(kMaxTimeout)));
   options.timeoutSeconds = timeout;
   if (jobs == 0)
     return fail("-j must be at least 1");
