@@ -17,6 +17,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace mlir;
 using namespace orvane;
@@ -483,6 +484,51 @@ TEST_F(CheckTest, ExternalSolverAgrees) {
         lec("  %s = arith.ori %a, %b : i4\n  verif.yield %s : i4\n"), options);
     EXPECT_EQ(differs.status, Status::Fail)
         << solver << ": " << differs.message;
+  }
+}
+
+TEST_F(CheckTest, ScriptUnrollsEveryStep) {
+  module =
+      parseSourceString<ModuleOp>(toggling(3, "0 : i8", kCounter), &context);
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  std::string script;
+  llvm::raw_string_ostream os(script);
+  ASSERT_TRUE(succeeded(emitSMTLIB(problems->front(), {}, os)));
+  // Per step: two covers and the violation, each in its own scope; one
+  // fresh enable per step.
+  auto count = [&](StringRef what) { return StringRef(script).count(what); };
+  EXPECT_EQ(count("(check-sat)"), 9u);
+  EXPECT_EQ(count("(push 1)"), 9u);
+  EXPECT_EQ(count("(declare-const in1_"), 3u);
+  EXPECT_EQ(count("(set-logic QF_BV)"), 1u);
+}
+
+// Problems of one context decided on several threads at once give the
+// answers they give alone.
+TEST_F(CheckTest, DecidesInParallel) {
+  std::string text;
+  for (unsigned bound : {18, 19, 20, 21, 22, 23})
+    text += toggling(bound, "0 : i8", kCounter);
+  module = parseSourceString<ModuleOp>(text, &context);
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  std::vector<Result> results(problems->size());
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < problems->size(); ++i)
+    threads.emplace_back(
+        [&, i] { results[i] = decide((*problems)[i], Options()); });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (unsigned i = 0; i < problems->size(); ++i) {
+    unsigned bound = 18 + i;
+    EXPECT_EQ(results[i].status, bound <= 19 ? Status::Pass : Status::Fail)
+        << results[i].message;
+    if (bound > 19) {
+      EXPECT_EQ(results[i].step, 19u);
+    }
   }
 }
 
