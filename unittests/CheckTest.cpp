@@ -1,6 +1,7 @@
 //===- CheckTest.cpp - Deciding verification problems ---------------------===//
 #include "check/Check.h"
 #include "check/Evaluator.h"
+#include "check/SourceNames.h"
 #include "tosmt/Circuit.h"
 
 #include "hw/HWDialect.h"
@@ -9,10 +10,12 @@
 #include "verif/VerifOps.h"
 
 #include "TestDiagnostics.h"
+#include "mlir/AsmParser/AsmParser.h"
 #include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/MLIRContext.h"
 #include "mlir/Parser/Parser.h"
+#include "llvm/Support/SourceMgr.h"
 #include "gtest/gtest.h"
 
 #include <random>
@@ -344,6 +347,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case> &info) {
       return std::string(info.param.name);
     });
+
+// Signals are named after the SSA names of the source when the parser's
+// record is at hand, and after locations, symbolic names or their place
+// otherwise.
+TEST_F(CheckTest, NamesSignalsAfterTheSource) {
+  std::string text = toggling(20, "0 : i8", kCounter) +
+                     formal("{}", "  %x = verif.symbolic_value : i8\n"
+                                  "  %0 = verif.symbolic_value : i8\n"
+                                  "  %ne = arith.cmpi ne, %x, %0 : i8\n"
+                                  "  verif.assert %ne : i1\n");
+  llvm::SourceMgr sourceMgr;
+  sourceMgr.AddNewSourceBuffer(llvm::MemoryBuffer::getMemBuffer(text, "in"),
+                               llvm::SMLoc());
+  AsmParserState state;
+  Block block;
+  ASSERT_TRUE(succeeded(
+      parseAsmSourceFile(sourceMgr, &block, ParserConfig(&context), &state)));
+  SourceNames names(state);
+  Options options;
+  options.valueName = std::ref(names);
+  std::vector<std::vector<std::string>> expected = {
+      {"clk", "en", "count", "count_le_9"}, {"x", "sym1", "in:46:3"}};
+  auto it = block.begin();
+  for (const std::vector<std::string> &signals : expected) {
+    Problem problem{&*it++, ProblemKind::BMC, "", 0};
+    if (isa<verif::FormalOp>(problem.op))
+      problem.kind = ProblemKind::Formal;
+    Result result = decide(problem, options);
+    ASSERT_EQ(result.status, Status::Fail) << result.message;
+    std::vector<std::string> got;
+    for (const Signal &signal : result.counterexample.signals)
+      got.push_back(signal.name);
+    EXPECT_EQ(got, signals);
+  }
+}
 
 struct ErrorCase {
   const char *name;
