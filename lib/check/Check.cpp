@@ -141,6 +141,10 @@ struct Preparer {
 
   Preparer(MLIRContext *context, const Options &options, CircuitError &error)
       : options(options), error(error), builder(context) {
+    // Already loaded when the problems were collected; a caller that made
+    // its own Problem gets them here, before any thread could race on them.
+    context->loadDialect<smt::SMTDialect, func::FuncDialect,
+                         arith::ArithDialect>();
     prepared.scratch = ModuleOp::create(UnknownLoc::get(context));
     builder.setInsertionPointToEnd(prepared.scratch->getBody());
   }
