@@ -368,7 +368,8 @@ TEST_F(CheckTest, NamesSignalsAfterTheSource) {
   Options options;
   options.valueName = std::ref(names);
   std::vector<std::vector<std::string>> expected = {
-      {"clk", "en", "count", "count_le_9"}, {"x", "sym1", "in:46:3"}};
+      {"clk", "en", "count", "count_le_9", "three", "two_hundred"},
+      {"x", "sym1", "in:29:3"}};
   auto it = block.begin();
   for (const std::vector<std::string> &signals : expected) {
     Problem problem{&*it++, ProblemKind::BMC, "", 0};
