@@ -1,6 +1,7 @@
 //===- CheckTest.cpp - Deciding verification problems ---------------------===//
 #include "check/Check.h"
 #include "check/Evaluator.h"
+#include "check/SourceNames.h"
 #include "tosmt/Circuit.h"
 
 #include "hw/HWDialect.h"
@@ -9,14 +10,17 @@
 #include "verif/VerifOps.h"
 
 #include "TestDiagnostics.h"
+#include "mlir/AsmParser/AsmParser.h"
 #include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/MLIRContext.h"
 #include "mlir/Parser/Parser.h"
+#include "llvm/Support/SourceMgr.h"
 #include "gtest/gtest.h"
 
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace mlir;
 using namespace orvane;
@@ -344,6 +348,42 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// Signals are named after the SSA names of the source when the parser's
+// record is at hand, and after locations, symbolic names or their place
+// otherwise.
+TEST_F(CheckTest, NamesSignalsAfterTheSource) {
+  std::string text = toggling(20, "0 : i8", kCounter) +
+                     formal("{}", "  %x = verif.symbolic_value : i8\n"
+                                  "  %0 = verif.symbolic_value : i8\n"
+                                  "  %ne = arith.cmpi ne, %x, %0 : i8\n"
+                                  "  verif.assert %ne : i1\n");
+  llvm::SourceMgr sourceMgr;
+  sourceMgr.AddNewSourceBuffer(llvm::MemoryBuffer::getMemBuffer(text, "in"),
+                               llvm::SMLoc());
+  AsmParserState state;
+  Block block;
+  ASSERT_TRUE(succeeded(
+      parseAsmSourceFile(sourceMgr, &block, ParserConfig(&context), &state)));
+  SourceNames names(state);
+  Options options;
+  options.valueName = std::ref(names);
+  std::vector<std::vector<std::string>> expected = {
+      {"clk", "en", "count", "count_le_9", "three", "two_hundred"},
+      {"x", "sym1", "in:29:3"}};
+  auto it = block.begin();
+  for (const std::vector<std::string> &signals : expected) {
+    Problem problem{&*it++, ProblemKind::BMC, "", 0};
+    if (isa<verif::FormalOp>(problem.op))
+      problem.kind = ProblemKind::Formal;
+    Result result = decide(problem, options);
+    ASSERT_EQ(result.status, Status::Fail) << result.message;
+    std::vector<std::string> got;
+    for (const Signal &signal : result.counterexample.signals)
+      got.push_back(signal.name);
+    EXPECT_EQ(got, signals);
+  }
+}
+
 struct ErrorCase {
   const char *name;
   std::string text;
@@ -483,6 +523,51 @@ TEST_F(CheckTest, ExternalSolverAgrees) {
         lec("  %s = arith.ori %a, %b : i4\n  verif.yield %s : i4\n"), options);
     EXPECT_EQ(differs.status, Status::Fail)
         << solver << ": " << differs.message;
+  }
+}
+
+TEST_F(CheckTest, ScriptUnrollsEveryStep) {
+  module =
+      parseSourceString<ModuleOp>(toggling(3, "0 : i8", kCounter), &context);
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  std::string script;
+  llvm::raw_string_ostream os(script);
+  ASSERT_TRUE(succeeded(emitSMTLIB(problems->front(), {}, os)));
+  // Per step: two covers and the violation, each in its own scope; one
+  // fresh enable per step.
+  auto count = [&](StringRef what) { return StringRef(script).count(what); };
+  EXPECT_EQ(count("(check-sat)"), 9u);
+  EXPECT_EQ(count("(push 1)"), 9u);
+  EXPECT_EQ(count("(declare-const in1_"), 3u);
+  EXPECT_EQ(count("(set-logic QF_BV)"), 1u);
+}
+
+// Problems of one context decided on several threads at once give the
+// answers they give alone.
+TEST_F(CheckTest, DecidesInParallel) {
+  std::string text;
+  for (unsigned bound : {18, 19, 20, 21, 22, 23})
+    text += toggling(bound, "0 : i8", kCounter);
+  module = parseSourceString<ModuleOp>(text, &context);
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  std::vector<Result> results(problems->size());
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < problems->size(); ++i)
+    threads.emplace_back(
+        [&, i] { results[i] = decide((*problems)[i], Options()); });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (unsigned i = 0; i < problems->size(); ++i) {
+    unsigned bound = 18 + i;
+    EXPECT_EQ(results[i].status, bound <= 19 ? Status::Pass : Status::Fail)
+        << results[i].message;
+    if (bound > 19) {
+      EXPECT_EQ(results[i].step, 19u);
+    }
   }
 }
 

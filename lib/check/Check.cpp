@@ -71,17 +71,16 @@ bool Deadline::expired() const {
 
 // The depth of a formal test: its integer `depth` parameter, 20 without one.
 static FailureOr<unsigned> formalDepth(verif::FormalOp formal,
-                                       std::string &message) {
+                                       CircuitError &error) {
   auto depth = formal.getParameters().getAs<IntegerAttr>("depth");
   if (!depth)
     return 20u;
   APInt value = depth.getValue();
   if (value.isNegative() || value.getActiveBits() > 32 ||
       value.getZExtValue() > kMaxSteps) {
-    message = tosmt::formatLocation(formal.getLoc()) + ": depth " +
-              llvm::toString(value, 10, true) +
-              " is out of range for the checker (at most " +
-              std::to_string(kMaxSteps) + " cycles)";
+    error = {formal.getLoc(), "depth " + llvm::toString(value, 10, true) +
+                                  " is out of range for the checker (at most " +
+                                  std::to_string(kMaxSteps) + " cycles)"};
     return failure();
   }
   return unsigned(value.getZExtValue());
@@ -121,7 +120,7 @@ FailureOr<std::vector<Problem>> check::collectProblems(ModuleOp module,
     else if (auto formal = dyn_cast<verif::FormalOp>(op)) {
       bool sequential = false;
       formal.getBody().walk([&](seq::CompRegOp) { sequential = true; });
-      std::string ignored;
+      CircuitError ignored{op->getLoc(), ""};
       FailureOr<unsigned> depth = formalDepth(formal, ignored);
       problems.push_back({op, ProblemKind::Formal, formal.getSymName().str(),
                           sequential && succeeded(depth) ? *depth : 0});
@@ -136,22 +135,27 @@ FailureOr<std::vector<Problem>> check::collectProblems(ModuleOp module,
 namespace {
 struct Preparer {
   const Options &options;
-  std::string &message;
+  CircuitError &error;
   Prepared prepared;
   OpBuilder builder;
 
-  Preparer(MLIRContext *context, const Options &options, std::string &message)
-      : options(options), message(message), builder(context) {
+  Preparer(MLIRContext *context, const Options &options, CircuitError &error)
+      : options(options), error(error), builder(context) {
+    // Already loaded when the problems were collected; a caller that made
+    // its own Problem gets them here, before any thread could race on them.
+    context->loadDialect<smt::SMTDialect, func::FuncDialect,
+                         arith::ArithDialect>();
     prepared.scratch = ModuleOp::create(UnknownLoc::get(context));
     builder.setInsertionPointToEnd(prepared.scratch->getBody());
   }
 
   LogicalResult fail(Location loc, const Twine &text) {
-    message = tosmt::formatLocation(loc) + ": " + text.str();
+    error = {loc, text.str()};
     return failure();
   }
-  LogicalResult fail(const CircuitError &error) {
-    return fail(error.loc, error.message);
+  LogicalResult fail(const CircuitError &found) {
+    error = found;
+    return failure();
   }
 
   FailureOr<Circuit> extract(Block &block, CircuitForm form,
@@ -322,9 +326,9 @@ struct Preparer {
 
 FailureOr<Prepared> engine::prepare(const Problem &problem,
                                     const Options &options,
-                                    std::string &message) {
+                                    CircuitError &error) {
   Operation *op = problem.op;
-  Preparer preparer(op->getContext(), options, message);
+  Preparer preparer(op->getContext(), options, error);
   LogicalResult result = failure();
   switch (problem.kind) {
   case ProblemKind::BMC:
@@ -336,7 +340,7 @@ FailureOr<Prepared> engine::prepare(const Problem &problem,
     break;
   case ProblemKind::Formal: {
     auto formal = cast<verif::FormalOp>(op);
-    FailureOr<unsigned> depth = formalDepth(formal, message);
+    FailureOr<unsigned> depth = formalDepth(formal, error);
     if (failed(depth))
       return failure();
     result = preparer.prepareDesign(op, formal.getBody().front(),
@@ -345,7 +349,7 @@ FailureOr<Prepared> engine::prepare(const Problem &problem,
   }
   case ProblemKind::Module:
     result = preparer.prepareDesign(op, op->getRegion(0).front(),
-                                    CircuitForm::Module, options.depth);
+                                    CircuitForm::Module, problem.bound);
     break;
   }
   if (failed(result))
@@ -357,11 +361,11 @@ Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
   Result result;
-  std::string message;
-  FailureOr<Prepared> prepared = prepare(problem, options, message);
+  CircuitError error{problem.op->getLoc(), ""};
+  FailureOr<Prepared> prepared = prepare(problem, options, error);
   if (failed(prepared)) {
     result.status = Status::Error;
-    result.message = message;
+    result.message = tosmt::formatLocation(error.loc) + ": " + error.message;
   } else if (!options.solverCommand.empty()) {
     result = decideWithSolverProgram(*prepared, problem, options, deadline);
   } else {
@@ -379,10 +383,10 @@ Result check::decide(const Problem &problem, const Options &options) {
 
 LogicalResult check::emitSMTLIB(const Problem &problem, const Options &options,
                                 llvm::raw_ostream &os) {
-  std::string message;
-  FailureOr<Prepared> prepared = prepare(problem, options, message);
+  CircuitError error{problem.op->getLoc(), ""};
+  FailureOr<Prepared> prepared = prepare(problem, options, error);
   if (failed(prepared))
-    return problem.op->emitError(message);
+    return emitError(error.loc) << error.message;
   std::vector<Query> queries;
   return buildScript(*prepared, os, queries);
 }

@@ -64,9 +64,10 @@ struct Prepared {
   std::optional<Relation> relation;
 };
 
-/// Reduces `problem`; on failure `message` says why (with the location).
+/// Reduces `problem`; on failure `error` says why and where.
 mlir::FailureOr<Prepared> prepare(const Problem &problem,
-                                  const Options &options, std::string &message);
+                                  const Options &options,
+                                  tosmt::CircuitError &error);
 
 /// A deadline for `options.timeoutSeconds`.
 struct Deadline {

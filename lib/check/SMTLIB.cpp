@@ -243,6 +243,9 @@ struct SolverProgram {
   std::string path;
   SmallVector<std::string> args;
   std::string error;
+  /// Of the latest run.
+  int exitCode = 0;
+  std::string firstError;
 
   explicit SolverProgram(StringRef command) {
     SmallVector<StringRef> words;
@@ -264,15 +267,17 @@ struct SolverProgram {
   // Runs the program on `script`; its standard output, or nullopt with
   // `error` set.
   std::optional<std::string> run(StringRef script, const Deadline &deadline) {
-    SmallString<128> in, out;
+    SmallString<128> in, out, err;
     if (llvm::sys::fs::createTemporaryFile("orvane-check", "smt2", in) ||
-        llvm::sys::fs::createTemporaryFile("orvane-check", "out", out)) {
+        llvm::sys::fs::createTemporaryFile("orvane-check", "out", out) ||
+        llvm::sys::fs::createTemporaryFile("orvane-check", "err", err)) {
       error = "cannot create a temporary file for the solver";
       return std::nullopt;
     }
     llvm::scope_exit cleanup([&] {
       llvm::sys::fs::remove(in);
       llvm::sys::fs::remove(out);
+      llvm::sys::fs::remove(err);
     });
     {
       std::error_code ec;
@@ -288,7 +293,7 @@ struct SolverProgram {
       argv.push_back(arg);
     argv.push_back(in);
     std::optional<StringRef> redirects[] = {StringRef(""), StringRef(out),
-                                            StringRef("")};
+                                            StringRef(err)};
     unsigned wait = 0;
     if (deadline.limited)
       wait = std::max(1u,
@@ -310,6 +315,12 @@ struct SolverProgram {
       error = "cannot read the solver's answers";
       return std::nullopt;
     }
+    exitCode = code;
+    firstError.clear();
+    for (StringRef file : {StringRef(err), StringRef(out)})
+      if (auto text = llvm::MemoryBuffer::getFile(file);
+          text && firstError.empty())
+        firstError = (*text)->getBuffer().trim().split('\n').first.str();
     return (*buffer)->getBuffer().str();
   }
 };
@@ -465,15 +476,26 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
   std::vector<int> coverStep(seq ? seq->circuit.statements.size() : 0, -1);
   std::optional<unsigned> failStep;
   for (unsigned q = 0; q < queries.size(); ++q) {
-    if (q >= said.size() || said[q] == "unknown") {
+    if (q < said.size() && said[q] == "unknown") {
       if (failStep)
         break;
       result.status = Status::Unknown;
-      result.message = q < said.size()  ? "the solver program answered unknown"
-                       : !error.empty() ? "the solver program failed: " + error
-                       : deadline.expired() ? "the time limit was reached"
-                                            : "the solver program stopped "
-                                              "answering";
+      result.message = "the solver program answered unknown";
+      return result;
+    }
+    if (q >= said.size()) {
+      if (failStep)
+        break;
+      // A program that stops answering without a reason is broken, not
+      // undecided.
+      result.status = Status::Error;
+      result.message =
+          "the solver program gave " + std::to_string(said.size()) + " of " +
+          std::to_string(queries.size()) + " answers (exit status " +
+          std::to_string(program.exitCode) + ")" +
+          (!error.empty()                ? ": " + error
+           : !program.firstError.empty() ? ": " + program.firstError
+                                         : "");
       return result;
     }
     const Query &query = queries[q];

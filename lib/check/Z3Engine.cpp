@@ -328,7 +328,7 @@ struct SequentialRun {
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
-      : seq(seq), options(options), deadline(deadline), solver(ctx) {}
+      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV") {}
 
   z3::expr fresh(unsigned width) {
     return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
@@ -336,12 +336,23 @@ struct SequentialRun {
   unsigned counter = 0;
 
   // Checks the solver's assertions; false when undecided (result set).
-  std::optional<bool> check(unsigned step) {
+  // Checks the assertions together with `condition`, which is guarded by a
+  // fresh literal assumed for this check only: unlike a pushed scope, this
+  // keeps what the solver learnt and bit-blasted for the next steps.
+  std::optional<bool> check(unsigned step, const z3::expr &condition) {
     if (deadline.expired())
       return giveUp(step, "the time limit was reached");
     if (deadline.limited)
       solver.set("timeout", deadline.remainingMillis());
-    z3::check_result answer = solver.check();
+    z3::expr guard =
+        ctx.constant(ctx.int_symbol(int(counter++)), ctx.bool_sort());
+    solver.add(z3::implies(guard, condition));
+    z3::expr_vector assumptions(ctx);
+    assumptions.push_back(guard);
+    z3::check_result answer = solver.check(assumptions);
+    if (answer == z3::sat)
+      model.emplace(solver.get_model());
+    solver.add(!guard);
     if (answer == z3::sat)
       return true;
     if (answer == z3::unsat)
@@ -356,6 +367,8 @@ struct SequentialRun {
     return std::nullopt;
   }
 
+  /// The model of the latest satisfiable check.
+  std::optional<z3::model> model;
   /// The step at which each cover was reached, or -1.
   std::vector<int> coverStep;
 
@@ -447,10 +460,7 @@ Result SequentialRun::run() {
       if (circuit.statements[i].kind != tosmt::StatementKind::Cover ||
           coverStep[i] >= 0)
         continue;
-      solver.push();
-      solver.add(active[i] && holds[i]);
-      std::optional<bool> reached = check(k);
-      solver.pop();
+      std::optional<bool> reached = check(k, active[i] && holds[i]);
       if (!reached) {
         // A violation found already stands; the covers left are reported
         // as not reached.
@@ -473,16 +483,12 @@ Result SequentialRun::run() {
           any = true;
         }
       if (any) {
-        solver.push();
-        solver.add(violation);
-        std::optional<bool> violated = check(k);
-        if (!violated) {
-          solver.pop();
+        std::optional<bool> violated = check(k, violation);
+        if (!violated)
           return finish();
-        }
         if (*violated) {
           failed = true;
-          z3::model model = solver.get_model();
+          z3::model &model = *this->model;
           result.status = Status::Fail;
           result.step = k;
           for (unsigned i = 0; i < numStatements; ++i)
@@ -508,7 +514,6 @@ Result SequentialRun::run() {
           }
           portsAt.clear();
         }
-        solver.pop();
         if (!failed)
           solver.add(!violation);
       }
