@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "check/Check.h"
+#include "check/SourceNames.h"
 #include "hw/HWDialect.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
@@ -88,40 +89,11 @@ cl::opt<std::string> solver("solver",
 // Input
 //===----------------------------------------------------------------------===//
 
-/// SSA names of the values as the text wrote them, without the `%`.
-using ValueNames = llvm::DenseMap<Value, std::string>;
-
-void recordNames(const AsmParserState &state, ValueNames &names) {
-  auto text = [](llvm::SMRange range) {
-    StringRef name(range.Start.getPointer(),
-                   range.End.getPointer() - range.Start.getPointer());
-    name.consume_front("%");
-    return name.split(':').first.str();
-  };
-  for (const AsmParserState::OperationDefinition &def : state.getOpDefs()) {
-    unsigned numResults = def.op->getNumResults();
-    for (auto [i, group] : llvm::enumerate(def.resultGroups)) {
-      unsigned end = i + 1 < def.resultGroups.size()
-                         ? def.resultGroups[i + 1].startIndex
-                         : numResults;
-      std::string name = text(group.definition.loc);
-      for (unsigned r = group.startIndex; r < end; ++r)
-        names[def.op->getResult(r)] =
-            end - group.startIndex == 1
-                ? name
-                : name + "#" + std::to_string(r - group.startIndex);
-    }
-  }
-  for (const AsmParserState::BlockDefinition &def : state.getBlockDefs())
-    for (auto [arg, argDef] :
-         llvm::zip(def.block->getArguments(), def.arguments))
-      names[arg] = text(argDef.loc);
-}
-
 /// The one place the input is read: text or bytecode, verified. Text also
 /// gives the names of its values.
 OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
-                                llvm::SourceMgr &sourceMgr, ValueNames &names) {
+                                llvm::SourceMgr &sourceMgr,
+                                std::optional<SourceNames> &names) {
   auto buffer = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false,
                                                    /*RequiresNullTerminator=*/
                                                    true);
@@ -138,7 +110,7 @@ OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
     AsmParserState state;
     if (failed(parseAsmSourceFile(sourceMgr, &block, config, &state)))
       return {};
-    recordNames(state, names);
+    names.emplace(state);
     return mlir::detail::constructContainerOpForParserIfNecessary<ModuleOp>(
         &block, &context, FileLineColLoc::get(&context, path, 0, 0));
   }
@@ -513,12 +485,13 @@ int main(int argc, char **argv) {
   context.printOpOnDiagnostic(false);
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context);
-  ValueNames names;
+  std::optional<SourceNames> names;
   OwningOpRef<ModuleOp> module =
       readInput(inputFile, context, sourceMgr, names);
   if (!module)
     return kExitUndecided;
-  options.valueName = [&names](Value value) { return names.lookup(value); };
+  if (names)
+    options.valueName = *names;
 
   FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
   if (failed(all))
