@@ -76,7 +76,8 @@ verif.formal @comb_holds {} {
 }
 // CHECK: FAIL comb_fails (formal)
 // CHECK-NEXT: violated: not_42
-// CHECK: x = 42
+// CHECK-NEXT: symbolic: x = 42
+// CHECK-NOT: step
 // JSON: "name": "comb_fails",
 // JSON: "status": "fail",
 // JSON: "violated": "not_42"

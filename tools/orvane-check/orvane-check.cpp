@@ -204,6 +204,10 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
   // above.
   const SignalKind perStep[] = {SignalKind::Input, SignalKind::Register,
                                 SignalKind::Clock, SignalKind::Output};
+  if (llvm::none_of(trace.signals, [&](const Signal &signal) {
+        return llvm::is_contained(perStep, signal.kind);
+      }))
+    return;
   for (auto [step, values] : llvm::enumerate(trace.values)) {
     os << "  step " << step << ":";
     for (SignalKind kind : perStep) {
