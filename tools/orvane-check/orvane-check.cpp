@@ -38,6 +38,7 @@
 #include "llvm/Support/Threading.h"
 #include "llvm/Support/raw_ostream.h"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -400,16 +401,22 @@ bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
 // Progress
 //===----------------------------------------------------------------------===//
 
-/// One line on a terminal's standard error, rewritten as problems advance.
+/// One line on a terminal's standard error, rewritten as problems advance,
+/// ten times a second at most: quick problems never show it.
 class Progress {
 public:
-  explicit Progress(bool enabled) : enabled(enabled) {}
+  explicit Progress(bool enabled)
+      : enabled(enabled), drawn(std::chrono::steady_clock::now()) {}
 
   std::function<void(unsigned, unsigned)> callbackFor(std::string name) {
     if (!enabled)
       return {};
     return [this, name = std::move(name)](unsigned step, unsigned bound) {
       std::lock_guard<std::mutex> lock(mutex);
+      auto now = std::chrono::steady_clock::now();
+      if (now - drawn < std::chrono::milliseconds(100))
+        return;
+      drawn = now;
       llvm::errs() << "\r\x1b[K" << name << ": step " << step << " of "
                    << bound;
       llvm::errs().flush();
@@ -429,6 +436,7 @@ public:
 private:
   bool enabled;
   bool shown = false;
+  std::chrono::steady_clock::time_point drawn;
   std::mutex mutex;
 };
 
