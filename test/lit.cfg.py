@@ -14,4 +14,3 @@ config.environment["PATH"] = os.pathsep.join(
     [config.orvane_tools_dir, config.llvm_tools_dir, config.environment.get("PATH", "")]
 )
 config.substitutions.append(("%orvane_src_root", config.orvane_src_root))
-if os.path.exists(os.path.join(config.orvane_tools_dir, "orvane-check")): config.available_features.add("orvane-check")
