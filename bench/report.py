@@ -303,6 +303,11 @@ def write_all(root, results, cases, docs=None):
     if os.path.exists(analysis):
         with open(analysis) as f:
             out.append(f.read())
+    # The checker's section, which bench/check/run.py writes.
+    checker = os.path.join(root, "bench", "check", "report.md")
+    if os.path.exists(checker):
+        with open(checker) as f:
+            out.append(f.read())
     target = docs or os.path.join(root, "docs")
     os.makedirs(target, exist_ok=True)
     with open(os.path.join(target, "performance.md"), "w") as f:

@@ -13,6 +13,7 @@
 #include "seq/SeqDialect.h"
 #include "verif/VerifDialect.h"
 
+#include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/Diagnostics.h"
 #include "mlir/IR/DialectRegistry.h"
@@ -35,8 +36,9 @@ struct FuzzContext {
   static const mlir::DialectRegistry &registry() {
     static const mlir::DialectRegistry *instance = [] {
       auto *r = new mlir::DialectRegistry();
-      r->insert<mlir::func::FuncDialect, verif::VerifDialect, hw::HWDialect,
-                seq::SeqDialect, ltl::LTLDialect>();
+      r->insert<mlir::arith::ArithDialect, mlir::func::FuncDialect,
+                verif::VerifDialect, hw::HWDialect, seq::SeqDialect,
+                ltl::LTLDialect>();
       return r;
     }();
     return *instance;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets the machine up if needed, builds, and runs orvane-opt on the bundled
-# example: parse and verify, canonicalize, and a bytecode round trip.
+# example: parse and verify, canonicalize, and a bytecode round trip; then
+# orvane-check on a design that holds and on one that fails.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -28,3 +29,20 @@ else
   diff "$tmp/example.mlir" "$tmp/from-bytecode.mlir" >&2 || true
   exit 1
 fi
+
+# The checker on a design that holds and on one that fails: the second run
+# prints a counterexample and exits with status 1, which is its answer here.
+check="${ORVANE_BUILD_DIR:-$root/build}/bin/orvane-check"
+waves="${ORVANE_BUILD_DIR:-$root/build}/example-waves"
+echo
+echo "== Checked: examples/counter-ok.mlir (holds)"
+"$check" "$root/examples/counter-ok.mlir" --module digit --depth 24
+echo
+echo "== Checked: examples/counter-bug.mlir (fails)"
+status=0
+"$check" "$root/examples/counter-bug.mlir" --module digit --depth 24 --vcd "$waves" || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "error: expected a failure (status 1), got status $status" >&2
+  exit 1
+fi
+echo "(the waveform: gtkwave $waves/digit.vcd)"

@@ -24,5 +24,6 @@ tools = [
     "orvane-opt",
     "orvane-lsp-server",
     "orvane-translate",
+    "orvane-check",
 ]
 llvm_config.add_tool_substitutions(tools, [config.orvane_tools_dir])

@@ -48,6 +48,13 @@ enum class SignalKind {
   Clock,
   /// Fixed for the whole run (a `verif.symbolic_value`).
   Symbolic,
+  /// A value a circuit yields (the outputs of `verif.lec` and
+  /// `verif.refines`, named `first.N` and `second.N`).
+  Output,
+  /// A statement's condition at the step (width 1): for an assertion or an
+  /// assumption 1 when it holds or is not checked there, for a cover 1 when
+  /// it is reached there. Named after the statement's label or location.
+  Statement,
 };
 
 /// A signal of a counterexample, named after the source where it can be.
@@ -99,6 +106,10 @@ struct Options {
   std::string solverCommand;
   /// Called as a bounded problem advances (step, bound); may be empty.
   std::function<void(unsigned, unsigned)> progress;
+  /// Names values after the source where the caller knows more than the IR
+  /// (the parser's record of SSA names, say); may be empty, and an empty
+  /// answer falls back to name locations, symbolic value names, argN/regN.
+  std::function<std::string(mlir::Value)> valueName;
 };
 
 /// The problems of `module` in file order, or with `options.module` the named

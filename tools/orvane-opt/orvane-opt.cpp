@@ -3,6 +3,7 @@
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
+#include "tosmt/ToSMT.h"
 #include "verif/VerifDialect.h"
 
 #include "mlir/Bytecode/BytecodeReader.h"
@@ -48,6 +49,7 @@ static mlir::LogicalResult vetInput(const llvm::MemoryBuffer &input,
 int main(int argc, char **argv) {
   llvm::InitLLVM initLLVM(argc, argv);
   mlir::registerTransformsPasses();
+  orvane::tosmt::registerToSMTPasses();
   llvm::cl::SetVersionPrinter([](llvm::raw_ostream &os) {
     os << "Orvane Verif " ORVANE_VERSION " (orvane-opt, on MLIR "
        << LLVM_VERSION_STRING << ")\n";

@@ -1,0 +1,392 @@
+//===- Check.cpp - Deciding verification problems -------------------------===//
+#include "Prepared.h"
+#include "check/Evaluator.h"
+
+#include "hw/HWOps.h"
+#include "seq/SeqOps.h"
+#include "verif/VerifOps.h"
+
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/SMT/IR/SMTDialect.h"
+#include "mlir/IR/Builders.h"
+#include "llvm/ADT/StringExtras.h"
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::check;
+using namespace orvane::check::engine;
+using tosmt::Circuit;
+using tosmt::CircuitError;
+using tosmt::CircuitForm;
+
+StringRef check::stringifyProblemKind(ProblemKind kind) {
+  switch (kind) {
+  case ProblemKind::BMC:
+    return "bmc";
+  case ProblemKind::LEC:
+    return "lec";
+  case ProblemKind::Refines:
+    return "refines";
+  case ProblemKind::Formal:
+    return "formal";
+  case ProblemKind::Module:
+    return "module";
+  }
+  return "";
+}
+
+StringRef check::stringifyStatus(Status status) {
+  switch (status) {
+  case Status::Pass:
+    return "pass";
+  case Status::Fail:
+    return "fail";
+  case Status::Error:
+    return "error";
+  case Status::Unknown:
+    return "unknown";
+  }
+  return "";
+}
+
+Deadline::Deadline(double seconds) : limited(seconds > 0) {
+  if (limited)
+    end = std::chrono::steady_clock::now() +
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(seconds));
+}
+
+unsigned Deadline::remainingMillis() const {
+  if (!limited)
+    return 0;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  end - std::chrono::steady_clock::now())
+                  .count();
+  return left < 1 ? 1 : unsigned(std::min<long long>(left, 1u << 30));
+}
+
+bool Deadline::expired() const {
+  return limited && std::chrono::steady_clock::now() >= end;
+}
+
+// The depth of a formal test: its integer `depth` parameter, 20 without one.
+static FailureOr<unsigned> formalDepth(verif::FormalOp formal,
+                                       CircuitError &error) {
+  auto depth = formal.getParameters().getAs<IntegerAttr>("depth");
+  if (!depth)
+    return 20u;
+  APInt value = depth.getValue();
+  if (value.isNegative() || value.getActiveBits() > 32 ||
+      value.getZExtValue() > kMaxSteps) {
+    error = {formal.getLoc(), "depth " + llvm::toString(value, 10, true) +
+                                  " is out of range for the checker (at most " +
+                                  std::to_string(kMaxSteps) + " cycles)"};
+    return failure();
+  }
+  return unsigned(value.getZExtValue());
+}
+
+FailureOr<std::vector<Problem>> check::collectProblems(ModuleOp module,
+                                                       const Options &options) {
+  MLIRContext *context = module.getContext();
+  // Loaded here, on one thread, so that decisions running in parallel only
+  // look them up.
+  context
+      ->loadDialect<smt::SMTDialect, func::FuncDialect, arith::ArithDialect>();
+  std::vector<Problem> problems;
+  auto locName = [](Operation *op) {
+    return tosmt::formatLocation(op->getLoc());
+  };
+  if (!options.module.empty()) {
+    hw::HWModuleOp found;
+    module.walk([&](hw::HWModuleOp design) {
+      if (design.getSymName() == options.module && !found)
+        found = design;
+    });
+    if (!found)
+      return module.emitError("no 'hw.module' named '")
+             << options.module << "' in the input";
+    problems.push_back(
+        {found, ProblemKind::Module, options.module, options.depth});
+    return problems;
+  }
+  module.walk<WalkOrder::PreOrder>([&](Operation *op) {
+    if (auto bmc = dyn_cast<verif::BoundedModelCheckingOp>(op))
+      problems.push_back({op, ProblemKind::BMC, locName(op), bmc.getBound()});
+    else if (isa<verif::LogicEquivalenceCheckingOp>(op))
+      problems.push_back({op, ProblemKind::LEC, locName(op), 0});
+    else if (isa<verif::RefinementCheckingOp>(op))
+      problems.push_back({op, ProblemKind::Refines, locName(op), 0});
+    else if (auto formal = dyn_cast<verif::FormalOp>(op)) {
+      bool sequential = false;
+      formal.getBody().walk([&](seq::CompRegOp) { sequential = true; });
+      CircuitError ignored{op->getLoc(), ""};
+      FailureOr<unsigned> depth = formalDepth(formal, ignored);
+      problems.push_back({op, ProblemKind::Formal, formal.getSymName().str(),
+                          sequential && succeeded(depth) ? *depth : 0});
+    } else {
+      return WalkResult::advance();
+    }
+    return WalkResult::skip();
+  });
+  return problems;
+}
+
+namespace {
+struct Preparer {
+  const Options &options;
+  CircuitError &error;
+  Prepared prepared;
+  OpBuilder builder;
+
+  Preparer(MLIRContext *context, const Options &options, CircuitError &error)
+      : options(options), error(error), builder(context) {
+    // Already loaded when the problems were collected; a caller that made
+    // its own Problem gets them here, before any thread could race on them.
+    context->loadDialect<smt::SMTDialect, func::FuncDialect,
+                         arith::ArithDialect>();
+    prepared.scratch = ModuleOp::create(UnknownLoc::get(context));
+    builder.setInsertionPointToEnd(prepared.scratch->getBody());
+  }
+
+  LogicalResult fail(Location loc, const Twine &text) {
+    error = {loc, text.str()};
+    return failure();
+  }
+  LogicalResult fail(const CircuitError &found) {
+    error = found;
+    return failure();
+  }
+
+  FailureOr<Circuit> extract(Block &block, CircuitForm form,
+                             unsigned numRegisters = 0,
+                             ArrayAttr initialValues = {}) {
+    CircuitError error{UnknownLoc::get(builder.getContext()), ""};
+    FailureOr<Circuit> circuit =
+        tosmt::extractCircuit(block, form, error, numRegisters, initialValues);
+    if (failed(circuit)) {
+      (void)fail(error);
+      return failure();
+    }
+    if (options.valueName)
+      for (tosmt::Port &port : circuit->ports)
+        if (std::string name = options.valueName(port.value); !name.empty())
+          port.name = std::move(name);
+    return circuit;
+  }
+
+  LogicalResult lower(const Circuit &circuit, StringRef name,
+                      func::FuncOp &func, tosmt::StepLayout &layout) {
+    CircuitError error{UnknownLoc::get(builder.getContext()), ""};
+    FailureOr<func::FuncOp> built = tosmt::buildStepFunction(
+        circuit, builder, builder.getUnknownLoc(), name, layout, error);
+    if (failed(built))
+      return fail(error);
+    func = *built;
+    return success();
+  }
+
+  LogicalResult checkSteps(Operation *op, uint64_t steps, StringRef what) {
+    if (steps <= kMaxSteps)
+      return success();
+    return fail(op->getLoc(), what + " " + Twine(steps) +
+                                  " is too large for the checker (at most " +
+                                  Twine(kMaxSteps) + ")");
+  }
+
+  // Runs `init` and `loop` on the evaluator: they have no inputs, so the
+  // clocks of every step are known before the solver starts.
+  LogicalResult schedule(verif::BoundedModelCheckingOp bmc, Sequential &seq) {
+    FailureOr<Circuit> init =
+        extract(bmc.getInit().front(), CircuitForm::Function);
+    if (failed(init))
+      return failure();
+    FailureOr<Circuit> loop =
+        extract(bmc.getLoop().front(), CircuitForm::Function);
+    if (failed(loop))
+      return failure();
+    unsigned numClocks = seq.circuit.numClocks;
+    unsigned numState = init->outputs.size();
+    if (numState < numClocks)
+      return fail(bmc.getLoc(), "'init' yields " + Twine(numState) +
+                                    " values for " + Twine(numClocks) +
+                                    " clocks");
+    for (unsigned j = 0; j < numClocks; ++j)
+      if (!isa<seq::ClockType>(init->outputs[j].getType()))
+        return fail(bmc.getLoc(), "state value " + Twine(j) +
+                                      " that 'init' yields is not a clock");
+    if (loop->ports.size() != numState || loop->outputs.size() != numState)
+      return fail(bmc.getLoc(),
+                  "'loop' takes " + Twine(loop->ports.size()) + " and yields " +
+                      Twine(loop->outputs.size()) + " values for a state of " +
+                      Twine(numState));
+    for (unsigned i = 0; i < numState; ++i)
+      if (loop->ports[i].value.getType() != init->outputs[i].getType() ||
+          loop->outputs[i].getType() != init->outputs[i].getType())
+        return fail(bmc.getLoc(), "state value " + Twine(i) +
+                                      " changes type between 'init' and "
+                                      "'loop'");
+    seq.latch.assign(seq.steps, 0);
+    if (numClocks == 0)
+      return success();
+    Evaluator initEval(*init), loopEval(*loop);
+    initEval.evaluate({});
+    SmallVector<APInt> state;
+    for (unsigned i = 0; i < numState; ++i)
+      state.push_back(initEval.output(i));
+    seq.clockLevels.resize(size_t(seq.steps) * numClocks);
+    std::vector<uint8_t> firstClock(seq.steps + 1);
+    for (unsigned k = 0; k <= seq.steps; ++k) {
+      firstClock[k] = state[0].getBoolValue();
+      if (k == seq.steps)
+        break;
+      for (unsigned j = 0; j < numClocks; ++j)
+        seq.clockLevels[size_t(k) * numClocks + j] = state[j].getBoolValue();
+      loopEval.evaluate(state);
+      for (unsigned i = 0; i < numState; ++i)
+        state[i] = loopEval.output(i);
+    }
+    for (unsigned k = 0; k < seq.steps; ++k)
+      seq.latch[k] = !firstClock[k] && firstClock[k + 1];
+    return success();
+  }
+
+  LogicalResult prepareBMC(verif::BoundedModelCheckingOp bmc) {
+    if (failed(checkSteps(bmc, bmc.getBound(), "bound")))
+      return failure();
+    Sequential seq;
+    seq.steps = bmc.getBound();
+    FailureOr<Circuit> circuit =
+        extract(bmc.getCircuit().front(), CircuitForm::BMC, bmc.getNumRegs(),
+                bmc.getInitialValues());
+    if (failed(circuit))
+      return failure();
+    seq.circuit = std::move(*circuit);
+    if (failed(schedule(bmc, seq)) ||
+        failed(lower(seq.circuit, "circuit", seq.step, seq.layout)))
+      return failure();
+    prepared.sequential = std::move(seq);
+    return success();
+  }
+
+  LogicalResult prepareDesign(Operation *op, Block &body, CircuitForm form,
+                              unsigned steps) {
+    Sequential seq;
+    FailureOr<Circuit> circuit = extract(body, form);
+    if (failed(circuit))
+      return failure();
+    seq.circuit = std::move(*circuit);
+    seq.cycles = true;
+    seq.combinational =
+        form == CircuitForm::Formal && seq.circuit.registers.empty();
+    if (failed(checkSteps(op, steps, "depth")))
+      return failure();
+    seq.steps = seq.combinational ? 1 : steps;
+    // The design clock is sampled low, just before the edge that ends the
+    // cycle, as registers see it.
+    seq.clockLevels.assign(size_t(seq.steps) * seq.circuit.numClocks, 0);
+    seq.latch.assign(seq.steps, 1);
+    if (failed(lower(seq.circuit, "circuit", seq.step, seq.layout)))
+      return failure();
+    prepared.sequential = std::move(seq);
+    return success();
+  }
+
+  LogicalResult prepareRelation(Operation *op) {
+    Relation rel;
+    FailureOr<Circuit> first =
+        extract(op->getRegion(0).front(), CircuitForm::Function);
+    if (failed(first))
+      return failure();
+    FailureOr<Circuit> second =
+        extract(op->getRegion(1).front(), CircuitForm::Function);
+    if (failed(second))
+      return failure();
+    rel.first = std::move(*first);
+    rel.second = std::move(*second);
+    auto types = [](ArrayRef<tosmt::Port> ports) {
+      SmallVector<Type> result;
+      for (const tosmt::Port &port : ports)
+        result.push_back(port.value.getType());
+      return result;
+    };
+    if (types(rel.first.ports) != types(rel.second.ports))
+      return fail(op->getLoc(), "the two circuits take different inputs");
+    if (TypeRange(ValueRange(rel.first.outputs)) !=
+        TypeRange(ValueRange(rel.second.outputs)))
+      return fail(op->getLoc(), "the two circuits yield different types");
+    if (failed(lower(rel.first, "first", rel.firstStep, rel.firstLayout)) ||
+        failed(lower(rel.second, "second", rel.secondStep, rel.secondLayout)))
+      return failure();
+    prepared.relation = std::move(rel);
+    return success();
+  }
+};
+} // namespace
+
+FailureOr<Prepared> engine::prepare(const Problem &problem,
+                                    const Options &options,
+                                    CircuitError &error) {
+  Operation *op = problem.op;
+  Preparer preparer(op->getContext(), options, error);
+  LogicalResult result = failure();
+  switch (problem.kind) {
+  case ProblemKind::BMC:
+    result = preparer.prepareBMC(cast<verif::BoundedModelCheckingOp>(op));
+    break;
+  case ProblemKind::LEC:
+  case ProblemKind::Refines:
+    result = preparer.prepareRelation(op);
+    break;
+  case ProblemKind::Formal: {
+    auto formal = cast<verif::FormalOp>(op);
+    FailureOr<unsigned> depth = formalDepth(formal, error);
+    if (failed(depth))
+      return failure();
+    result = preparer.prepareDesign(op, formal.getBody().front(),
+                                    CircuitForm::Formal, *depth);
+    break;
+  }
+  case ProblemKind::Module:
+    result = preparer.prepareDesign(op, op->getRegion(0).front(),
+                                    CircuitForm::Module, problem.bound);
+    break;
+  }
+  if (failed(result))
+    return failure();
+  return std::move(preparer.prepared);
+}
+
+Result check::decide(const Problem &problem, const Options &options) {
+  auto start = std::chrono::steady_clock::now();
+  Deadline deadline(options.timeoutSeconds);
+  Result result;
+  CircuitError error{problem.op->getLoc(), ""};
+  FailureOr<Prepared> prepared = prepare(problem, options, error);
+  if (failed(prepared)) {
+    result.status = Status::Error;
+    result.message = tosmt::formatLocation(error.loc) + ": " + error.message;
+  } else if (!options.solverCommand.empty()) {
+    result = decideWithSolverProgram(*prepared, problem, options, deadline);
+  } else {
+    result = decideWithZ3(*prepared, problem, options, deadline);
+  }
+  if (result.status == Status::Fail && !replay(*prepared, result)) {
+    result.status = Status::Error;
+    result.message = "internal error: counterexample does not replay";
+  }
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  return result;
+}
+
+LogicalResult check::emitSMTLIB(const Problem &problem, const Options &options,
+                                llvm::raw_ostream &os) {
+  CircuitError error{problem.op->getLoc(), ""};
+  FailureOr<Prepared> prepared = prepare(problem, options, error);
+  if (failed(prepared))
+    return emitError(error.loc) << error.message;
+  std::vector<Query> queries;
+  return buildScript(*prepared, os, queries);
+}

@@ -1,0 +1,610 @@
+//===- Z3Engine.cpp - Deciding problems in-process with Z3 ----------------===//
+//
+// Bounded problems are unrolled one step at a time on one incremental solver:
+// the step's assumptions are asserted, each unreached cover and then the
+// step's violation are checked in a pushed scope, and an assertion that holds
+// is kept as a lemma for the later steps. The first satisfiable violation is
+// therefore at the earliest failing step: a shortest counterexample.
+//
+//===----------------------------------------------------------------------===//
+#include "Prepared.h"
+
+#include "mlir/Dialect/SMT/IR/SMTOps.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/ADT/TypeSwitch.h"
+
+#include <z3++.h>
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::check;
+using namespace orvane::check::engine;
+using llvm::APInt;
+
+namespace {
+/// A step function compiled once into a flat program over value slots, so
+/// that running it for a step builds terms without looking at the IR.
+class Z3Step {
+public:
+  Z3Step(z3::context &ctx, func::FuncOp func) : ctx(ctx) { compile(func); }
+
+  bool valid() const { return unsupported == nullptr; }
+  Operation *unsupportedOp() const { return unsupported; }
+
+  /// `args`: one term per port; fills one term per result.
+  void run(const std::vector<z3::expr> &args, std::vector<z3::expr> &results);
+
+private:
+  enum class Kind {
+    Constant,
+    BVNot,
+    BVNeg,
+    BVAnd,
+    BVOr,
+    BVXor,
+    BVAdd,
+    BVMul,
+    BVUDiv,
+    BVSDiv,
+    BVURem,
+    BVSRem,
+    BVSMod,
+    BVShl,
+    BVLShr,
+    BVAShr,
+    BVCmp,
+    Concat,
+    Extract,
+    Repeat,
+    Eq,
+    Distinct,
+    Ite,
+    Not,
+    And,
+    Or,
+    Xor,
+    Implies
+  };
+  struct Instr {
+    Kind kind;
+    unsigned result;
+    llvm::SmallVector<unsigned, 3> operands;
+    // Extract: low bit and width; Repeat: count; Constant: index; BVCmp:
+    // predicate.
+    unsigned a = 0, b = 0;
+  };
+
+  void compile(func::FuncOp func);
+
+  z3::context &ctx;
+  std::vector<Instr> program;
+  std::vector<z3::expr> constants;
+  std::vector<unsigned> resultSlots;
+  std::vector<z3::expr> slots;
+  unsigned numArgs = 0;
+  Operation *unsupported = nullptr;
+};
+} // namespace
+
+static z3::expr bvConstant(z3::context &ctx, const APInt &value) {
+  unsigned width = value.getBitWidth();
+  if (width <= 64)
+    return ctx.bv_val(uint64_t(value.getZExtValue()), width);
+  return ctx.bv_val(llvm::toString(value, 10, false).c_str(), width);
+}
+
+void Z3Step::compile(func::FuncOp func) {
+  Block &body = func.getBody().front();
+  llvm::DenseMap<Value, unsigned> slotOf;
+  unsigned next = 0;
+  for (BlockArgument arg : body.getArguments())
+    slotOf[arg] = next++;
+  numArgs = next;
+  for (Operation &op : body) {
+    if (auto ret = dyn_cast<func::ReturnOp>(op)) {
+      for (Value value : ret.getOperands())
+        resultSlots.push_back(slotOf.lookup(value));
+      continue;
+    }
+    if (op.getNumResults() != 1) {
+      unsupported = &op;
+      return;
+    }
+    Instr instr{Kind::Constant, next, {}, 0, 0};
+    slotOf[op.getResult(0)] = next++;
+    for (Value operand : op.getOperands())
+      instr.operands.push_back(slotOf.lookup(operand));
+    bool ok = true;
+    TypeSwitch<Operation *>(&op)
+        .Case([&](smt::BVConstantOp c) {
+          instr.a = constants.size();
+          constants.push_back(bvConstant(ctx, c.getValue().getValue()));
+        })
+        .Case([&](smt::BoolConstantOp c) {
+          instr.a = constants.size();
+          constants.push_back(ctx.bool_val(c.getValue()));
+        })
+        .Case([&](smt::BVNotOp) { instr.kind = Kind::BVNot; })
+        .Case([&](smt::BVNegOp) { instr.kind = Kind::BVNeg; })
+        .Case([&](smt::BVAndOp) { instr.kind = Kind::BVAnd; })
+        .Case([&](smt::BVOrOp) { instr.kind = Kind::BVOr; })
+        .Case([&](smt::BVXOrOp) { instr.kind = Kind::BVXor; })
+        .Case([&](smt::BVAddOp) { instr.kind = Kind::BVAdd; })
+        .Case([&](smt::BVMulOp) { instr.kind = Kind::BVMul; })
+        .Case([&](smt::BVUDivOp) { instr.kind = Kind::BVUDiv; })
+        .Case([&](smt::BVSDivOp) { instr.kind = Kind::BVSDiv; })
+        .Case([&](smt::BVURemOp) { instr.kind = Kind::BVURem; })
+        .Case([&](smt::BVSRemOp) { instr.kind = Kind::BVSRem; })
+        .Case([&](smt::BVSModOp) { instr.kind = Kind::BVSMod; })
+        .Case([&](smt::BVShlOp) { instr.kind = Kind::BVShl; })
+        .Case([&](smt::BVLShrOp) { instr.kind = Kind::BVLShr; })
+        .Case([&](smt::BVAShrOp) { instr.kind = Kind::BVAShr; })
+        .Case([&](smt::BVCmpOp c) {
+          instr.kind = Kind::BVCmp;
+          instr.a = unsigned(c.getPred());
+        })
+        .Case([&](smt::ConcatOp) { instr.kind = Kind::Concat; })
+        .Case([&](smt::ExtractOp e) {
+          instr.kind = Kind::Extract;
+          instr.a = e.getLowBit();
+          instr.b = cast<smt::BitVectorType>(e.getType()).getWidth();
+        })
+        .Case([&](smt::RepeatOp r) {
+          instr.kind = Kind::Repeat;
+          instr.a = r.getCount();
+        })
+        .Case([&](smt::EqOp) { instr.kind = Kind::Eq; })
+        .Case([&](smt::DistinctOp) { instr.kind = Kind::Distinct; })
+        .Case([&](smt::IteOp) { instr.kind = Kind::Ite; })
+        .Case([&](smt::NotOp) { instr.kind = Kind::Not; })
+        .Case([&](smt::AndOp) { instr.kind = Kind::And; })
+        .Case([&](smt::OrOp) { instr.kind = Kind::Or; })
+        .Case([&](smt::XOrOp) { instr.kind = Kind::Xor; })
+        .Case([&](smt::ImpliesOp) { instr.kind = Kind::Implies; })
+        .Default([&](Operation *) { ok = false; });
+    if (!ok) {
+      unsupported = &op;
+      return;
+    }
+    program.push_back(std::move(instr));
+  }
+  slots.assign(next, ctx.bool_val(true));
+}
+
+void Z3Step::run(const std::vector<z3::expr> &args,
+                 std::vector<z3::expr> &results) {
+  for (unsigned i = 0; i < numArgs; ++i)
+    slots[i] = args[i];
+  for (const Instr &instr : program) {
+    auto in = [&](unsigned i) -> const z3::expr & {
+      return slots[instr.operands[i]];
+    };
+    z3::expr &out = slots[instr.result];
+    switch (instr.kind) {
+    case Kind::Constant:
+      out = constants[instr.a];
+      break;
+    case Kind::BVNot:
+      out = ~in(0);
+      break;
+    case Kind::BVNeg:
+      out = -in(0);
+      break;
+    case Kind::BVAnd:
+      out = in(0) & in(1);
+      break;
+    case Kind::BVOr:
+      out = in(0) | in(1);
+      break;
+    case Kind::BVXor:
+      out = in(0) ^ in(1);
+      break;
+    case Kind::BVAdd:
+      out = in(0) + in(1);
+      break;
+    case Kind::BVMul:
+      out = in(0) * in(1);
+      break;
+    case Kind::BVUDiv:
+      out = z3::udiv(in(0), in(1));
+      break;
+    case Kind::BVSDiv:
+      out = in(0) / in(1);
+      break;
+    case Kind::BVURem:
+      out = z3::urem(in(0), in(1));
+      break;
+    case Kind::BVSRem:
+      out = z3::srem(in(0), in(1));
+      break;
+    case Kind::BVSMod:
+      out = z3::to_expr(ctx, Z3_mk_bvsmod(ctx, in(0), in(1)));
+      break;
+    case Kind::BVShl:
+      out = z3::shl(in(0), in(1));
+      break;
+    case Kind::BVLShr:
+      out = z3::lshr(in(0), in(1));
+      break;
+    case Kind::BVAShr:
+      out = z3::ashr(in(0), in(1));
+      break;
+    case Kind::BVCmp:
+      switch (smt::BVCmpPredicate(instr.a)) {
+      case smt::BVCmpPredicate::slt:
+        out = in(0) < in(1);
+        break;
+      case smt::BVCmpPredicate::sle:
+        out = in(0) <= in(1);
+        break;
+      case smt::BVCmpPredicate::sgt:
+        out = in(0) > in(1);
+        break;
+      case smt::BVCmpPredicate::sge:
+        out = in(0) >= in(1);
+        break;
+      case smt::BVCmpPredicate::ult:
+        out = z3::ult(in(0), in(1));
+        break;
+      case smt::BVCmpPredicate::ule:
+        out = z3::ule(in(0), in(1));
+        break;
+      case smt::BVCmpPredicate::ugt:
+        out = z3::ugt(in(0), in(1));
+        break;
+      case smt::BVCmpPredicate::uge:
+        out = z3::uge(in(0), in(1));
+        break;
+      }
+      break;
+    case Kind::Concat:
+      out = z3::concat(in(0), in(1));
+      break;
+    case Kind::Extract:
+      out = in(0).extract(instr.a + instr.b - 1, instr.a);
+      break;
+    case Kind::Repeat:
+      out = z3::expr(slots[instr.operands[0]]).repeat(instr.a);
+      break;
+    case Kind::Eq:
+      out = in(0) == in(1);
+      break;
+    case Kind::Distinct:
+      out = in(0) != in(1);
+      break;
+    case Kind::Ite:
+      out = z3::ite(in(0), in(1), in(2));
+      break;
+    case Kind::Not:
+      out = !in(0);
+      break;
+    case Kind::And:
+    case Kind::Or:
+    case Kind::Xor: {
+      z3::expr acc = in(0);
+      for (unsigned i = 1; i < instr.operands.size(); ++i)
+        acc = instr.kind == Kind::And  ? acc && in(i)
+              : instr.kind == Kind::Or ? acc || in(i)
+                                       : acc != in(i);
+      out = acc;
+      break;
+    }
+    case Kind::Implies:
+      out = z3::implies(in(0), in(1));
+      break;
+    }
+  }
+  results.clear();
+  for (unsigned slot : resultSlots)
+    results.push_back(slots[slot]);
+}
+
+static APInt numeral(const z3::expr &value, unsigned width) {
+  uint64_t small;
+  if (width <= 64 && value.is_numeral_u64(small))
+    return APInt(width, small);
+  std::string text;
+  if (value.is_numeral(text))
+    return APInt(width, text, 10);
+  return APInt::getZero(width);
+}
+
+static Result unsupportedResult(Operation *op) {
+  Result result;
+  result.status = Status::Error;
+  result.message = "internal error: '" + op->getName().getStringRef().str() +
+                   "' in a step function";
+  return result;
+}
+
+namespace {
+struct SequentialRun {
+  Sequential &seq;
+  const Options &options;
+  const Deadline &deadline;
+  z3::context ctx;
+  z3::solver solver;
+  Result result;
+
+  SequentialRun(Sequential &seq, const Options &options,
+                const Deadline &deadline)
+      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV") {}
+
+  z3::expr fresh(unsigned width) {
+    return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
+  }
+  unsigned counter = 0;
+
+  // Checks the solver's assertions; false when undecided (result set).
+  // Checks the assertions together with `condition`, which is guarded by a
+  // fresh literal assumed for this check only: unlike a pushed scope, this
+  // keeps what the solver learnt and bit-blasted for the next steps.
+  std::optional<bool> check(unsigned step, const z3::expr &condition) {
+    if (deadline.expired())
+      return giveUp(step, "the time limit was reached");
+    if (deadline.limited)
+      solver.set("timeout", deadline.remainingMillis());
+    z3::expr guard =
+        ctx.constant(ctx.int_symbol(int(counter++)), ctx.bool_sort());
+    solver.add(z3::implies(guard, condition));
+    z3::expr_vector assumptions(ctx);
+    assumptions.push_back(guard);
+    z3::check_result answer = solver.check(assumptions);
+    if (answer == z3::sat)
+      model.emplace(solver.get_model());
+    solver.add(!guard);
+    if (answer == z3::sat)
+      return true;
+    if (answer == z3::unsat)
+      return false;
+    return giveUp(step, deadline.expired() ? "the time limit was reached"
+                                           : solver.reason_unknown());
+  }
+  std::optional<bool> giveUp(unsigned step, const std::string &why) {
+    result.status = Status::Unknown;
+    result.message = why + " at step " + std::to_string(step) + " of " +
+                     std::to_string(seq.steps);
+    return std::nullopt;
+  }
+
+  /// The model of the latest satisfiable check.
+  std::optional<z3::model> model;
+  /// The step at which each cover was reached, or -1.
+  std::vector<int> coverStep;
+
+  Result run();
+  Result finish();
+};
+} // namespace
+
+Result SequentialRun::run() {
+  const tosmt::Circuit &circuit = seq.circuit;
+  Z3Step step(ctx, seq.step);
+  if (!step.valid())
+    return unsupportedResult(step.unsupportedOp());
+  unsigned numStatements = circuit.statements.size();
+  unsigned firstReg = circuit.firstRegisterPort();
+  z3::expr one = ctx.bv_val(1, 1), zero = ctx.bv_val(0, 1);
+
+  std::vector<z3::expr> symbolics, registers;
+  for (unsigned i = 0; i < circuit.numSymbolics; ++i)
+    symbolics.push_back(
+        fresh(circuit.ports[circuit.numClocks + circuit.numInputs + i].width));
+  for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+    const tosmt::Register &reg = circuit.registers[i];
+    registers.push_back(reg.initial ? bvConstant(ctx, *reg.initial)
+                                    : fresh(circuit.ports[firstReg + i].width));
+  }
+  // What the trace needs: the port terms of every step.
+  std::vector<std::vector<z3::expr>> portsAt;
+  std::vector<z3::expr> args, results, previousClock;
+  coverStep.assign(numStatements, -1);
+  unsigned unreachedCovers = 0;
+  for (const tosmt::Statement &s : circuit.statements)
+    if (s.kind == tosmt::StatementKind::Cover)
+      ++unreachedCovers;
+  bool failed = false;
+  result.status = Status::Pass;
+
+  for (unsigned k = 0; k < seq.steps; ++k) {
+    if (options.progress)
+      options.progress(k, seq.steps);
+    args.clear();
+    for (unsigned j = 0; j < circuit.numClocks; ++j)
+      args.push_back(seq.clockLevel(k, j) ? one : zero);
+    for (unsigned i = 0; i < circuit.numInputs; ++i)
+      args.push_back(fresh(circuit.ports[circuit.numClocks + i].width));
+    args.insert(args.end(), symbolics.begin(), symbolics.end());
+    args.insert(args.end(), registers.begin(), registers.end());
+    if (!failed)
+      portsAt.push_back(args);
+    step.run(args, results);
+
+    std::vector<z3::expr> active, holds;
+    for (unsigned i = 0; i < numStatements; ++i) {
+      holds.push_back(results[seq.layout.condition[i]] == one);
+      int clockResult = seq.layout.clock[i];
+      if (seq.everyStep(i) || clockResult < 0) {
+        active.push_back(ctx.bool_val(true));
+        continue;
+      }
+      z3::expr clock = results[clockResult];
+      if (k == 0) {
+        active.push_back(ctx.bool_val(false));
+      } else {
+        const z3::expr &prev = previousClock[i];
+        z3::expr rise = prev == zero && clock == one;
+        z3::expr fall = prev == one && clock == zero;
+        switch (circuit.statements[i].edge) {
+        case tosmt::Edge::Pos:
+          active.push_back(rise);
+          break;
+        case tosmt::Edge::Neg:
+          active.push_back(fall);
+          break;
+        default:
+          active.push_back(rise || fall);
+          break;
+        }
+      }
+      if (previousClock.size() < numStatements)
+        previousClock.resize(numStatements, zero);
+      previousClock[i] = clock;
+    }
+
+    for (unsigned i = 0; i < numStatements; ++i)
+      if (circuit.statements[i].kind == tosmt::StatementKind::Assume)
+        solver.add(z3::implies(active[i], holds[i]));
+
+    for (unsigned i = 0; i < numStatements && unreachedCovers; ++i) {
+      if (circuit.statements[i].kind != tosmt::StatementKind::Cover ||
+          coverStep[i] >= 0)
+        continue;
+      std::optional<bool> reached = check(k, active[i] && holds[i]);
+      if (!reached) {
+        // A violation found already stands; the covers left are reported
+        // as not reached.
+        if (failed)
+          result.status = Status::Fail;
+        return finish();
+      }
+      if (*reached) {
+        coverStep[i] = int(k);
+        --unreachedCovers;
+      }
+    }
+
+    if (!failed) {
+      z3::expr violation = ctx.bool_val(false);
+      bool any = false;
+      for (unsigned i = 0; i < numStatements; ++i)
+        if (circuit.statements[i].kind == tosmt::StatementKind::Assert) {
+          violation = violation || (active[i] && !holds[i]);
+          any = true;
+        }
+      if (any) {
+        std::optional<bool> violated = check(k, violation);
+        if (!violated)
+          return finish();
+        if (*violated) {
+          failed = true;
+          z3::model &model = *this->model;
+          result.status = Status::Fail;
+          result.step = k;
+          for (unsigned i = 0; i < numStatements; ++i)
+            if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
+                model.eval(active[i] && !holds[i], true).is_true()) {
+              result.violated = circuit.statements[i].label;
+              break;
+            }
+          Trace &trace = result.counterexample;
+          for (const tosmt::Port &port : circuit.ports) {
+            SignalKind kind =
+                port.kind == tosmt::PortKind::Clock      ? SignalKind::Clock
+                : port.kind == tosmt::PortKind::Input    ? SignalKind::Input
+                : port.kind == tosmt::PortKind::Symbolic ? SignalKind::Symbolic
+                                                         : SignalKind::Register;
+            trace.signals.push_back({port.name, port.width, kind});
+          }
+          for (const std::vector<z3::expr> &ports : portsAt) {
+            std::vector<APInt> values;
+            for (auto [port, term] : llvm::zip(circuit.ports, ports))
+              values.push_back(numeral(model.eval(term, true), port.width));
+            trace.values.push_back(std::move(values));
+          }
+          portsAt.clear();
+        }
+        if (!failed)
+          solver.add(!violation);
+      }
+    }
+    if (failed && !unreachedCovers)
+      break;
+
+    for (unsigned i = 0; i < circuit.numRegisters(); ++i)
+      if (seq.latch[k])
+        registers[i] = results[i];
+  }
+
+  return finish();
+}
+
+Result SequentialRun::finish() {
+  const tosmt::Circuit &circuit = seq.circuit;
+  for (unsigned i = 0; i < circuit.statements.size(); ++i)
+    if (circuit.statements[i].kind == tosmt::StatementKind::Cover)
+      result.covers.push_back({circuit.statements[i].label, coverStep[i] >= 0,
+                               unsigned(std::max(coverStep[i], 0))});
+  return result;
+}
+
+static Result decideRelation(Relation &rel, const Deadline &deadline) {
+  z3::context ctx;
+  z3::solver solver(ctx);
+  Z3Step first(ctx, rel.firstStep), second(ctx, rel.secondStep);
+  if (!first.valid())
+    return unsupportedResult(first.unsupportedOp());
+  if (!second.valid())
+    return unsupportedResult(second.unsupportedOp());
+  std::vector<z3::expr> inputs, firstOut, secondOut;
+  for (const tosmt::Port &port : rel.first.ports)
+    inputs.push_back(ctx.constant(ctx.int_symbol(int(inputs.size())),
+                                  ctx.bv_sort(port.width)));
+  first.run(inputs, firstOut);
+  second.run(inputs, secondOut);
+  z3::expr differ = ctx.bool_val(false);
+  for (unsigned i = 0; i < firstOut.size(); ++i)
+    differ = differ || firstOut[i] != secondOut[i];
+  solver.add(differ);
+  if (deadline.limited)
+    solver.set("timeout", deadline.remainingMillis());
+  Result result;
+  z3::check_result answer = solver.check();
+  if (answer == z3::unsat) {
+    result.status = Status::Pass;
+    return result;
+  }
+  if (answer == z3::unknown) {
+    result.status = Status::Unknown;
+    result.message = deadline.expired() ? "the time limit was reached"
+                                        : solver.reason_unknown();
+    return result;
+  }
+  z3::model model = solver.get_model();
+  result.status = Status::Fail;
+  Trace &trace = result.counterexample;
+  trace.values.emplace_back();
+  for (auto [port, term] : llvm::zip(rel.first.ports, inputs)) {
+    trace.signals.push_back({port.name, port.width, SignalKind::Input});
+    trace.values[0].push_back(numeral(model.eval(term, true), port.width));
+  }
+  for (unsigned i = 0; i < firstOut.size(); ++i) {
+    unsigned width = firstOut[i].get_sort().bv_size();
+    APInt a = numeral(model.eval(firstOut[i], true), width);
+    APInt b = numeral(model.eval(secondOut[i], true), width);
+    if (a != b && result.violated.empty())
+      result.violated = "output " + std::to_string(i);
+    trace.signals.push_back(
+        {"first." + std::to_string(i), width, SignalKind::Output});
+    trace.values[0].push_back(a);
+    trace.signals.push_back(
+        {"second." + std::to_string(i), width, SignalKind::Output});
+    trace.values[0].push_back(b);
+  }
+  return result;
+}
+
+Result engine::decideWithZ3(Prepared &prepared, const Problem &,
+                            const Options &options, const Deadline &deadline) {
+  try {
+    if (prepared.relation)
+      return decideRelation(*prepared.relation, deadline);
+    SequentialRun run(*prepared.sequential, options, deadline);
+    return run.run();
+  } catch (const z3::exception &e) {
+    Result result;
+    result.status = Status::Error;
+    result.message = std::string("the solver failed: ") + e.msg();
+    return result;
+  }
+}

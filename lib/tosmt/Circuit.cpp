@@ -1,0 +1,424 @@
+//===- Circuit.cpp - The circuit of a verification problem ----------------===//
+#include "tosmt/Circuit.h"
+
+#include "hw/HWOps.h"
+#include "ltl/LTLOps.h"
+#include "seq/SeqOps.h"
+#include "verif/VerifOps.h"
+
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/TypeSwitch.h"
+#include "llvm/Support/raw_ostream.h"
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::tosmt;
+
+std::string tosmt::formatLocation(Location loc) {
+  if (auto nameLoc = dyn_cast<NameLoc>(loc))
+    return formatLocation(nameLoc.getChildLoc());
+  if (auto fused = dyn_cast<FusedLoc>(loc))
+    for (Location inner : fused.getLocations())
+      if (isa<FileLineColLoc>(inner))
+        return formatLocation(inner);
+  if (auto file = dyn_cast<FileLineColLoc>(loc))
+    return (file.getFilename().getValue() + ":" + Twine(file.getLine()) + ":" +
+            Twine(file.getColumn()))
+        .str();
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  loc.print(os);
+  return text;
+}
+
+static std::optional<std::string> nameFromLoc(Location loc) {
+  if (auto nameLoc = dyn_cast<NameLoc>(loc))
+    return nameLoc.getName().str();
+  if (auto fused = dyn_cast<FusedLoc>(loc))
+    for (Location inner : fused.getLocations())
+      if (auto name = nameFromLoc(inner))
+        return name;
+  return std::nullopt;
+}
+
+namespace {
+struct Extractor {
+  Block &block;
+  CircuitForm form;
+  CircuitError &error;
+  Circuit circuit;
+
+  Extractor(Block &block, CircuitForm form, CircuitError &error)
+      : block(block), form(form), error(error) {
+    circuit.block = &block;
+    circuit.form = form;
+  }
+
+  LogicalResult fail(Location loc, const Twine &message) {
+    error.loc = loc;
+    error.message = message.str();
+    return failure();
+  }
+  LogicalResult unsupported(Operation *op) {
+    return fail(op->getLoc(), "'" + op->getName().getStringRef() +
+                                  "' is not supported by the checker");
+  }
+
+  // Bits of a supported value type, 0 for any other.
+  static unsigned widthOf(Type type) {
+    if (isa<seq::ClockType>(type))
+      return 1;
+    if (auto intType = dyn_cast<IntegerType>(type))
+      if (intType.isSignless() && intType.getWidth() > 0 &&
+          intType.getWidth() <= kMaxWidth)
+        return intType.getWidth();
+    return 0;
+  }
+  LogicalResult checkType(Type type, Location loc) {
+    if (widthOf(type))
+      return success();
+    std::string text;
+    llvm::raw_string_ostream os(text);
+    os << "type '" << type << "' is not supported by the checker";
+    if (auto intType = dyn_cast<IntegerType>(type);
+        intType && intType.getWidth() > kMaxWidth)
+      os << " (at most " << kMaxWidth << " bits)";
+    return fail(loc, text);
+  }
+
+  void addPort(Value value, PortKind kind, std::string name) {
+    circuit.ports.push_back(
+        {value, kind, std::move(name), widthOf(value.getType())});
+  }
+  std::string argName(BlockArgument arg, StringRef fallback, unsigned index) {
+    if (auto name = nameFromLoc(arg.getLoc()))
+      return *name;
+    return (fallback + Twine(index)).str();
+  }
+
+  LogicalResult classifyArguments(unsigned numRegisters,
+                                  ArrayAttr initialValues) {
+    Operation *parent = block.getParentOp();
+    unsigned numArgs = block.getNumArguments();
+    for (BlockArgument arg : block.getArguments())
+      if (failed(checkType(arg.getType(), parent->getLoc())))
+        return failure();
+    if (form == CircuitForm::Function) {
+      for (BlockArgument arg : block.getArguments())
+        addPort(arg, PortKind::Input, argName(arg, "arg", arg.getArgNumber()));
+      circuit.numInputs = numArgs;
+      return success();
+    }
+    if (form == CircuitForm::Formal)
+      return success();
+    if (numRegisters > numArgs)
+      return fail(parent->getLoc(), "the problem has " + Twine(numRegisters) +
+                                        " registers but its circuit only " +
+                                        Twine(numArgs) + " arguments");
+    unsigned firstReg = numArgs - numRegisters;
+    for (BlockArgument arg : block.getArguments().take_front(firstReg))
+      if (isa<seq::ClockType>(arg.getType())) {
+        addPort(arg, PortKind::Clock, argName(arg, "arg", arg.getArgNumber()));
+        ++circuit.numClocks;
+      }
+    if (form == CircuitForm::Module && circuit.numClocks > 1)
+      return fail(parent->getLoc(), "a design has one clock, this module has " +
+                                        Twine(circuit.numClocks) +
+                                        " clock arguments");
+    if (form == CircuitForm::Module && circuit.numClocks == 1)
+      circuit.designClock = circuit.ports.front().value;
+    for (BlockArgument arg : block.getArguments().take_front(firstReg))
+      if (!isa<seq::ClockType>(arg.getType())) {
+        addPort(arg, PortKind::Input, argName(arg, "arg", arg.getArgNumber()));
+        ++circuit.numInputs;
+      }
+    if (form != CircuitForm::BMC)
+      return success();
+    if (initialValues && initialValues.size() != numRegisters)
+      return fail(parent->getLoc(),
+                  "the problem has " + Twine(numRegisters) + " registers but " +
+                      Twine(initialValues.size()) + " initial values");
+    for (unsigned i = 0; i < numRegisters; ++i) {
+      BlockArgument arg = block.getArgument(firstReg + i);
+      if (isa<seq::ClockType>(arg.getType()))
+        return fail(parent->getLoc(), "register " + Twine(i) + " (argument " +
+                                          Twine(arg.getArgNumber()) +
+                                          ") is a clock");
+      addPort(arg, PortKind::Register, argName(arg, "reg", i));
+      Register reg;
+      Attribute init = initialValues ? initialValues[i] : Attribute();
+      if (auto intAttr = dyn_cast_or_null<IntegerAttr>(init)) {
+        // Read at the register's width; narrower literals are sign-extended,
+        // as MLIR prints integers signed.
+        reg.initial = intAttr.getValue().sextOrTrunc(widthOf(arg.getType()));
+      } else if (init && !isa<UnitAttr>(init)) {
+        return fail(parent->getLoc(), "initial value " + Twine(i) +
+                                          " is neither an integer nor unit");
+      }
+      circuit.registers.push_back(reg);
+    }
+    return success();
+  }
+
+  LogicalResult addStatement(Operation *op, StatementKind kind, Edge edge,
+                             Value property, Value enable, Value clock,
+                             std::optional<StringRef> label) {
+    Statement statement{op,     kind,  edge,  property, true,
+                        enable, clock, false, ""};
+    if (auto constant = property.getDefiningOp<ltl::BooleanConstantOp>()) {
+      statement.property = {};
+      statement.constantProperty = constant.getValue();
+    } else if (!property.getType().isInteger(1)) {
+      if (Operation *def = property.getDefiningOp())
+        return unsupported(def);
+      return fail(op->getLoc(), "temporal properties are not supported by "
+                                "the checker");
+    }
+    statement.label = label ? label->str() : formatLocation(op->getLoc());
+    circuit.statements.push_back(std::move(statement));
+    return success();
+  }
+
+  LogicalResult visitStatement(Operation *op, bool &handled) {
+    handled = true;
+    auto edgeOf = [](verif::ClockEdge edge) {
+      switch (edge) {
+      case verif::ClockEdge::PosEdge:
+        return Edge::Pos;
+      case verif::ClockEdge::NegEdge:
+        return Edge::Neg;
+      case verif::ClockEdge::BothEdges:
+        return Edge::Both;
+      }
+      return Edge::Both;
+    };
+    return TypeSwitch<Operation *, LogicalResult>(op)
+        .Case([&](verif::AssertOp s) {
+          return addStatement(op, StatementKind::Assert, Edge::Immediate,
+                              s.getProperty(), s.getEnable(), {}, s.getLabel());
+        })
+        .Case([&](verif::AssumeOp s) {
+          return addStatement(op, StatementKind::Assume, Edge::Immediate,
+                              s.getProperty(), s.getEnable(), {}, s.getLabel());
+        })
+        .Case([&](verif::CoverOp s) {
+          return addStatement(op, StatementKind::Cover, Edge::Immediate,
+                              s.getProperty(), s.getEnable(), {}, s.getLabel());
+        })
+        .Case([&](verif::ClockedAssertOp s) {
+          return addStatement(op, StatementKind::Assert, edgeOf(s.getEdge()),
+                              s.getProperty(), s.getEnable(), s.getClock(),
+                              s.getLabel());
+        })
+        .Case([&](verif::ClockedAssumeOp s) {
+          return addStatement(op, StatementKind::Assume, edgeOf(s.getEdge()),
+                              s.getProperty(), s.getEnable(), s.getClock(),
+                              s.getLabel());
+        })
+        .Case([&](verif::ClockedCoverOp s) {
+          return addStatement(op, StatementKind::Cover, edgeOf(s.getEdge()),
+                              s.getProperty(), s.getEnable(), s.getClock(),
+                              s.getLabel());
+        })
+        .Default([&](Operation *) {
+          handled = false;
+          return success();
+        });
+  }
+
+  static bool isCombinational(Operation *op) {
+    if (isa<hw::ConstantOp, seq::ConstClockOp, seq::ToClockOp, seq::FromClockOp,
+            seq::ClockInverterOp, ltl::BooleanConstantOp>(op))
+      return true;
+    if (auto cast = dyn_cast<UnrealizedConversionCastOp>(op))
+      return cast.getNumOperands() == 1 && cast.getNumResults() == 1 &&
+             cast.getOperand(0).getType() == cast.getResult(0).getType();
+    return isa<arith::ConstantOp, arith::AddIOp, arith::SubIOp, arith::MulIOp,
+               arith::DivUIOp, arith::DivSIOp, arith::RemUIOp, arith::RemSIOp,
+               arith::AndIOp, arith::OrIOp, arith::XOrIOp, arith::ShLIOp,
+               arith::ShRUIOp, arith::ShRSIOp, arith::CmpIOp, arith::SelectOp,
+               arith::ExtUIOp, arith::ExtSIOp, arith::TruncIOp>(op);
+  }
+
+  LogicalResult visitOps() {
+    bool sequential =
+        form == CircuitForm::Formal || form == CircuitForm::Module;
+    bool statements = form != CircuitForm::Function;
+    SmallVector<Operation *> values;
+    for (Operation &op : block) {
+      if (op.hasTrait<OpTrait::IsTerminator>() && form != CircuitForm::Formal &&
+          form != CircuitForm::Module && &op == &block.back())
+        continue;
+      bool handled = false;
+      if (statements) {
+        if (failed(visitStatement(&op, handled)))
+          return failure();
+        if (handled)
+          continue;
+      }
+      if (auto reg = dyn_cast<seq::CompRegOp>(&op); reg && sequential) {
+        if (failed(checkType(reg.getType(), reg.getLoc())))
+          return failure();
+        registerOps.push_back(reg);
+        continue;
+      }
+      if (auto symbolic = dyn_cast<verif::SymbolicValueOp>(&op);
+          symbolic && sequential) {
+        if (failed(checkType(symbolic.getType(), symbolic.getLoc())))
+          return failure();
+        std::string name;
+        if (auto attr = symbolic.getName())
+          name = attr->str();
+        else if (auto locName = nameFromLoc(symbolic.getLoc()))
+          name = *locName;
+        else
+          name = "sym" + std::to_string(circuit.numSymbolics);
+        addPort(symbolic.getResult(), PortKind::Symbolic, std::move(name));
+        ++circuit.numSymbolics;
+        continue;
+      }
+      if (!isCombinational(&op))
+        return unsupported(&op);
+      for (Type type : op.getResultTypes())
+        if (!isa<ltl::PropertyType>(type) &&
+            failed(checkType(type, op.getLoc())))
+          return failure();
+      values.push_back(&op);
+    }
+    for (auto [i, reg] : llvm::enumerate(registerOps)) {
+      std::string name =
+          nameFromLoc(reg.getLoc()).value_or("reg" + std::to_string(i));
+      addPort(reg.getResult(), PortKind::Register, std::move(name));
+      Register state{reg.getInput(), std::nullopt};
+      if (auto initial = reg.getInitialAttr())
+        state.initial = initial.getValue();
+      circuit.registers.push_back(state);
+    }
+    return sortValues(values);
+  }
+
+  // Orders the value operations so that each follows what it reads, and
+  // finds combinational loops: a cycle here does not pass through a
+  // register, whose result is a port.
+  LogicalResult sortValues(ArrayRef<Operation *> values) {
+    enum : uint8_t { Unvisited, Active, Done };
+    llvm::DenseMap<Operation *, uint8_t> state;
+    for (Operation *op : values)
+      state[op] = Unvisited;
+    circuit.order.reserve(values.size());
+    SmallVector<std::pair<Operation *, unsigned>> stack;
+    for (Operation *root : values) {
+      if (state[root] != Unvisited)
+        continue;
+      stack.push_back({root, 0});
+      state[root] = Active;
+      while (!stack.empty()) {
+        auto &[op, next] = stack.back();
+        if (next < op->getNumOperands()) {
+          Operation *def = op->getOperand(next++).getDefiningOp();
+          auto it = def ? state.find(def) : state.end();
+          if (it == state.end() || it->second == Done)
+            continue;
+          if (it->second == Active)
+            return fail(def->getLoc(), "combinational loop through '" +
+                                           def->getName().getStringRef() + "'");
+          it->second = Active;
+          stack.push_back({def, 0});
+          continue;
+        }
+        state[op] = Done;
+        circuit.order.push_back(op);
+        stack.pop_back();
+      }
+    }
+    return success();
+  }
+
+  // Strips clock conversions and inversions down to the clock they derive
+  // from.
+  static Value clockRoot(Value value) {
+    while (true) {
+      Operation *def = value.getDefiningOp();
+      if (auto from = dyn_cast_or_null<seq::FromClockOp>(def))
+        value = from.getInput();
+      else if (auto inv = dyn_cast_or_null<seq::ClockInverterOp>(def))
+        value = inv.getInput();
+      else
+        return value;
+    }
+  }
+
+  LogicalResult finishDesign() {
+    for (seq::CompRegOp reg : registerOps) {
+      Value clock = reg.getClk();
+      if (!circuit.designClock)
+        circuit.designClock = clock;
+      if (clock != circuit.designClock)
+        return fail(reg.getLoc(),
+                    form == CircuitForm::Module && circuit.numClocks == 1
+                        ? "the register is not clocked by the module's clock"
+                        : "the registers use different clocks; a design has "
+                          "one clock");
+    }
+    if (circuit.designClock)
+      for (Statement &statement : circuit.statements)
+        statement.onDesignClock =
+            statement.clock &&
+            clockRoot(statement.clock) == circuit.designClock;
+    return success();
+  }
+
+  LogicalResult collectYield(unsigned numRegisters) {
+    Operation *terminator = block.empty() ? nullptr : &block.back();
+    auto yield = dyn_cast_or_null<verif::YieldOp>(terminator);
+    if (!yield)
+      return fail(block.getParentOp()->getLoc(),
+                  "the circuit does not end in 'verif.yield'");
+    if (yield.getNumOperands() < numRegisters)
+      return fail(yield.getLoc(),
+                  "the circuit yields " + Twine(yield.getNumOperands()) +
+                      " values for " + Twine(numRegisters) + " registers");
+    unsigned numOutputs = yield.getNumOperands() - numRegisters;
+    for (Value value : yield.getOperands().take_front(numOutputs)) {
+      if (failed(checkType(value.getType(), yield.getLoc())))
+        return failure();
+      circuit.outputs.push_back(value);
+    }
+    unsigned firstRegPort = circuit.firstRegisterPort();
+    for (unsigned i = 0; i < numRegisters; ++i) {
+      Value next = yield.getOperand(numOutputs + i);
+      Type regType = circuit.ports[firstRegPort + i].value.getType();
+      if (next.getType() != regType) {
+        std::string text;
+        llvm::raw_string_ostream os(text);
+        os << "the next value of register " << i << " has type '"
+           << next.getType() << "', the register '" << regType << "'";
+        return fail(yield.getLoc(), text);
+      }
+      circuit.registers[i].next = next;
+    }
+    return success();
+  }
+  llvm::SmallVector<seq::CompRegOp> registerOps;
+};
+} // namespace
+
+FailureOr<Circuit> tosmt::extractCircuit(Block &block, CircuitForm form,
+                                         CircuitError &error,
+                                         unsigned numRegisters,
+                                         ArrayAttr initialValues) {
+  Extractor extractor(block, form, error);
+  if (failed(extractor.classifyArguments(numRegisters, initialValues)) ||
+      failed(extractor.visitOps()))
+    return failure();
+  if (form == CircuitForm::BMC || form == CircuitForm::Function) {
+    if (failed(extractor.collectYield(form == CircuitForm::BMC ? numRegisters
+                                                               : 0)))
+      return failure();
+  } else if (failed(extractor.finishDesign())) {
+    return failure();
+  }
+  return std::move(extractor.circuit);
+}

@@ -1,0 +1,592 @@
+//===- orvane-check.cpp - Decides the verification problems of a file -----===//
+//
+// A shell over the checker library: reads a file, selects its problems
+// (--module, --filter, --shard), decides them on a thread pool and reports
+// them in file order as text or JSON, with a waveform per failure.
+//
+//===----------------------------------------------------------------------===//
+#include "check/Check.h"
+#include "check/SourceNames.h"
+#include "hw/HWDialect.h"
+#include "input/UntrustedInput.h"
+#include "ltl/LTLDialect.h"
+#include "seq/SeqDialect.h"
+#include "verif/VerifDialect.h"
+
+#include "mlir/AsmParser/AsmParser.h"
+#include "mlir/AsmParser/AsmParserState.h"
+#include "mlir/Bytecode/BytecodeReader.h"
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/Diagnostics.h"
+#include "mlir/IR/DialectRegistry.h"
+#include "mlir/IR/MLIRContext.h"
+#include "mlir/IR/Verifier.h"
+#include "mlir/Parser/Parser.h"
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/ADT/StringSet.h"
+#include "llvm/Support/CommandLine.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/Format.h"
+#include "llvm/Support/InitLLVM.h"
+#include "llvm/Support/JSON.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/Path.h"
+#include "llvm/Support/Process.h"
+#include "llvm/Support/Regex.h"
+#include "llvm/Support/SourceMgr.h"
+#include "llvm/Support/ThreadPool.h"
+#include "llvm/Support/Threading.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+
+using namespace mlir;
+using namespace orvane::check;
+namespace cl = llvm::cl;
+
+namespace {
+
+/// Undecided problems and bad input.
+constexpr int kExitUndecided = 2;
+constexpr double kMaxTimeout = 7 * 24 * 3600;
+
+cl::OptionCategory category("orvane-check options");
+
+cl::opt<std::string> inputFile(cl::Positional, cl::desc("<file>"), cl::Required,
+                               cl::cat(category));
+cl::opt<std::string> moduleName("module",
+                                cl::desc("Check this hw.module as a design"),
+                                cl::value_desc("name"), cl::cat(category));
+cl::opt<unsigned> depth("depth", cl::desc("Cycles of a design (default 20)"),
+                        cl::init(20), cl::cat(category));
+cl::opt<bool> json("json", cl::desc("Write one JSON document"),
+                   cl::cat(category));
+cl::opt<std::string> vcdDir("vcd",
+                            cl::desc("Write a waveform per failing problem"),
+                            cl::value_desc("dir"), cl::cat(category));
+cl::opt<unsigned> jobs("j", cl::desc("Problems decided in parallel"),
+                       cl::init(1), cl::Prefix, cl::cat(category));
+cl::opt<std::string>
+    shard("shard", cl::desc("Decide problems K, K+N, ... (1 <= K <= N)"),
+          cl::value_desc("K/N"), cl::cat(category));
+cl::opt<double> timeout("timeout", cl::desc("Seconds per problem (0: none)"),
+                        cl::init(0), cl::cat(category));
+cl::opt<std::string> filter("filter",
+                            cl::desc("Only problems whose name or a "
+                                     "statement label matches"),
+                            cl::value_desc("regex"), cl::cat(category));
+cl::opt<bool> emitSMTLIBOpt("emit-smtlib",
+                            cl::desc("Write the SMT-LIB script of each "
+                                     "problem instead of deciding it"),
+                            cl::cat(category));
+cl::opt<std::string> solver("solver",
+                            cl::desc("Pipe each query to this SMT-LIB "
+                                     "solver program"),
+                            cl::value_desc("cmd"), cl::cat(category));
+
+//===----------------------------------------------------------------------===//
+// Input
+//===----------------------------------------------------------------------===//
+
+/// The one place the input is read: text or bytecode, verified. Text also
+/// gives the names of its values.
+OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
+                                llvm::SourceMgr &sourceMgr,
+                                std::optional<SourceNames> &names) {
+  auto buffer = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false,
+                                                   /*RequiresNullTerminator=*/
+                                                   true);
+  if (std::error_code error = buffer.getError()) {
+    llvm::errs() << path << ": error: cannot read the file: " << error.message()
+                 << "\n";
+    return {};
+  }
+  sourceMgr.AddNewSourceBuffer(std::move(*buffer), llvm::SMLoc());
+  const llvm::MemoryBuffer &input =
+      *sourceMgr.getMemoryBuffer(sourceMgr.getMainFileID());
+  // Bytecode carries no SSA names: the untrusted-file reader does all of it.
+  if (mlir::isBytecode(input.getMemBufferRef()))
+    return orvane::readUntrustedFile(sourceMgr, context);
+  // Text is parsed here, after the same nesting check, to keep the parser's
+  // state for the names of counterexample signals.
+  if (failed(orvane::checkTextNesting(sourceMgr, sourceMgr.getMainFileID(),
+                                      context)))
+    return {};
+  Block block;
+  AsmParserState state;
+  ParserConfig config(&context);
+  if (failed(parseAsmSourceFile(sourceMgr, &block, config, &state)))
+    return {};
+  OwningOpRef<ModuleOp> module =
+      mlir::detail::constructContainerOpForParserIfNecessary<ModuleOp>(
+          &block, &context, FileLineColLoc::get(&context, path, 0, 0));
+  if (!module || failed(mlir::verify(*module)))
+    return {};
+  names.emplace(state);
+  return module;
+}
+
+//===----------------------------------------------------------------------===//
+// Selection
+//===----------------------------------------------------------------------===//
+
+/// Parses `K/N` with 1 <= K <= N.
+std::optional<std::pair<unsigned, unsigned>> parseShard(StringRef text) {
+  auto [first, second] = text.split('/');
+  unsigned k, n;
+  if (first.getAsInteger(10, k) || second.getAsInteger(10, n) || n == 0 ||
+      k == 0 || k > n)
+    return std::nullopt;
+  return std::make_pair(k, n);
+}
+
+bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
+  if (regex.match(problem.name))
+    return true;
+  bool matched = false;
+  problem.op->walk([&](Operation *op) {
+    if (auto label = op->getAttrOfType<StringAttr>("label"))
+      if (regex.match(label.getValue())) {
+        matched = true;
+        return WalkResult::interrupt();
+      }
+    return WalkResult::advance();
+  });
+  return matched;
+}
+
+//===----------------------------------------------------------------------===//
+// Reports
+//===----------------------------------------------------------------------===//
+
+StringRef signalKindName(SignalKind kind) {
+  switch (kind) {
+  case SignalKind::Input:
+    return "input";
+  case SignalKind::Register:
+    return "register";
+  case SignalKind::Clock:
+    return "clock";
+  case SignalKind::Symbolic:
+    return "symbolic";
+  case SignalKind::Output:
+    return "output";
+  case SignalKind::Statement:
+    return "statement";
+  }
+  llvm_unreachable("unknown signal kind");
+}
+
+std::string decimal(const llvm::APInt &value) {
+  return llvm::toString(value, 10, /*Signed=*/false);
+}
+
+StringRef boundWord(const Problem &problem) {
+  return problem.kind == ProblemKind::BMC ? "bound" : "depth";
+}
+
+void printTrace(llvm::raw_ostream &os, const Trace &trace) {
+  // Symbolic values are fixed for the run: one line before the steps.
+  bool anySymbolic = false;
+  for (auto [i, signal] : llvm::enumerate(trace.signals)) {
+    if (signal.kind != SignalKind::Symbolic || trace.values.empty())
+      continue;
+    os << (anySymbolic ? "  " : "  symbolic: ") << signal.name << " = "
+       << decimal(trace.values.front()[i]);
+    anySymbolic = true;
+  }
+  if (anySymbolic)
+    os << "\n";
+  // Statement values are left to the waveform: the violated one is named
+  // above.
+  const SignalKind perStep[] = {SignalKind::Input, SignalKind::Register,
+                                SignalKind::Clock, SignalKind::Output};
+  if (llvm::none_of(trace.signals, [&](const Signal &signal) {
+        return llvm::is_contained(perStep, signal.kind);
+      }))
+    return;
+  for (auto [step, values] : llvm::enumerate(trace.values)) {
+    os << "  step " << step << ":";
+    for (SignalKind kind : perStep) {
+      bool first = true;
+      for (auto [i, signal] : llvm::enumerate(trace.signals)) {
+        if (signal.kind != kind)
+          continue;
+        os << (first ? "  " + signalKindName(kind).str() + "s " : " ")
+           << signal.name << "=" << decimal(values[i]);
+        first = false;
+      }
+    }
+    os << "\n";
+  }
+}
+
+void printText(llvm::raw_ostream &os, const Problem &problem,
+               const Result &result) {
+  static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN"};
+  os << words[static_cast<int>(result.status)] << " " << problem.name << " ("
+     << stringifyProblemKind(problem.kind);
+  if (problem.bound)
+    os << ", " << boundWord(problem) << " " << problem.bound;
+  os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
+  if (result.status == Status::Error || result.status == Status::Unknown)
+    os << "  " << result.message << "\n";
+  if (result.status == Status::Fail) {
+    os << "  violated: " << result.violated;
+    if (problem.bound)
+      os << " at step " << result.step;
+    os << "\n";
+    printTrace(os, result.counterexample);
+  }
+  for (const CoverResult &cover : result.covers) {
+    os << "  cover " << cover.label;
+    if (cover.reached)
+      os << " reached at step " << cover.step << "\n";
+    else if (result.status == Status::Unknown)
+      // The search stopped early: not reached is not unreachable.
+      os << " not reached before the time limit\n";
+    else
+      os << " unreachable\n";
+  }
+}
+
+llvm::json::Value jsonValue(const llvm::APInt &value) {
+  if (value.getActiveBits() <= 64)
+    return value.getZExtValue();
+  return decimal(value);
+}
+
+llvm::json::Object toJSON(const Problem &problem, const Result &result) {
+  llvm::json::Object object{
+      {"name", problem.name},
+      {"kind", stringifyProblemKind(problem.kind)},
+      {"status", stringifyStatus(result.status)},
+      {"bound", problem.bound},
+      {"seconds", result.seconds},
+  };
+  if (result.status == Status::Fail) {
+    object["step"] = result.step;
+    object["violated"] = result.violated;
+    llvm::json::Array signals, steps;
+    for (const Signal &signal : result.counterexample.signals)
+      signals.push_back(
+          llvm::json::Object{{"name", signal.name},
+                             {"kind", signalKindName(signal.kind)},
+                             {"width", signal.width}});
+    for (const auto &values : result.counterexample.values) {
+      llvm::json::Array step;
+      for (const llvm::APInt &value : values)
+        step.push_back(jsonValue(value));
+      steps.push_back(std::move(step));
+    }
+    object["counterexample"] = llvm::json::Object{
+        {"signals", std::move(signals)}, {"steps", std::move(steps)}};
+  }
+  if (result.status == Status::Error || result.status == Status::Unknown)
+    object["message"] = result.message;
+  llvm::json::Array covers;
+  for (const CoverResult &cover : result.covers) {
+    llvm::json::Object entry{{"label", cover.label},
+                             {"reached", cover.reached}};
+    if (cover.reached)
+      entry["step"] = cover.step;
+    covers.push_back(std::move(entry));
+  }
+  object["covers"] = std::move(covers);
+  return object;
+}
+
+//===----------------------------------------------------------------------===//
+// Waveforms
+//===----------------------------------------------------------------------===//
+
+/// Letters, digits, '-' and '_' only: a file name that no problem name can
+/// lead outside the directory or hide, and a scope name that viewers do not
+/// split.
+std::string safeName(StringRef problemName) {
+  std::string base;
+  for (char c : problemName.take_front(100))
+    base += llvm::isAlnum(c) || c == '-' || c == '_' ? c : '_';
+  return base.empty() ? "problem" : base;
+}
+
+/// `NAME.vcd`, made unique among the files of this run.
+std::string vcdFileName(StringRef problemName, llvm::StringSet<> &taken) {
+  std::string base = safeName(problemName);
+  std::string name = base + ".vcd";
+  for (unsigned n = 1; !taken.insert(name).second; ++n)
+    name = base + "-" + std::to_string(n) + ".vcd";
+  return name;
+}
+
+/// VCD identifiers: printable characters from '!' on, in base 94.
+std::string vcdIdentifier(size_t index) {
+  std::string id;
+  do {
+    id += static_cast<char>('!' + index % 94);
+    index /= 94;
+  } while (index);
+  return id;
+}
+
+/// A reference of letters, digits and '_' only: viewers split names at
+/// dots and end them at blanks.
+std::string vcdReference(StringRef name) {
+  std::string out;
+  for (char c : name)
+    out += llvm::isAlnum(c) ? c : '_';
+  return out.empty() ? "_" : out;
+}
+
+void writeVCDValue(llvm::raw_ostream &os, const Signal &signal,
+                   const llvm::APInt &value, StringRef id) {
+  if (signal.width == 1) {
+    os << (value.isZero() ? '0' : '1') << id << "\n";
+    return;
+  }
+  llvm::SmallString<64> bits;
+  value.toStringUnsigned(bits, 2);
+  os << "b" << bits << " " << id << "\n";
+}
+
+void writeVCD(llvm::raw_ostream &os, const Problem &problem,
+              const Trace &trace) {
+  os << "$version orvane-check $end\n$timescale 1ns $end\n";
+  os << "$scope module " << safeName(problem.name) << " $end\n";
+  for (auto [i, signal] : llvm::enumerate(trace.signals))
+    os << "$var wire " << signal.width << " " << vcdIdentifier(i) << " "
+       << vcdReference(signal.name) << " $end\n";
+  os << "$upscope $end\n$enddefinitions $end\n";
+  const std::vector<llvm::APInt> *previous = nullptr;
+  for (auto [step, values] : llvm::enumerate(trace.values)) {
+    os << "#" << step << "\n";
+    if (!previous)
+      os << "$dumpvars\n";
+    for (auto [i, signal] : llvm::enumerate(trace.signals))
+      if (!previous || (*previous)[i] != values[i])
+        writeVCDValue(os, signal, values[i], vcdIdentifier(i));
+    if (!previous)
+      os << "$end\n";
+    previous = &values;
+  }
+  // The last step lasts one time unit, so viewers show its values.
+  os << "#" << trace.values.size() << "\n";
+}
+
+bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
+                  const Trace &trace) {
+  llvm::SmallString<256> path(dir);
+  llvm::sys::path::append(path, fileName);
+  std::error_code error;
+  llvm::raw_fd_ostream os(path, error, llvm::sys::fs::OF_Text);
+  if (!error) {
+    writeVCD(os, problem, trace);
+    os.close();
+    error = os.error();
+  }
+  if (error) {
+    llvm::errs() << path
+                 << ": error: cannot write the waveform: " << error.message()
+                 << "\n";
+    return false;
+  }
+  return true;
+}
+
+//===----------------------------------------------------------------------===//
+// Progress
+//===----------------------------------------------------------------------===//
+
+/// One line on a terminal's standard error, rewritten as problems advance,
+/// ten times a second at most: quick problems never show it.
+class Progress {
+public:
+  explicit Progress(bool enabled)
+      : enabled(enabled), drawn(std::chrono::steady_clock::now()) {}
+
+  std::function<void(unsigned, unsigned)> callbackFor(std::string name) {
+    if (!enabled)
+      return {};
+    return [this, name = std::move(name)](unsigned step, unsigned bound) {
+      std::lock_guard<std::mutex> lock(mutex);
+      auto now = std::chrono::steady_clock::now();
+      if (now - drawn < std::chrono::milliseconds(100))
+        return;
+      drawn = now;
+      llvm::errs() << "\r\x1b[K" << name << ": step " << step << " of "
+                   << bound;
+      llvm::errs().flush();
+      shown = true;
+    };
+  }
+
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!shown)
+      return;
+    llvm::errs() << "\r\x1b[K";
+    llvm::errs().flush();
+    shown = false;
+  }
+
+private:
+  bool enabled;
+  bool shown = false;
+  std::chrono::steady_clock::time_point drawn;
+  std::mutex mutex;
+};
+
+int fail(const llvm::Twine &message) {
+  llvm::errs() << "orvane-check: error: " << message << "\n";
+  return kExitUndecided;
+}
+
+} // namespace
+
+static int checkMain(int argc, char **argv) {
+  cl::HideUnrelatedOptions(category);
+  // Bad options are bad input: status 2, not the parser's exit(1).
+  if (!cl::ParseCommandLineOptions(argc, argv,
+                                   "Decides the verification problems of a "
+                                   "file\n",
+                                   &llvm::errs()))
+    return kExitUndecided;
+
+  Options options;
+  options.module = moduleName;
+  options.depth = depth;
+  options.solverCommand = solver;
+  if (depth.getNumOccurrences() && moduleName.empty())
+    return fail("--depth applies to a design: give --module too");
+  if (depth == 0)
+    return fail("--depth must be at least 1");
+  // A week is more than any one problem gets; beyond, deadlines would not
+  // fit the clock's range.
+  if (!std::isfinite(timeout) || timeout < 0 || timeout > kMaxTimeout)
+    return fail("--timeout must be a number of seconds from 0 (no limit) "
+                "to " +
+                llvm::Twine(unsigned(kMaxTimeout)));
+  options.timeoutSeconds = timeout;
+  if (jobs == 0)
+    return fail("-j must be at least 1");
+  std::optional<std::pair<unsigned, unsigned>> shardSpec;
+  if (shard.getNumOccurrences() && !(shardSpec = parseShard(shard)))
+    return fail("--shard takes K/N with 1 <= K <= N, not '" + shard + "'");
+  std::optional<llvm::Regex> regex;
+  if (filter.getNumOccurrences()) {
+    regex.emplace(filter);
+    std::string error;
+    if (!regex->isValid(error))
+      return fail("--filter: " + error);
+  }
+  if (emitSMTLIBOpt && (json || !vcdDir.empty()))
+    return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
+
+  DialectRegistry registry;
+  registry.insert<arith::ArithDialect, func::FuncDialect,
+                  orvane::verif::VerifDialect, orvane::hw::HWDialect,
+                  orvane::seq::SeqDialect, orvane::ltl::LTLDialect>();
+  MLIRContext context(registry);
+  // A diagnostic points into the user's file; the generic form of the whole
+  // operation after it would bury it.
+  context.printOpOnDiagnostic(false);
+  llvm::SourceMgr sourceMgr;
+  SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context);
+  std::optional<SourceNames> names;
+  OwningOpRef<ModuleOp> module =
+      readInput(inputFile, context, sourceMgr, names);
+  if (!module)
+    return kExitUndecided;
+  if (names)
+    options.valueName = *names;
+
+  FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
+  if (failed(all))
+    return kExitUndecided;
+  std::vector<Problem> problems;
+  for (Problem &problem : *all)
+    if (!regex || matchesFilter(problem, *regex))
+      problems.push_back(std::move(problem));
+  if (shardSpec) {
+    auto [k, n] = *shardSpec;
+    std::vector<Problem> mine;
+    for (size_t i = k - 1; i < problems.size(); i += n)
+      mine.push_back(std::move(problems[i]));
+    problems = std::move(mine);
+  }
+
+  if (emitSMTLIBOpt) {
+    int status = 0;
+    for (const Problem &problem : problems) {
+      llvm::outs() << "; " << problem.name << "\n";
+      if (failed(emitSMTLIB(problem, options, llvm::outs())))
+        status = kExitUndecided;
+    }
+    return status;
+  }
+
+  if (!vcdDir.empty())
+    if (std::error_code error = llvm::sys::fs::create_directories(vcdDir))
+      return fail("cannot create " + vcdDir + ": " + error.message());
+
+  Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
+  llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
+  std::vector<std::shared_future<Result>> results;
+  for (const Problem &problem : problems) {
+    Options mine = options;
+    mine.progress = progress.callbackFor(problem.name);
+    results.push_back(pool.async(
+        [&problem, mine = std::move(mine)] { return decide(problem, mine); }));
+  }
+
+  // Results are reported in file order as soon as each one is in.
+  unsigned counts[4] = {0, 0, 0, 0};
+  llvm::json::Array reports;
+  llvm::StringSet<> vcdNames;
+  bool writeFailed = false;
+  for (auto [problem, future] : llvm::zip(problems, results)) {
+    const Result &result = future.get();
+    ++counts[static_cast<int>(result.status)];
+    progress.clear();
+    if (json)
+      reports.push_back(toJSON(problem, result));
+    else
+      printText(llvm::outs(), problem, result);
+    llvm::outs().flush();
+    if (!vcdDir.empty() && result.status == Status::Fail)
+      writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
+                                   problem, result.counterexample);
+  }
+
+  unsigned passed = counts[static_cast<int>(Status::Pass)];
+  unsigned failedCount = counts[static_cast<int>(Status::Fail)];
+  unsigned errors = counts[static_cast<int>(Status::Error)];
+  unsigned unknown = counts[static_cast<int>(Status::Unknown)];
+  if (json) {
+    llvm::outs() << llvm::formatv(
+        "{0:2}\n", llvm::json::Value(
+                       llvm::json::Object{{"problems", std::move(reports)}}));
+  } else {
+    llvm::outs() << passed << " passed, " << failedCount << " failed";
+    if (errors)
+      llvm::outs() << ", " << errors << " errors";
+    if (unknown)
+      llvm::outs() << ", " << unknown << " unknown";
+    llvm::outs() << "\n";
+  }
+  if (failedCount)
+    return 1;
+  return errors || unknown || writeFailed ? kExitUndecided : 0;
+}
+
+int main(int argc, char **argv) {
+  llvm::InitLLVM initLLVM(argc, argv);
+  // Parsing and verification recurse per level of nesting; the reader's
+  // nesting limit fits this stack.
+  int status = kExitUndecided;
+  orvane::runOnLargeStack([&] { status = checkMain(argc, argv); });
+  return status;
+}

@@ -1,0 +1,665 @@
+//===- CheckTest.cpp - Deciding verification problems ---------------------===//
+#include "check/Check.h"
+#include "check/Evaluator.h"
+#include "check/SourceNames.h"
+#include "tosmt/Circuit.h"
+
+#include "hw/HWDialect.h"
+#include "ltl/LTLDialect.h"
+#include "seq/SeqDialect.h"
+#include "verif/VerifOps.h"
+
+#include "TestDiagnostics.h"
+#include "mlir/AsmParser/AsmParser.h"
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/MLIRContext.h"
+#include "mlir/Parser/Parser.h"
+#include "llvm/Support/SourceMgr.h"
+#include "gtest/gtest.h"
+
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::check;
+
+namespace {
+
+class CheckTest : public ::testing::Test {
+protected:
+  CheckTest() {
+    context.loadDialect<arith::ArithDialect, func::FuncDialect,
+                        verif::VerifDialect, hw::HWDialect, seq::SeqDialect,
+                        ltl::LTLDialect>();
+  }
+
+  /// Parses `text`, which must hold exactly one problem, and decides it.
+  Result decideOne(StringRef text, const Options &options = {}) {
+    test::DiagnosticCapture diagnostics(&context);
+    module = parseSourceString<ModuleOp>(text, &context, "input.mlir");
+    EXPECT_TRUE(module) << diagnostics.first();
+    if (!module)
+      return {};
+    FailureOr<std::vector<Problem>> problems =
+        collectProblems(*module, options);
+    EXPECT_TRUE(succeeded(problems));
+    EXPECT_EQ(problems->size(), 1u);
+    if (failed(problems) || problems->size() != 1)
+      return {};
+    return decide(problems->front(), options);
+  }
+
+  MLIRContext context;
+  OwningOpRef<ModuleOp> module;
+};
+
+// A clock that starts low and that `loop` inverts: it rises between steps
+// 0 and 1, 2 and 3, ...
+std::string toggling(unsigned bound, StringRef initialValues,
+                     StringRef circuit) {
+  return ("verif.bmc bound " + Twine(bound) + " num_regs " +
+          (initialValues.empty() ? "0" : "1") + " initial_values [" +
+          initialValues +
+          "] init {\n"
+          "  %c = seq.const_clock low\n"
+          "  verif.yield %c : !seq.clock\n"
+          "} loop {\n"
+          "^bb0(%c: !seq.clock):\n"
+          "  %n = seq.clock_inv %c\n"
+          "  verif.yield %n : !seq.clock\n"
+          "} circuit {\n" +
+          circuit + "}\n")
+      .str();
+}
+
+// The counter of the worked example: enabled increments, at most 9.
+constexpr StringLiteral kCounter = R"(
+^bb0(%clk: !seq.clock, %en: i1, %count: i8):
+  %one = hw.constant 1 : i8
+  %inc = arith.addi %count, %one : i8
+  %next = arith.select %en, %inc, %count : i8
+  %limit = hw.constant 9 : i8
+  %ok = arith.cmpi ule, %count, %limit : i8
+  verif.assert %ok label "count_le_9" : i1
+  %three = hw.constant 3 : i8
+  %is3 = arith.cmpi eq, %count, %three : i8
+  verif.cover %is3 label "three" : i1
+  %big = hw.constant 200 : i8
+  %isBig = arith.cmpi eq, %count, %big : i8
+  verif.cover %isBig label "two_hundred" : i1
+  verif.yield %next : i8
+)";
+
+TEST_F(CheckTest, WorkedExampleFailsFirstAtStepNineteen) {
+  Result holds = decideOne(toggling(19, "0 : i8", kCounter));
+  EXPECT_EQ(holds.status, Status::Pass) << holds.message;
+  // Covers: three is first possible at step 5 (2c - 1 with c = 3); 200 is
+  // out of reach in 19 steps.
+  ASSERT_EQ(holds.covers.size(), 2u);
+  EXPECT_TRUE(holds.covers[0].reached);
+  EXPECT_EQ(holds.covers[0].step, 5u);
+  EXPECT_EQ(holds.covers[0].label, "three");
+  EXPECT_FALSE(holds.covers[1].reached);
+
+  Result fails = decideOne(toggling(20, "0 : i8", kCounter));
+  ASSERT_EQ(fails.status, Status::Fail) << fails.message;
+  EXPECT_EQ(fails.step, 19u);
+  EXPECT_EQ(fails.violated, "count_le_9");
+  const Trace &trace = fails.counterexample;
+  ASSERT_EQ(trace.values.size(), 20u);
+  // clock, en, the register, then the statements.
+  ASSERT_GE(trace.signals.size(), 3u);
+  EXPECT_EQ(trace.signals[0].kind, SignalKind::Clock);
+  EXPECT_EQ(trace.signals[1].kind, SignalKind::Input);
+  EXPECT_EQ(trace.signals[2].kind, SignalKind::Register);
+  EXPECT_EQ(trace.values[19][2], llvm::APInt(8, 10));
+  EXPECT_EQ(trace.values[0][2], llvm::APInt(8, 0));
+}
+
+struct Case {
+  const char *name;
+  std::string text;
+  Status status;
+  unsigned step = 0;
+  const char *violated = "";
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class CheckCases : public CheckTest,
+                   public ::testing::WithParamInterface<Case> {};
+
+TEST_P(CheckCases, Decides) {
+  const Case &c = GetParam();
+  Options options;
+  if (c.text.find("hw.module @design") != std::string::npos) {
+    options.module = "design";
+    options.depth = 4;
+  }
+  Result result = decideOne(c.text, options);
+  EXPECT_EQ(stringifyStatus(result.status), stringifyStatus(c.status))
+      << result.message;
+  if (c.status == Status::Fail) {
+    EXPECT_EQ(result.step, c.step);
+    EXPECT_EQ(result.violated, c.violated);
+  }
+}
+
+// A register that counts the rising edges of the first clock; the assertion
+// is that it stays below 2.
+constexpr StringLiteral kTwoClocks = R"(
+^bb0(%a: !seq.clock, %b: !seq.clock, %r: i8):
+  %one = hw.constant 1 : i8
+  %two = hw.constant 2 : i8
+  %next = arith.addi %r, %one : i8
+  %ok = arith.cmpi ult, %r, %two : i8
+  verif.assert %ok label "below_2" : i1
+  verif.yield %next : i8
+)";
+
+std::string twoClocks(unsigned bound, bool firstToggles) {
+  return ("verif.bmc bound " + Twine(bound) +
+          " num_regs 1 initial_values [0 : i8] init {\n"
+          "  %l = seq.const_clock low\n"
+          "  verif.yield %l, %l : !seq.clock, !seq.clock\n"
+          "} loop {\n"
+          "^bb0(%a: !seq.clock, %b: !seq.clock):\n"
+          "  %n = seq.clock_inv " +
+          (firstToggles ? "%a" : "%b") +
+          "\n"
+          "  verif.yield " +
+          (firstToggles ? "%n, %b" : "%a, %n") +
+          " : !seq.clock, !seq.clock\n"
+          "} circuit {\n" +
+          kTwoClocks + "}\n")
+      .str();
+}
+
+// A clocked assertion of `false` on the toggling clock, at `edge`.
+std::string clockedFalse(unsigned bound, StringRef edge) {
+  return toggling(bound, "",
+                  ("^bb0(%clk: !seq.clock):\n"
+                   "  %b = seq.from_clock %clk\n"
+                   "  %f = hw.constant false\n"
+                   "  verif.clocked_assert %f, " +
+                   edge + " %b label \"never\" : i1\n")
+                      .str());
+}
+
+// An input that must not be 7, optionally assumed not to be.
+std::string notSeven(bool assumed) {
+  return toggling(3, "",
+                  std::string("^bb0(%clk: !seq.clock, %x: i8):\n"
+                              "  %seven = hw.constant 7 : i8\n"
+                              "  %ok = arith.cmpi ne, %x, %seven : i8\n") +
+                      (assumed ? "  verif.assume %ok : i1\n" : "") +
+                      "  verif.assert %ok label \"not_seven\" : i1\n");
+}
+
+// A register that is 0 at step 0 and 1 from step 1 on, under the assumption
+// that it is 0: every run ends its assumptions at step 1, so a violation at
+// step 0 is found and one at step 1 is not.
+std::string assumedZero(StringRef assertion) {
+  return toggling(4, "0 : i1",
+                  ("^bb0(%clk: !seq.clock, %x: i8, %r: i1):\n"
+                   "  %t = hw.constant true\n"
+                   "  %f = hw.constant false\n"
+                   "  %zero = arith.cmpi eq, %r, %f : i1\n"
+                   "  verif.assume %zero : i1\n"
+                   "  %three = hw.constant 3 : i8\n"
+                   "  %x3 = arith.cmpi ne, %x, %three : i8\n"
+                   "  %r1 = arith.cmpi ne, %r, %t : i1\n" +
+                   assertion + "  verif.yield %t : i1\n")
+                      .str());
+}
+
+constexpr StringLiteral kFreeRegister = R"(
+^bb0(%clk: !seq.clock, %r: i4):
+  %five = hw.constant 5 : i4
+  %ok = arith.cmpi ne, %r, %five : i4
+  verif.assert %ok label "not_five" : i1
+  verif.yield %r : i4
+)";
+
+std::string lec(StringRef second) {
+  return ("verif.lec first {\n"
+          "^bb0(%a: i4, %b: i4):\n"
+          "  %s = arith.addi %a, %b : i4\n"
+          "  verif.yield %s : i4\n"
+          "} second {\n"
+          "^bb0(%a: i4, %b: i4):\n" +
+          second + "}\n")
+      .str();
+}
+
+std::string formal(StringRef parameters, StringRef body,
+                   StringRef name = "test") {
+  return ("verif.formal @" + name + " " + parameters + " {\n" + body + "}\n")
+      .str();
+}
+
+// A counter from 0 that must not reach 3 (graph region: used before it is
+// defined).
+constexpr StringLiteral kSequentialBody = R"(
+  %clk = verif.symbolic_value : !seq.clock
+  %one = hw.constant 1 : i8
+  %next = arith.addi %c, %one : i8
+  %c = seq.compreg %next, %clk initial 0 : i8
+  %three = hw.constant 3 : i8
+  %ok = arith.cmpi ne, %c, %three : i8
+  verif.assert %ok label "not_three" : i1
+)";
+
+std::string design(StringRef body) {
+  return ("hw.module @design {\n^bb0(%clk: !seq.clock, %in: i8):\n" + body +
+          "}\n")
+      .str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, CheckCases,
+    ::testing::Values(
+        Case{"first_clock_latches_fail", twoClocks(4, true), Status::Fail, 3,
+             "below_2"},
+        Case{"first_clock_latches_pass", twoClocks(3, true), Status::Pass},
+        Case{"second_clock_never_latches", twoClocks(12, false), Status::Pass},
+        Case{"posedge", clockedFalse(4, "posedge"), Status::Fail, 1, "never"},
+        Case{"negedge", clockedFalse(4, "negedge"), Status::Fail, 2, "never"},
+        Case{"edge", clockedFalse(4, "edge"), Status::Fail, 1, "never"},
+        Case{"clocked_never_at_step_0", clockedFalse(1, "edge"), Status::Pass},
+        Case{"violation", notSeven(false), Status::Fail, 0, "not_seven"},
+        Case{"assumption_rules_out", notSeven(true), Status::Pass},
+        Case{"assumption_later_does_not_hide_earlier",
+             assumedZero("  verif.assert %x3 label \"x3\" : i1\n"),
+             Status::Fail, 0, "x3"},
+        Case{"assumption_up_to_checked_step",
+             assumedZero("  verif.assert %r1 label \"r1\" : i1\n"),
+             Status::Pass},
+        Case{"unconstrained_register", toggling(1, "unit", kFreeRegister),
+             Status::Fail, 0, "not_five"},
+        Case{"initialised_register", toggling(6, "0 : i4", kFreeRegister),
+             Status::Pass},
+        Case{"lec_holds",
+             lec("  %s = arith.addi %b, %a : i4\n  verif.yield %s : i4\n"),
+             Status::Pass},
+        Case{"lec_fails",
+             lec("  %s = arith.ori %a, %b : i4\n  verif.yield %s : i4\n"),
+             Status::Fail, 0, "output 0"},
+        Case{"refines_fails",
+             "verif.refines first {\n^bb0(%a: i4):\n  verif.yield %a : i4\n"
+             "} second {\n^bb0(%a: i4):\n  %n = arith.xori %a, %a : i4\n"
+             "  verif.yield %n : i4\n}\n",
+             Status::Fail, 0, "output 0"},
+        Case{"formal_comb_holds",
+             formal("{}", "  %x = verif.symbolic_value : i8\n"
+                          "  %y = verif.symbolic_value : i8\n"
+                          "  %a = arith.muli %x, %y : i8\n"
+                          "  %b = arith.muli %y, %x : i8\n"
+                          "  %eq = arith.cmpi eq, %a, %b : i8\n"
+                          "  verif.assert %eq : i1\n"),
+             Status::Pass},
+        Case{"formal_comb_fails",
+             formal("{}", "  %x = verif.symbolic_value : i8\n"
+                          "  %five = hw.constant 5 : i8\n"
+                          "  %ne = arith.cmpi ne, %x, %five : i8\n"
+                          "  verif.assert %ne label \"x\" : i1\n"),
+             Status::Fail, 0, "x"},
+        Case{"formal_comb_assumed",
+             formal("{}", "  %x = verif.symbolic_value : i8\n"
+                          "  %five = hw.constant 5 : i8\n"
+                          "  %ne = arith.cmpi ne, %x, %five : i8\n"
+                          "  verif.assume %ne : i1\n"
+                          "  verif.assert %ne label \"x\" : i1\n"),
+             Status::Pass},
+        Case{"formal_sequential_holds",
+             formal("{depth = 3 : i64}", kSequentialBody), Status::Pass},
+        Case{"formal_sequential_fails",
+             formal("{depth = 4 : i64}", kSequentialBody), Status::Fail, 3,
+             "not_three"},
+        Case{"formal_default_depth", formal("{}", kSequentialBody),
+             Status::Fail, 3, "not_three"},
+        // Depth 4: the register is 0, 1, 2, 3 in cycles 0..3.
+        Case{"design_fails",
+             design("  %one = hw.constant 1 : i8\n"
+                    "  %next = arith.addi %c, %one : i8\n"
+                    "  %c = seq.compreg %next, %clk initial 0 : i8\n"
+                    "  %three = hw.constant 3 : i8\n"
+                    "  %ok = arith.cmpi ne, %c, %three : i8\n"
+                    "  verif.assert %ok label \"not_three\" : i1\n"),
+             Status::Fail, 3, "not_three"},
+        Case{
+            "design_input_register",
+            design("  %c = seq.compreg %in, %clk initial 0 : i8\n"
+                   "  %b = seq.from_clock %clk\n"
+                   "  %nine = hw.constant 9 : i8\n"
+                   "  %ok = arith.cmpi ne, %c, %nine : i8\n"
+                   "  verif.clocked_assert %ok, posedge %b label \"c\" : i1\n"),
+            Status::Fail, 1, "c"},
+        Case{"design_holds",
+             design("  %c = seq.compreg %c, %clk initial 0 : i8\n"
+                    "  %zero = hw.constant 0 : i8\n"
+                    "  %ok = arith.cmpi eq, %c, %zero : i8\n"
+                    "  verif.assert %ok : i1\n"),
+             Status::Pass}),
+    [](const ::testing::TestParamInfo<Case> &info) {
+      return std::string(info.param.name);
+    });
+
+// Signals are named after the SSA names of the source when the parser's
+// record is at hand, and after locations, symbolic names or their place
+// otherwise.
+TEST_F(CheckTest, NamesSignalsAfterTheSource) {
+  std::string text = toggling(20, "0 : i8", kCounter) +
+                     formal("{}", "  %x = verif.symbolic_value : i8\n"
+                                  "  %0 = verif.symbolic_value : i8\n"
+                                  "  %ne = arith.cmpi ne, %x, %0 : i8\n"
+                                  "  verif.assert %ne : i1\n");
+  llvm::SourceMgr sourceMgr;
+  sourceMgr.AddNewSourceBuffer(llvm::MemoryBuffer::getMemBuffer(text, "in"),
+                               llvm::SMLoc());
+  AsmParserState state;
+  Block block;
+  ASSERT_TRUE(succeeded(
+      parseAsmSourceFile(sourceMgr, &block, ParserConfig(&context), &state)));
+  SourceNames names(state);
+  Options options;
+  options.valueName = std::ref(names);
+  std::vector<std::vector<std::string>> expected = {
+      {"clk", "en", "count", "count_le_9", "three", "two_hundred"},
+      {"x", "sym1", "in:29:3"}};
+  auto it = block.begin();
+  for (const std::vector<std::string> &signals : expected) {
+    Problem problem{&*it++, ProblemKind::BMC, "", 0};
+    if (isa<verif::FormalOp>(problem.op))
+      problem.kind = ProblemKind::Formal;
+    Result result = decide(problem, options);
+    ASSERT_EQ(result.status, Status::Fail) << result.message;
+    std::vector<std::string> got;
+    for (const Signal &signal : result.counterexample.signals)
+      got.push_back(signal.name);
+    EXPECT_EQ(got, signals);
+  }
+}
+
+struct ErrorCase {
+  const char *name;
+  std::string text;
+  const char *message;
+};
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
+
+class CheckErrors : public CheckTest,
+                    public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CheckErrors, ReportsWithoutVerdict) {
+  const ErrorCase &c = GetParam();
+  Options options;
+  if (c.text.find("hw.module @design") != std::string::npos)
+    options.module = "design";
+  Result result = decideOne(c.text, options);
+  EXPECT_EQ(result.status, Status::Error);
+  EXPECT_NE(result.message.find(c.message), std::string::npos)
+      << result.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, CheckErrors,
+    ::testing::Values(
+        ErrorCase{"unsupported_op",
+                  toggling(2, "",
+                           "^bb0(%clk: !seq.clock, %x: i8):\n"
+                           "  %y = arith.floordivsi %x, %x : i8\n"
+                           "  %ok = arith.cmpi eq, %x, %y : i8\n"
+                           "  verif.assert %ok : i1\n"),
+                  "input.mlir:10:8: 'arith.floordivsi' is not supported by "
+                  "the checker"},
+        ErrorCase{"unsupported_type",
+                  toggling(2, "",
+                           "^bb0(%clk: !seq.clock, %x: index):\n"
+                           "  %t = hw.constant true\n"
+                           "  verif.assert %t : i1\n"),
+                  "type 'index' is not supported by the checker"},
+        ErrorCase{"register_is_clock",
+                  "verif.bmc bound 2 num_regs 1 initial_values [unit] init "
+                  "{\n  %c = seq.const_clock low\n"
+                  "  verif.yield %c, %c : !seq.clock, !seq.clock\n} loop {\n"
+                  "^bb0(%a: !seq.clock, %b: !seq.clock):\n"
+                  "  verif.yield %a, %b : !seq.clock, !seq.clock\n"
+                  "} circuit {\n^bb0(%c: !seq.clock, %r: !seq.clock):\n"
+                  "  verif.yield %c : !seq.clock\n}\n",
+                  "register 0 (argument 1) is a clock"},
+        ErrorCase{"too_many_registers",
+                  "verif.bmc bound 2 num_regs 2 initial_values [unit, unit] "
+                  "init {\n  %c = seq.const_clock low\n"
+                  "  verif.yield %c : !seq.clock\n} loop {\n"
+                  "^bb0(%c: !seq.clock):\n  verif.yield %c : !seq.clock\n"
+                  "} circuit {\n^bb0(%c: !seq.clock):\n"
+                  "  verif.yield %c : !seq.clock\n}\n",
+                  "2 registers but its circuit only 1 arguments"},
+        ErrorCase{"yield_type",
+                  toggling(2, "unit",
+                           "^bb0(%c: !seq.clock, %r: i8):\n"
+                           "  %t = hw.constant true\n"
+                           "  verif.yield %t : i1\n"),
+                  "the next value of register 0 has type 'i1', the register "
+                  "'i8'"},
+        ErrorCase{"absurd_bound", toggling(4000000000u, "0 : i8", kCounter),
+                  "bound 4000000000 is too large for the checker"},
+        ErrorCase{"absurd_depth",
+                  formal("{depth = 99999999999 : i64}", kSequentialBody),
+                  "depth 99999999999 is out of range"},
+        ErrorCase{"two_clocks",
+                  "hw.module @design {\n^bb0(%a: !seq.clock, %b: "
+                  "!seq.clock):\n}\n",
+                  "a design has one clock, this module has 2"},
+        ErrorCase{"foreign_register_clock",
+                  design("  %n = seq.clock_inv %clk\n"
+                         "  %c = seq.compreg %in, %n : i8\n"),
+                  "the register is not clocked by the module's clock"},
+        ErrorCase{"comb_loop",
+                  design("  %a = arith.addi %b, %in : i8\n"
+                         "  %b = arith.xori %a, %in : i8\n"),
+                  "combinational loop through 'arith."},
+        ErrorCase{"temporal",
+                  formal("{}", "  %x = verif.symbolic_value : i1\n"
+                               "  %c = verif.symbolic_value : i1\n"
+                               "  %p = ltl.clock %x, posedge %c : i1\n"
+                               "  verif.assert %p : !ltl.sequence\n"),
+                  "'ltl.clock' is not supported by the checker"},
+        ErrorCase{"statement_in_lec",
+                  "verif.lec first {\n^bb0(%a: i1):\n  verif.assert %a : i1\n"
+                  "  verif.yield %a : i1\n} second {\n^bb0(%a: i1):\n"
+                  "  verif.yield %a : i1\n}\n",
+                  "'verif.assert' is not supported by the checker"}),
+    [](const ::testing::TestParamInfo<ErrorCase> &info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(CheckTest, MissingDesignIsADiagnostic) {
+  test::DiagnosticCapture diagnostics(&context);
+  module = parseSourceString<ModuleOp>(design(""), &context);
+  Options options;
+  options.module = "other";
+  EXPECT_TRUE(failed(collectProblems(*module, options)));
+  EXPECT_EQ(diagnostics.first(), "no 'hw.module' named 'other' in the input");
+}
+
+TEST_F(CheckTest, ProblemsInFileOrder) {
+  module = parseSourceString<ModuleOp>(
+      formal("{}", "") + toggling(3, "0 : i8", kCounter) +
+          lec("  verif.yield %a : i4\n") +
+          formal("{depth = 7 : i64}", kSequentialBody, "second"),
+      &context, "f.mlir");
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  ASSERT_EQ(problems->size(), 4u);
+  EXPECT_EQ((*problems)[0].kind, ProblemKind::Formal);
+  EXPECT_EQ((*problems)[0].bound, 0u);
+  EXPECT_EQ((*problems)[1].kind, ProblemKind::BMC);
+  EXPECT_EQ((*problems)[1].name, "f.mlir:3:1");
+  EXPECT_EQ((*problems)[1].bound, 3u);
+  EXPECT_EQ((*problems)[2].kind, ProblemKind::LEC);
+  EXPECT_EQ((*problems)[3].bound, 7u);
+}
+
+TEST_F(CheckTest, ExternalSolverAgrees) {
+  for (const char *solver : {"z3 -smt2", "cvc5 --lang smt2 --incremental"}) {
+    Options options;
+    options.solverCommand = solver;
+    Result fails = decideOne(toggling(20, "0 : i8", kCounter), options);
+    ASSERT_EQ(fails.status, Status::Fail) << solver << ": " << fails.message;
+    EXPECT_EQ(fails.step, 19u);
+    EXPECT_EQ(fails.violated, "count_le_9");
+    ASSERT_EQ(fails.covers.size(), 2u);
+    EXPECT_EQ(fails.covers[0].step, 5u);
+    Result holds = decideOne(
+        lec("  %s = arith.addi %b, %a : i4\n  verif.yield %s : i4\n"), options);
+    EXPECT_EQ(holds.status, Status::Pass) << solver << ": " << holds.message;
+    Result differs = decideOne(
+        lec("  %s = arith.ori %a, %b : i4\n  verif.yield %s : i4\n"), options);
+    EXPECT_EQ(differs.status, Status::Fail)
+        << solver << ": " << differs.message;
+  }
+}
+
+TEST_F(CheckTest, ScriptUnrollsEveryStep) {
+  module =
+      parseSourceString<ModuleOp>(toggling(3, "0 : i8", kCounter), &context);
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  std::string script;
+  llvm::raw_string_ostream os(script);
+  ASSERT_TRUE(succeeded(emitSMTLIB(problems->front(), {}, os)));
+  // Per step: two covers and the violation, each in its own scope; one
+  // fresh enable per step.
+  auto count = [&](StringRef what) { return StringRef(script).count(what); };
+  EXPECT_EQ(count("(check-sat)"), 9u);
+  EXPECT_EQ(count("(push 1)"), 9u);
+  EXPECT_EQ(count("(declare-const in1_"), 3u);
+  EXPECT_EQ(count("(set-logic QF_BV)"), 1u);
+}
+
+// Problems of one context decided on several threads at once give the
+// answers they give alone.
+TEST_F(CheckTest, DecidesInParallel) {
+  std::string text;
+  for (unsigned bound : {18, 19, 20, 21, 22, 23})
+    text += toggling(bound, "0 : i8", kCounter);
+  module = parseSourceString<ModuleOp>(text, &context);
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, {});
+  ASSERT_TRUE(succeeded(problems));
+  std::vector<Result> results(problems->size());
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < problems->size(); ++i)
+    threads.emplace_back(
+        [&, i] { results[i] = decide((*problems)[i], Options()); });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (unsigned i = 0; i < problems->size(); ++i) {
+    unsigned bound = 18 + i;
+    EXPECT_EQ(results[i].status, bound <= 19 ? Status::Pass : Status::Fail)
+        << results[i].message;
+    if (bound > 19) {
+      EXPECT_EQ(results[i].step, 19u);
+    }
+  }
+}
+
+TEST_F(CheckTest, TimeoutIsUnknown) {
+  // Factoring the square of a 32-bit prime is hard for bit-level solving.
+  Options options;
+  options.timeoutSeconds = 0.2;
+  Result result =
+      decideOne(formal("{}", "  %x = verif.symbolic_value : i32\n"
+                             "  %y = verif.symbolic_value : i32\n"
+                             "  %one = hw.constant 1 : i64\n"
+                             "  %wx = arith.extui %x : i32 to i64\n"
+                             "  %wy = arith.extui %y : i32 to i64\n"
+                             "  %gx = arith.cmpi ugt, %wx, %one : i64\n"
+                             "  %gy = arith.cmpi ugt, %wy, %one : i64\n"
+                             "  verif.assume %gx : i1\n"
+                             "  verif.assume %gy : i1\n"
+                             "  %p = arith.muli %wx, %wy : i64\n"
+                             "  %n = hw.constant 18446744030759878681 : i64\n"
+                             "  %ne = arith.cmpi ne, %p, %n : i64\n"
+                             "  verif.assert %ne : i1\n"),
+                options);
+  EXPECT_EQ(result.status, Status::Unknown) << result.message;
+}
+
+// Small random circuits over 2-bit values: the solver's answer (step and
+// verdict) must match a brute-force enumeration of every run through the
+// evaluator.
+TEST_F(CheckTest, AgreesWithEnumeration) {
+  std::mt19937 random(12);
+  const char *ops[] = {"addi",  "subi",  "muli", "divui", "divsi",
+                       "remui", "remsi", "andi", "ori",   "xori",
+                       "shli",  "shrui", "shrsi"};
+  const char *predicates[] = {"eq",  "ne",  "slt", "sle", "sgt",
+                              "sge", "ult", "ule", "ugt", "uge"};
+  constexpr unsigned kBound = 3;
+  for (unsigned round = 0; round < 40; ++round) {
+    // Values: %x (input), %r (register), then generated ones.
+    std::string body = "^bb0(%clk: !seq.clock, %x: i2, %r: i2):\n";
+    std::vector<std::string> values = {"%x", "%r"};
+    auto pick = [&] { return values[random() % values.size()]; };
+    for (unsigned i = 0; i < 4; ++i) {
+      std::string name = "%v" + std::to_string(i);
+      body += "  " + name + " = arith." + ops[random() % 13] + " " + pick() +
+              ", " + pick() + " : i2\n";
+      values.push_back(name);
+    }
+    body += "  %p = arith.cmpi " + std::string(predicates[random() % 10]) +
+            ", " + pick() + ", " + pick() + " : i2\n";
+    body += "  %q = arith.cmpi " + std::string(predicates[random() % 10]) +
+            ", " + pick() + ", " + pick() + " : i2\n";
+    body += "  verif.assume %q : i1\n";
+    body += "  verif.assert %p label \"p\" : i1\n";
+    body += "  verif.yield " + pick() + " : i2\n";
+    // Register latches every other step with the toggling clock; its
+    // initial value is free.
+    std::string text = toggling(kBound, "unit", body);
+    Result result = decideOne(text);
+    ASSERT_NE(result.status, Status::Error) << result.message << "\n" << text;
+
+    // Enumerate the initial register and inputs of every step.
+    auto *bmc = &*module->getBody()->begin();
+    Block &block = bmc->getRegion(2).front();
+    tosmt::CircuitError error{UnknownLoc::get(&context), ""};
+    FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
+        block, tosmt::CircuitForm::BMC, error, 1,
+        ArrayAttr::get(&context, {UnitAttr::get(&context)}));
+    ASSERT_TRUE(succeeded(circuit)) << error.message;
+    Evaluator evaluator(*circuit);
+    unsigned earliest = kBound; // none
+    for (unsigned bits = 0; bits < (1u << (2 * (kBound + 1))); ++bits) {
+      llvm::APInt reg(2, bits & 3);
+      for (unsigned k = 0; k < kBound && k < earliest; ++k) {
+        llvm::APInt x(2, (bits >> (2 * (k + 1))) & 3);
+        evaluator.evaluate({llvm::APInt(1, k % 2), x, reg});
+        if (!evaluator.condition(0))
+          break; // The assumption ends this run.
+        if (!evaluator.condition(1)) {
+          earliest = k;
+          break;
+        }
+        if (k % 2 == 0) // The clock rises after even steps.
+          reg = evaluator.next(0);
+      }
+    }
+    if (earliest == kBound) {
+      EXPECT_EQ(result.status, Status::Pass) << text;
+    } else {
+      EXPECT_EQ(result.status, Status::Fail) << text;
+      EXPECT_EQ(result.step, earliest) << text;
+    }
+  }
+}
+
+} // namespace
