@@ -168,6 +168,17 @@ void Z3Step::compile(func::FuncOp func) {
     }
     program.push_back(std::move(instr));
   }
+  // Only what reaches a result is built: logic that feeds no statement,
+  // register or output would cost terms at every step for nothing.
+  std::vector<bool> live(next, false);
+  for (unsigned slot : resultSlots)
+    live[slot] = true;
+  for (auto it = program.rbegin(); it != program.rend(); ++it)
+    if (live[it->result])
+      for (unsigned operand : it->operands)
+        live[operand] = true;
+  llvm::erase_if(program,
+                 [&](const Instr &instr) { return !live[instr.result]; });
   slots.assign(next, ctx.bool_val(true));
 }
 
