@@ -174,9 +174,17 @@ struct ScriptBuilder {
       }
       if (!stopAt)
         scoped(violation, {Query::Violation, k});
+      // A latched register is declared afresh and equated to its next
+      // value, so that no step's terms nest the ones of the step before.
       if (seq.latch[k])
-        for (unsigned i = 0; i < circuit.numRegisters(); ++i)
-          registers[i] = results[i];
+        for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+          registers[i] = declare(circuit.ports[firstReg + i].width,
+                                 "reg" + Twine(firstReg + i) + "_" +
+                                     Twine(k + 1));
+          smt::AssertOp::create(
+              builder, loc,
+              smt::EqOp::create(builder, loc, registers[i], results[i]));
+        }
     }
   }
 

@@ -532,9 +532,14 @@ Result SequentialRun::run() {
     if (failed && !unreachedCovers)
       break;
 
-    for (unsigned i = 0; i < circuit.numRegisters(); ++i)
-      if (seq.latch[k])
-        registers[i] = results[i];
+    // A latched register becomes a fresh constant equal to its next value:
+    // the terms of later steps then stay the size of one step, where
+    // substituting the next value would nest every step in the next one.
+    if (seq.latch[k])
+      for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+        registers[i] = fresh(circuit.ports[firstReg + i].width);
+        solver.add(registers[i] == results[i]);
+      }
   }
 
   return finish();
