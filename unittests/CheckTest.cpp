@@ -60,9 +60,9 @@ protected:
 // 0 and 1, 2 and 3, ...
 std::string toggling(unsigned bound, StringRef initialValues,
                      StringRef circuit) {
-  return ("verif.bmc bound " + Twine(bound) + " num_regs " +
-          (initialValues.empty() ? "0" : "1") + " initial_values [" +
-          initialValues +
+  unsigned numRegs = initialValues.empty() ? 0 : 1 + initialValues.count(", ");
+  return ("verif.bmc bound " + Twine(bound) + " num_regs " + Twine(numRegs) +
+          " initial_values [" + initialValues +
           "] init {\n"
           "  %c = seq.const_clock low\n"
           "  verif.yield %c : !seq.clock\n"
@@ -595,7 +595,9 @@ TEST_F(CheckTest, TimeoutIsUnknown) {
 
 // Small random circuits over 2-bit values: the solver's answer (step and
 // verdict) must match a brute-force enumeration of every run through the
-// evaluator.
+// evaluator. Of the two registers, one starts free and one at a known value,
+// so that some draws hold a register constant or leave one out of the
+// statements' reach.
 TEST_F(CheckTest, AgreesWithEnumeration) {
   std::mt19937 random(12);
   const char *ops[] = {"addi",  "subi",  "muli", "divui", "divsi",
@@ -604,10 +606,10 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
   const char *predicates[] = {"eq",  "ne",  "slt", "sle", "sgt",
                               "sge", "ult", "ule", "ugt", "uge"};
   constexpr unsigned kBound = 3;
-  for (unsigned round = 0; round < 40; ++round) {
-    // Values: %x (input), %r (register), then generated ones.
-    std::string body = "^bb0(%clk: !seq.clock, %x: i2, %r: i2):\n";
-    std::vector<std::string> values = {"%x", "%r"};
+  for (unsigned round = 0; round < 80; ++round) {
+    // Values: %x (input), %r and %s (registers), then generated ones.
+    std::string body = "^bb0(%clk: !seq.clock, %x: i2, %r: i2, %s: i2):\n";
+    std::vector<std::string> values = {"%x", "%r", "%s"};
     auto pick = [&] { return values[random() % values.size()]; };
     for (unsigned i = 0; i < 4; ++i) {
       std::string name = "%v" + std::to_string(i);
@@ -621,10 +623,11 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
             ", " + pick() + ", " + pick() + " : i2\n";
     body += "  verif.assume %q : i1\n";
     body += "  verif.assert %p label \"p\" : i1\n";
-    body += "  verif.yield " + pick() + " : i2\n";
-    // Register latches every other step with the toggling clock; its
-    // initial value is free.
-    std::string text = toggling(kBound, "unit", body);
+    body += "  verif.yield " + pick() + ", " + pick() + " : i2, i2\n";
+    // The registers latch every other step with the toggling clock.
+    unsigned initial = random() % 4;
+    std::string text =
+        toggling(kBound, "unit, " + std::to_string(initial) + " : i2", body);
     Result result = decideOne(text);
     ASSERT_NE(result.status, Status::Error) << result.message << "\n" << text;
 
@@ -633,24 +636,29 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
     Block &block = bmc->getRegion(2).front();
     tosmt::CircuitError error{UnknownLoc::get(&context), ""};
     FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
-        block, tosmt::CircuitForm::BMC, error, 1,
-        ArrayAttr::get(&context, {UnitAttr::get(&context)}));
+        block, tosmt::CircuitForm::BMC, error, 2,
+        ArrayAttr::get(
+            &context,
+            {UnitAttr::get(&context),
+             IntegerAttr::get(IntegerType::get(&context, 2), initial)}));
     ASSERT_TRUE(succeeded(circuit)) << error.message;
     Evaluator evaluator(*circuit);
     unsigned earliest = kBound; // none
     for (unsigned bits = 0; bits < (1u << (2 * (kBound + 1))); ++bits) {
-      llvm::APInt reg(2, bits & 3);
+      llvm::APInt reg(2, bits & 3), other(2, initial);
       for (unsigned k = 0; k < kBound && k < earliest; ++k) {
         llvm::APInt x(2, (bits >> (2 * (k + 1))) & 3);
-        evaluator.evaluate({llvm::APInt(1, k % 2), x, reg});
+        evaluator.evaluate({llvm::APInt(1, k % 2), x, reg, other});
         if (!evaluator.condition(0))
           break; // The assumption ends this run.
         if (!evaluator.condition(1)) {
           earliest = k;
           break;
         }
-        if (k % 2 == 0) // The clock rises after even steps.
+        if (k % 2 == 0) { // The clock rises after even steps.
           reg = evaluator.next(0);
+          other = evaluator.next(1);
+        }
       }
     }
     if (earliest == kBound) {

@@ -265,6 +265,7 @@ struct Preparer {
     if (failed(schedule(bmc, seq)) ||
         failed(lower(seq.circuit, "circuit", seq.step, seq.layout)))
       return failure();
+    reduceRegisters(seq);
     prepared.sequential = std::move(seq);
     return success();
   }
@@ -288,6 +289,7 @@ struct Preparer {
     seq.latch.assign(seq.steps, 1);
     if (failed(lower(seq.circuit, "circuit", seq.step, seq.layout)))
       return failure();
+    reduceRegisters(seq);
     prepared.sequential = std::move(seq);
     return success();
   }

@@ -37,6 +37,13 @@ struct Sequential {
   std::vector<uint8_t> clockLevels;
   /// `latch[k]`: the registers take their next values between k and k+1.
   std::vector<uint8_t> latch;
+  /// `constant[i]`: register i keeps its initial value at every step.
+  std::vector<uint8_t> constant;
+  /// `inCone[i]`: register i can reach a statement once the constant
+  /// registers are folded. The others cannot change a verdict: the back ends
+  /// leave them out of the queries, and the trace gets their values from the
+  /// evaluator.
+  std::vector<uint8_t> inCone;
 
   /// Whether statement `i` is checked at every step rather than at the
   /// edges of its clock.
@@ -49,6 +56,9 @@ struct Sequential {
     return clockLevels[size_t(step) * circuit.numClocks + clock];
   }
 };
+
+/// Fills `seq.constant` and `seq.inCone` from the step function.
+void reduceRegisters(Sequential &seq);
 
 /// `verif.lec` and `verif.refines`: two circuits on the same inputs.
 struct Relation {
@@ -102,6 +112,9 @@ mlir::LogicalResult buildScript(Prepared &prepared, llvm::raw_ostream &os,
 /// Confirms `result.counterexample` on the circuit with the evaluator and
 /// adds the statement values to it; false when it does not replay.
 bool replay(const Prepared &prepared, Result &result);
+/// Sets the values of the registers outside the cone in a sequential trace
+/// by running the circuit from the trace's inputs.
+void completeTrace(const Sequential &seq, Trace &trace);
 
 } // namespace orvane::check::engine
 

@@ -130,6 +130,21 @@ static bool replaySequential(const Sequential &seq, Result &result) {
   return true;
 }
 
+void engine::completeTrace(const Sequential &seq, Trace &trace) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  unsigned firstReg = circuit.firstRegisterPort();
+  Evaluator evaluator(circuit);
+  for (unsigned k = 0; k + 1 < trace.values.size(); ++k) {
+    std::vector<APInt> &row = trace.values[k], &next = trace.values[k + 1];
+    if (seq.latch[k])
+      evaluator.evaluate(row);
+    for (unsigned i = 0; i < circuit.numRegisters(); ++i)
+      if (!seq.inCone[i])
+        next[firstReg + i] =
+            seq.latch[k] ? evaluator.next(i) : row[firstReg + i];
+  }
+}
+
 bool engine::replay(const Prepared &prepared, Result &result) {
   if (prepared.relation)
     return replayRelation(*prepared.relation, result);

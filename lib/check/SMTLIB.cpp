@@ -174,13 +174,17 @@ struct ScriptBuilder {
       }
       if (!stopAt)
         scoped(violation, {Query::Violation, k});
-      // A latched register is declared afresh and equated to its next
-      // value, so that no step's terms nest the ones of the step before.
+      // A latched register of the cone is declared afresh and equated to
+      // its next value, so that no step's terms nest the ones of the step
+      // before. The others keep their first term: no statement depends on
+      // it, and the trace comes from the evaluator.
       if (seq.latch[k])
         for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
-          registers[i] = declare(circuit.ports[firstReg + i].width,
-                                 "reg" + Twine(firstReg + i) + "_" +
-                                     Twine(k + 1));
+          if (seq.constant[i] || !seq.inCone[i])
+            continue;
+          registers[i] =
+              declare(circuit.ports[firstReg + i].width,
+                      "reg" + Twine(firstReg + i) + "_" + Twine(k + 1));
           smt::AssertOp::create(
               builder, loc,
               smt::EqOp::create(builder, loc, registers[i], results[i]));

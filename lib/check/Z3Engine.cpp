@@ -10,6 +10,7 @@
 #include "Prepared.h"
 
 #include "mlir/Dialect/SMT/IR/SMTOps.h"
+#include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/TypeSwitch.h"
 
@@ -320,6 +321,90 @@ static APInt numeral(const z3::expr &value, unsigned width) {
   return APInt::getZero(width);
 }
 
+// Finds the registers that can matter, as a synthesis tool's cleanup would
+// before handing a design to a model checker. A register is constant when,
+// with every constant register at its initial value and everything else
+// free, its next value simplifies to its initial value: by induction it then
+// never changes. The cone is then read off the simplified terms of the
+// statements, so that logic that folds away brings in no register.
+void engine::reduceRegisters(Sequential &seq) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  unsigned numRegs = circuit.numRegisters();
+  unsigned firstReg = circuit.firstRegisterPort();
+  std::vector<uint8_t> &constant = seq.constant, &inCone = seq.inCone;
+  constant.assign(numRegs, 0);
+  inCone.assign(numRegs, 1);
+  if (numRegs == 0)
+    return;
+  z3::context ctx;
+  Z3Step step(ctx, seq.step);
+  if (!step.valid())
+    return;
+  unsigned counter = 0;
+  auto fresh = [&](unsigned width) {
+    return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
+  };
+  std::vector<z3::expr> args, results, variables;
+  for (unsigned i = 0; i < firstReg; ++i)
+    args.push_back(fresh(circuit.ports[i].width));
+  for (unsigned i = 0; i < numRegs; ++i)
+    variables.push_back(fresh(circuit.ports[firstReg + i].width));
+  for (unsigned i = 0; i < numRegs; ++i)
+    constant[i] = circuit.registers[i].initial.has_value();
+  for (bool changed = true; changed;) {
+    changed = false;
+    args.erase(args.begin() + firstReg, args.end());
+    for (unsigned i = 0; i < numRegs; ++i)
+      args.push_back(constant[i]
+                         ? bvConstant(ctx, *circuit.registers[i].initial)
+                         : variables[i]);
+    step.run(args, results);
+    for (unsigned i = 0; i < numRegs; ++i) {
+      if (!constant[i])
+        continue;
+      z3::expr next = results[i].simplify();
+      if (!next.is_numeral() ||
+          numeral(next, circuit.ports[firstReg + i].width) !=
+              *circuit.registers[i].initial) {
+        constant[i] = 0;
+        changed = true;
+      }
+    }
+  }
+
+  llvm::DenseMap<unsigned, unsigned> registerOf;
+  for (unsigned i = 0; i < numRegs; ++i)
+    registerOf[variables[i].id()] = i;
+  inCone.assign(numRegs, 0);
+  std::vector<z3::expr> work;
+  for (auto [condition, clock] :
+       llvm::zip(seq.layout.condition, seq.layout.clock)) {
+    work.push_back(results[condition].simplify());
+    if (clock >= 0)
+      work.push_back(results[clock].simplify());
+  }
+  // Z3 reuses the ids of freed terms: the visited ones are kept alive.
+  llvm::DenseSet<unsigned> visited;
+  z3::expr_vector keep(ctx);
+  while (!work.empty()) {
+    z3::expr term = work.back();
+    work.pop_back();
+    if (!visited.insert(term.id()).second || !term.is_app())
+      continue;
+    keep.push_back(term);
+    auto reg = registerOf.find(term.id());
+    if (reg != registerOf.end()) {
+      if (!inCone[reg->second]) {
+        inCone[reg->second] = 1;
+        work.push_back(results[reg->second].simplify());
+      }
+      continue;
+    }
+    for (unsigned i = 0, e = term.num_args(); i < e; ++i)
+      work.push_back(term.arg(i));
+  }
+}
+
 static Result unsupportedResult(Operation *op) {
   Result result;
   result.status = Status::Error;
@@ -524,6 +609,7 @@ Result SequentialRun::run() {
             trace.values.push_back(std::move(values));
           }
           portsAt.clear();
+          completeTrace(seq, trace);
         }
         if (!failed)
           solver.add(!violation);
@@ -532,11 +618,14 @@ Result SequentialRun::run() {
     if (failed && !unreachedCovers)
       break;
 
-    // A latched register becomes a fresh constant equal to its next value:
-    // the terms of later steps then stay the size of one step, where
-    // substituting the next value would nest every step in the next one.
+    // A latched register of the cone becomes a fresh constant equal to its
+    // next value: the terms of later steps then stay the size of one step,
+    // where substituting the next value would nest every step in the next.
+    // The others keep their first term: no statement depends on it.
     if (seq.latch[k])
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+        if (seq.constant[i] || !seq.inCone[i])
+          continue;
         registers[i] = fresh(circuit.ports[firstReg + i].width);
         solver.add(registers[i] == results[i]);
       }
