@@ -124,11 +124,13 @@ def describe(rng, name, width, depth, inputs, registers, nodes,
                                  add("w", "const", limit)))
         return d
 
-    # Mostly limits on registers that hold at the start, so that failures
-    # come at any cycle.
+    # Mostly limits on registers that hold at the start, the counting ones
+    # first, so that failures come at any cycle and not only at the first.
     for _ in range(rng.randint(1, 3)):
         if d.registers and rng.random() < 0.8:
-            reg, init, _ = rng.choice(d.registers)
+            reg, init, _ = rng.choice(
+                [r for r in d.registers if r[:2] in counting] or d.registers
+                if rng.random() < 0.7 else d.registers)
             init = init or 0
             limit = rng.randint(init, min(mask, init + 2 * depth))
             if limit == init:

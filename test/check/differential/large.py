@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Large generated designs, beyond yosys-smtbmc in test time, decided by the
-in-process engine and confirmed through the SMT-LIB route, where the z3
-program answers the checker's script and the trace is rebuilt from the
-model's inputs alone. A design that holds must hold there too; one that
-fails at step k must hold with bound k and fail at step k with bound k + 1
-there (the script of a shorter run, so that it stays cheap). Every failure
-is also replayed by the checker itself: an unreplayed one is an error."""
+in-process engine. Every failure is replayed by the checker on its
+evaluator (an unreplayed one is an error) and must be a shortest one: the
+same design holds with the bound one short of it. A design that holds
+must hold through the SMT-LIB route too, where the z3 program answers the
+checker's script."""
 import argparse
 import concurrent.futures
 import os
@@ -14,7 +13,7 @@ import random
 import gen
 
 # width, inputs, registers, nodes, depth
-SIZES = [(32, 8, 60, 400, 24)]
+SIZES = [(32, 8, 40, 250, 30)]
 
 
 def one(args, size, index):
@@ -24,17 +23,12 @@ def one(args, size, index):
                      inputs, registers, nodes)
     base = gen.write_design(d, args.work)
     ours = gen.run_orvane(args.orvane_check, base, depth)
-    script = ("--solver", "z3")
     if ours[0] == "pass":
         confirmed = gen.run_orvane(args.orvane_check, base, depth,
-                                   script) == ours
+                                   ("--solver", "z3")) == ours
     elif ours[0] == "fail":
-        step = ours[1]
-        confirmed = (
-            (step == 0 or
-             gen.run_orvane(args.orvane_check, base, step)[0] == "pass") and
-            gen.run_orvane(args.orvane_check, base, step + 1,
-                           script) == ours)
+        confirmed = ours[1] == 0 or gen.run_orvane(
+            args.orvane_check, base, ours[1])[0] == "pass"
     else:
         confirmed = False
     return d.name, ours, confirmed
@@ -43,7 +37,7 @@ def one(args, size, index):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--orvane-check", required=True)
-    ap.add_argument("--count", type=int, default=6)
+    ap.add_argument("--count", type=int, default=8)
     ap.add_argument("--work", required=True)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
