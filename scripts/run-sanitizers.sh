@@ -10,8 +10,8 @@ build=${ORVANE_ASAN_BUILD_DIR:-$root/build-asan}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
 
-# vptr checks need RTTI, which the packaged LLVM is built without.
-sanitize="-fsanitize=address,undefined -fno-sanitize=vptr"
+# The packaged LLVM is built with RTTI, so UBSan's vptr checks run too.
+sanitize="-fsanitize=address,undefined"
 sanitize+=" -fno-sanitize-recover=all -fno-omit-frame-pointer"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
