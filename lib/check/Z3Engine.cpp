@@ -325,7 +325,9 @@ static APInt numeral(const z3::expr &value, unsigned width) {
 // before handing a design to a model checker. A register is constant when,
 // with every constant register at its initial value and everything else
 // free, its next value simplifies to its initial value: by induction it then
-// never changes. The cone is then read off the simplified terms of the
+// never changes. Starting from every register with an initial value, a
+// register that fails this is dropped and the registers that read it are
+// checked again. The cone is then read off the simplified terms of the
 // statements, so that logic that folds away brings in no register.
 void engine::reduceRegisters(Sequential &seq) {
   const tosmt::Circuit &circuit = seq.circuit;
@@ -340,68 +342,98 @@ void engine::reduceRegisters(Sequential &seq) {
   Z3Step step(ctx, seq.step);
   if (!step.valid())
     return;
-  unsigned counter = 0;
-  auto fresh = [&](unsigned width) {
-    return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
-  };
-  std::vector<z3::expr> args, results, variables;
-  for (unsigned i = 0; i < firstReg; ++i)
-    args.push_back(fresh(circuit.ports[i].width));
-  for (unsigned i = 0; i < numRegs; ++i)
-    variables.push_back(fresh(circuit.ports[firstReg + i].width));
-  for (unsigned i = 0; i < numRegs; ++i)
-    constant[i] = circuit.registers[i].initial.has_value();
-  for (bool changed = true; changed;) {
-    changed = false;
-    args.erase(args.begin() + firstReg, args.end());
-    for (unsigned i = 0; i < numRegs; ++i)
-      args.push_back(constant[i]
-                         ? bvConstant(ctx, *circuit.registers[i].initial)
-                         : variables[i]);
-    step.run(args, results);
-    for (unsigned i = 0; i < numRegs; ++i) {
-      if (!constant[i])
-        continue;
-      z3::expr next = results[i].simplify();
-      if (!next.is_numeral() ||
-          numeral(next, circuit.ports[firstReg + i].width) !=
-              *circuit.registers[i].initial) {
-        constant[i] = 0;
-        changed = true;
-      }
-    }
-  }
 
+  // One step with every port free.
+  std::vector<z3::expr> args, results;
+  for (unsigned i = 0; i < circuit.ports.size(); ++i)
+    args.push_back(ctx.constant(ctx.int_symbol(int(i)),
+                                ctx.bv_sort(circuit.ports[i].width)));
+  step.run(args, results);
   llvm::DenseMap<unsigned, unsigned> registerOf;
   for (unsigned i = 0; i < numRegs; ++i)
-    registerOf[variables[i].id()] = i;
+    registerOf[args[firstReg + i].id()] = i;
+  std::vector<z3::expr> initial;
+  for (unsigned i = 0; i < numRegs; ++i)
+    initial.push_back(circuit.registers[i].initial
+                          ? bvConstant(ctx, *circuit.registers[i].initial)
+                          : args[firstReg + i]);
+
+  // The registers that a term reads. Z3 reuses the ids of freed terms: the
+  // visited ones are kept alive.
+  z3::expr_vector keep(ctx);
+  auto registersIn = [&](const z3::expr &root) {
+    llvm::SmallVector<unsigned> found;
+    llvm::DenseSet<unsigned> visited;
+    std::vector<z3::expr> work{root};
+    while (!work.empty()) {
+      z3::expr term = work.back();
+      work.pop_back();
+      if (!visited.insert(term.id()).second || !term.is_app())
+        continue;
+      keep.push_back(term);
+      auto reg = registerOf.find(term.id());
+      if (reg != registerOf.end()) {
+        found.push_back(reg->second);
+        continue;
+      }
+      for (unsigned i = 0, e = term.num_args(); i < e; ++i)
+        work.push_back(term.arg(i));
+    }
+    return found;
+  };
+  // `next` with the constant registers among `reads` at their values.
+  auto folded = [&](const z3::expr &next, ArrayRef<unsigned> reads) {
+    z3::expr_vector from(ctx), to(ctx);
+    for (unsigned j : reads)
+      if (constant[j]) {
+        from.push_back(args[firstReg + j]);
+        to.push_back(initial[j]);
+      }
+    return z3::expr(next).substitute(from, to).simplify();
+  };
+
+  std::vector<llvm::SmallVector<unsigned>> reads(numRegs), readers(numRegs);
+  std::vector<unsigned> work;
+  for (unsigned i = 0; i < numRegs; ++i) {
+    reads[i] = registersIn(results[i]);
+    for (unsigned j : reads[i])
+      readers[j].push_back(i);
+    constant[i] = circuit.registers[i].initial.has_value();
+    if (constant[i])
+      work.push_back(i);
+  }
+  while (!work.empty()) {
+    unsigned i = work.back();
+    work.pop_back();
+    if (!constant[i])
+      continue;
+    z3::expr next = folded(results[i], reads[i]);
+    if (next.is_numeral() && numeral(next, circuit.ports[firstReg + i].width) ==
+                                 *circuit.registers[i].initial)
+      continue;
+    constant[i] = 0;
+    for (unsigned reader : readers[i])
+      if (constant[reader])
+        work.push_back(reader);
+  }
+
   inCone.assign(numRegs, 0);
-  std::vector<z3::expr> work;
+  llvm::SmallVector<unsigned> all;
+  for (unsigned i = 0; i < numRegs; ++i)
+    all.push_back(i);
+  llvm::SmallVector<unsigned> pending;
   for (auto [condition, clock] :
        llvm::zip(seq.layout.condition, seq.layout.clock)) {
-    work.push_back(results[condition].simplify());
+    llvm::append_range(pending, registersIn(folded(results[condition], all)));
     if (clock >= 0)
-      work.push_back(results[clock].simplify());
+      llvm::append_range(pending, registersIn(folded(results[clock], all)));
   }
-  // Z3 reuses the ids of freed terms: the visited ones are kept alive.
-  llvm::DenseSet<unsigned> visited;
-  z3::expr_vector keep(ctx);
-  while (!work.empty()) {
-    z3::expr term = work.back();
-    work.pop_back();
-    if (!visited.insert(term.id()).second || !term.is_app())
+  while (!pending.empty()) {
+    unsigned i = pending.pop_back_val();
+    if (inCone[i] || constant[i])
       continue;
-    keep.push_back(term);
-    auto reg = registerOf.find(term.id());
-    if (reg != registerOf.end()) {
-      if (!inCone[reg->second]) {
-        inCone[reg->second] = 1;
-        work.push_back(results[reg->second].simplify());
-      }
-      continue;
-    }
-    for (unsigned i = 0, e = term.num_args(); i < e; ++i)
-      work.push_back(term.arg(i));
+    inCone[i] = 1;
+    llvm::append_range(pending, registersIn(folded(results[i], reads[i])));
   }
 }
 
