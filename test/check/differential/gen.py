@@ -128,9 +128,10 @@ def describe(rng, name, width, depth, inputs, registers, nodes,
     # first, so that failures come at any cycle and not only at the first.
     for _ in range(rng.randint(1, 3)):
         if d.registers and rng.random() < 0.8:
-            reg, init, _ = rng.choice(
-                [r for r in d.registers if r[:2] in counting] or d.registers
-                if rng.random() < 0.7 else d.registers)
+            pool = d.registers
+            if rng.random() < 0.7:
+                pool = [r for r in d.registers if r[:2] in counting] or pool
+            reg, init, _ = rng.choice(pool)
             init = init or 0
             limit = rng.randint(init, min(mask, init + 2 * depth))
             if limit == init:
