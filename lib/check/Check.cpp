@@ -410,8 +410,8 @@ static void hideInternals(const Circuit &circuit, Trace &trace) {
   auto filter = [&](auto &row) {
     unsigned out = 0;
     for (unsigned i = 0; i < row.size(); ++i)
-      if (keep[i])
-        row[out++] = std::move(row[i]);
+      if (keep[i] && out++ != i)
+        row[out - 1] = std::move(row[i]);
     row.resize(out);
   };
   filter(trace.signals);

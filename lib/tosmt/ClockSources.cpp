@@ -240,23 +240,34 @@ FailureOr<bool> tosmt::lowerClockSources(Block &body, CircuitForm form,
       hw::ConstantOp::create(builder, loc, builder.getIntegerAttr(i1, 1));
   Value falseValue =
       hw::ConstantOp::create(builder, loc, builder.getIntegerAttr(i1, 0));
+  // Hidden values are named after what they keep, for the smt form.
+  auto named = [&](Location at, const Twine &name) -> Location {
+    return NameLoc::get(StringAttr::get(context, name), at);
+  };
+  auto nameOf = [&](Operation *op) {
+    if (auto nameLoc = dyn_cast<NameLoc>(op->getLoc()))
+      return nameLoc.getName().str();
+    return std::string("reg");
+  };
   auto shadow = [&](Value value, Location at, IntegerAttr initial = {}) {
     return hidden(seq::CompRegOp::create(builder, at, value.getType(), value,
                                          clock, initial))
         ->getResult(0);
   };
-  Value first = shadow(falseValue, loc, builder.getIntegerAttr(i1, 1));
+  Value first = shadow(falseValue, named(loc, "first_cycle"),
+                       builder.getIntegerAttr(i1, 1));
   llvm::DenseMap<Value, Value> previousLevel;
 
   for (ClockedRegister &entry : analysis.registers) {
     seq::CompRegOp reg = entry.op;
     Location at = reg.getLoc();
+    std::string name = nameOf(reg);
     if (entry.clock == RegisterClock::Constant) {
       reg.getInputMutable().assign(reg.getResult());
     } else if (entry.clock == RegisterClock::Signal) {
       Value &previous = previousLevel[entry.signal];
       if (!previous)
-        previous = shadow(entry.signal, at);
+        previous = shadow(entry.signal, named(at, name + ".clock_before"));
       Value edge =
           entry.rising
               ? arith::AndIOp::create(
@@ -267,8 +278,8 @@ FailureOr<bool> tosmt::lowerClockSources(Block &body, CircuitForm form,
                                       arith::XOrIOp::create(builder, at,
                                                             entry.signal,
                                                             trueValue));
-      Value data = shadow(reg.getInput(), at);
-      Value kept = shadow(reg.getResult(), at);
+      Value data = shadow(reg.getInput(), named(at, name + ".data_before"));
+      Value kept = shadow(reg.getResult(), named(at, name + ".before"));
       Value expected = arith::SelectOp::create(builder, at, edge, data, kept);
       Value equal = arith::CmpIOp::create(builder, at, arith::CmpIPredicate::eq,
                                           reg.getResult(), expected);
@@ -276,7 +287,7 @@ FailureOr<bool> tosmt::lowerClockSources(Block &body, CircuitForm form,
       hidden(
           verif::AssumeOp::create(builder, at, holds, Value(), StringAttr()));
       Operation *fresh = hidden(verif::SymbolicValueOp::create(
-          builder, at, reg.getType(), StringAttr()));
+          builder, named(at, name + ".fresh"), reg.getType(), StringAttr()));
       fresh->setAttr(kFreshAttrName, UnitAttr::get(context));
       reg.getInputMutable().assign(fresh->getResult(0));
     }
