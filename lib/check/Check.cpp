@@ -1,6 +1,7 @@
 //===- Check.cpp - Deciding verification problems -------------------------===//
 #include "Prepared.h"
 #include "check/Evaluator.h"
+#include "check/Monitor.h"
 
 #include "hw/HWOps.h"
 #include "seq/SeqOps.h"
@@ -119,7 +120,7 @@ FailureOr<std::vector<Problem>> check::collectProblems(ModuleOp module,
     else if (isa<verif::RefinementCheckingOp>(op))
       problems.push_back({op, ProblemKind::Refines, locName(op), 0});
     else if (auto formal = dyn_cast<verif::FormalOp>(op)) {
-      bool sequential = false;
+      bool sequential = hasTemporalStatements(formal.getBody().front());
       formal.getBody().walk([&](seq::CompRegOp) { sequential = true; });
       CircuitError ignored{op->getLoc(), ""};
       FailureOr<unsigned> depth = formalDepth(formal, ignored);
@@ -262,6 +263,8 @@ struct Preparer {
       return failure();
     Sequential seq;
     seq.steps = bmc.getBound();
+    if (failed(refuseTemporalStatements(bmc.getCircuit().front(), error)))
+      return failure();
     FailureOr<Circuit> circuit =
         extract(bmc.getCircuit().front(), CircuitForm::BMC, bmc.getNumRegs(),
                 bmc.getInitialValues());
@@ -288,16 +291,23 @@ struct Preparer {
       (void)fail(found);
       return failure();
     }
-    if (!*rewrite)
+    bool temporal = hasTemporalStatements(body);
+    if (!*rewrite && !temporal)
       return extract(body, form);
     IRMapping mapping;
     Operation *copy = builder.clone(*op, mapping);
     Block &copyBody = copy->getRegion(0).front();
-    if (failed(tosmt::lowerClockSources(copyBody, form, found,
-                                        /*rewrite=*/true))) {
+    FailureOr<Value> clock = tosmt::findDesignClock(copyBody, form, found);
+    FailureOr<TemporalLowering> lowering =
+        failed(clock) ? FailureOr<TemporalLowering>(failure())
+                      : lowerTemporalStatements(copyBody, *clock, found);
+    if (failed(lowering) ||
+        (*rewrite && failed(tosmt::lowerClockSources(copyBody, form, found,
+                                                     /*rewrite=*/true)))) {
       (void)fail(found);
       return failure();
     }
+    prepared.temporal = std::move(*lowering);
     llvm::DenseMap<Value, Value> original;
     for (auto [from, to] :
          llvm::zip(body.getArguments(), copyBody.getArguments()))
@@ -409,6 +419,7 @@ static void hideInternals(const Circuit &circuit, Trace &trace) {
     return;
   auto filter = [&](auto &row) {
     unsigned out = 0;
+    // A move onto itself would empty a name.
     for (unsigned i = 0; i < row.size(); ++i)
       if (keep[i] && out++ != i)
         row[out - 1] = std::move(row[i]);
