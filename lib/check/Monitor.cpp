@@ -653,19 +653,19 @@ private:
                         " rows; the checker does not build it");
   }
   LogicalResult checkSpan(Operation *op, uint64_t first, uint64_t extra,
-                          StringRef what) {
+                          StringRef what, StringRef unit) {
     if (first <= kMaxTemporalSpan && extra <= kMaxTemporalSpan &&
         first + extra <= kMaxTemporalSpan)
       return success();
     return fail(op, "'" + op->getName().getStringRef() + "' " + what + " " +
-                        Twine(first + extra) +
+                        Twine(first + extra) + " " + unit +
                         "; the checker's monitors allow at most " +
                         Twine(kMaxTemporalSpan));
   }
 
   FailureOr<Automaton> delaySequence(ltl::DelayOp delay) {
     uint64_t d = delay.getDelay(), l = delay.getLength().value_or(0);
-    if (failed(checkSpan(delay, d, l, "waits up to")))
+    if (failed(checkSpan(delay, d, l, "waits up to", "cycles")))
       return failure();
     FailureOr<Automaton> inner = sequence(delay.getInput());
     if (failed(inner))
@@ -724,7 +724,7 @@ private:
 
   FailureOr<Automaton> repeatSequence(ltl::RepeatOp repeat) {
     uint64_t n = repeat.getCount(), m = repeat.getMore().value_or(0);
-    if (failed(checkSpan(repeat, n, m, "repeats up to")))
+    if (failed(checkSpan(repeat, n, m, "repeats up to", "times")))
       return failure();
     FailureOr<Automaton> once = sequence(repeat.getInput());
     if (failed(once))
