@@ -115,8 +115,8 @@ struct Options {
 /// The problems of `module` in file order, or with `options.module` the named
 /// design alone. Fails, with a diagnostic, only when the named design is
 /// missing; a malformed problem is reported by `decide` as an error.
-mlir::FailureOr<std::vector<Problem>> collectProblems(mlir::ModuleOp module,
-                                                      const Options &options);
+mlir::FailureOr<std::vector<Problem>>
+collectProblems(mlir::ModuleOp module, const Options &options);
 
 /// Decides one problem. Problems of one context may be decided on different
 /// threads at once: each decision has its own solver context and leaves the
