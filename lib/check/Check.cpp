@@ -419,7 +419,6 @@ static void hideInternals(const Circuit &circuit, Trace &trace) {
     return;
   auto filter = [&](auto &row) {
     unsigned out = 0;
-    // A move onto itself would empty a name.
     for (unsigned i = 0; i < row.size(); ++i)
       if (keep[i] && out++ != i)
         row[out - 1] = std::move(row[i]);
