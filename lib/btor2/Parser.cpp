@@ -564,8 +564,8 @@ private:
       if (have == want)
         return success();
       return mismatch(token, "'" + word + "' takes " + what + " of " +
-                                 Twine(want) + " bits, this one has " +
-                                 Twine(have));
+                                 Twine(want) + (want == 1 ? " bit" : " bits") +
+                                 ", this one has " + Twine(have));
     };
     switch (info.shape) {
     case Shape::Extend: {
