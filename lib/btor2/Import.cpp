@@ -564,7 +564,7 @@ OwningOpRef<ModuleOp> btor2::buildDesign(const Model &model,
   std::string name = options.name;
   if (name.empty())
     name = llvm::sys::path::stem(model.fileName).str();
-  if (name.empty() || name == "-")
+  if (name.empty() || name == "-" || name == "<stdin>")
     name = "design";
   PortNames ignored;
   DesignBuilder builder(model, context);
