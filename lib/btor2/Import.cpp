@@ -400,6 +400,18 @@ void DesignBuilder::assignNames(PortNames &names) {
   for (auto [i, index] : llvm::enumerate(model.states))
     if (!model.nodes[index].symbol.empty())
       names.states[i] = claim(model.nodes[index].symbol, model.nodes[index].id);
+  // Yosys names a register's output, not the register: a state without a
+  // symbol takes that of an output that is the state itself.
+  DenseMap<unsigned, StringRef> outputSymbols;
+  for (unsigned index : model.outputs) {
+    const Node &out = model.nodes[index];
+    if (!out.symbol.empty() && !out.args[0].negated)
+      outputSymbols.try_emplace(out.args[0].node, out.symbol);
+  }
+  for (auto [i, index] : llvm::enumerate(model.states))
+    if (names.states[i].empty())
+      if (StringRef symbol = outputSymbols.lookup(index); !symbol.empty())
+        names.states[i] = claim(symbol, model.nodes[index].id);
   for (auto [i, index] : llvm::enumerate(model.inputs))
     if (names.inputs[i].empty())
       names.inputs[i] = claim("input_" + std::to_string(model.nodes[index].id),
