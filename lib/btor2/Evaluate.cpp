@@ -158,7 +158,7 @@ APInt orvane::btor2::evaluate(const Node &node, ArrayRef<APInt> args) {
     return rotate(a(), b(), false);
   case Kind::Uaddo: {
     unsigned n = a().getBitWidth();
-    return bit((a().zext(n + 1) + b().zext(n + 1)).isIntN(n) == false);
+    return bit(!(a().zext(n + 1) + b().zext(n + 1)).isIntN(n));
   }
   case Kind::Usubo:
     return bit(a().ult(b()));

@@ -23,7 +23,6 @@ namespace {
 
 /// How a line's operator reads its operands.
 enum class Shape : uint8_t {
-  SortDecl, // sort bitvec W | sort array I E
   Declare,  // input/state SORT
   Bind,     // init/next SORT STATE VALUE
   Literal,  // const/constd/consth SORT TEXT
@@ -141,8 +140,6 @@ public:
       if (failed(parseLine(line, lineNo)))
         return failure();
     }
-    if (failed(finish()))
-      return failure();
     return std::move(model);
   }
 
@@ -481,8 +478,6 @@ private:
     StringRef word = opToken.text;
     Token a, b, c;
     switch (info.shape) {
-    case Shape::SortDecl:
-      llvm_unreachable("sorts are parsed apart");
     case Shape::Declare: {
       FailureOr<unsigned> width = sort();
       if (failed(width))
@@ -664,11 +659,6 @@ private:
         return failure();
       return success();
     }
-  }
-
-  LogicalResult finish() {
-    // The format has no end marker: an empty model is a file without lines.
-    return success();
   }
 };
 

@@ -309,23 +309,25 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
   std::optional<StringRef> redirects[] = {StringRef(""), StringRef(log),
                                           StringRef(log)};
   std::string runError;
-  bool timedOut = false;
+  bool failedToRun = false;
   int status = llvm::sys::ExecuteAndWait(
       program, {program, "-q", "-s", script}, std::nullopt, redirects,
-      options.timeoutSeconds, 0, &runError, nullptr, nullptr);
+      options.timeoutSeconds, 0, &runError, &failedToRun);
   auto logText = llvm::MemoryBuffer::getFile(log);
   std::string logLine =
       logText ? yosysError((*logText)->getBuffer()) : "no output";
-  timedOut = status == -2 && runError.find("timed out") != std::string::npos;
+  if (failedToRun) {
+    error = "cannot run Yosys: " + runError;
+    return failure();
+  }
+  if (status == -2 && options.timeoutSeconds &&
+      StringRef(runError).contains("timed out")) {
+    error = "Yosys did not finish within " +
+            std::to_string(options.timeoutSeconds) + " s";
+    return failure();
+  }
   if (status != 0) {
-    if (timedOut || (status < 0 && options.timeoutSeconds &&
-                     runError.find("time") != std::string::npos))
-      error = "Yosys did not finish within " +
-              std::to_string(options.timeoutSeconds) + " s";
-    else if (status < 0)
-      error = "cannot run Yosys: " + runError;
-    else
-      error = "Yosys failed: " + logLine;
+    error = "Yosys failed: " + logLine;
     return failure();
   }
   auto jsonText = llvm::MemoryBuffer::getFile(json);
