@@ -18,7 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 shift || true
 build=${ORVANE_FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${ORVANE_FUZZ_TARGETS:-text bytecode check}
+targets=${ORVANE_FUZZ_TARGETS:-text bytecode check btor2}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
 
@@ -50,13 +50,15 @@ executions=0
 # fault in MLIR does not end the session; the findings are sorted below.
 for t in $targets; do
   mkdir -p "$build/corpus/$t"
-  # The checker takes text, like the text target.
+  # The checker takes text, like the text target; BTOR2 has words of its own.
   seeds=$t
   [ "$t" = check ] && seeds=text
+  dict=$root/fuzz/verif.dict
+  [ "$t" = btor2 ] && dict=$root/fuzz/btor2.dict
   echo "== fuzzing $t for ${seconds}s"
   log="$build/fuzz-$t.log"
   "$build/bin/orvane-fuzz-$t" "$build/corpus/$t" "$build/seeds/$seeds" \
-    -dict="$root/fuzz/verif.dict" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
+    -dict="$dict" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
     -fork="${ORVANE_FUZZ_FORKS:-1}" -ignore_crashes=1 \
     -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" "$@" >"$log" 2>&1 &

@@ -5,9 +5,11 @@
 // them in file order as text or JSON, with a waveform per failure.
 //
 //===----------------------------------------------------------------------===//
+#include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
 #include "hw/HWDialect.h"
+#include "hw/HWOps.h"
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
@@ -86,6 +88,111 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+cl::opt<std::string> top("top", cl::desc("The top module of a Verilog design"),
+                         cl::value_desc("name"), cl::cat(category));
+cl::opt<std::string>
+    witnessFile("witness",
+                cl::desc("Write a failure of a BTOR2 model or Verilog design "
+                         "as a witness of the competition's format"),
+                cl::value_desc("file"), cl::cat(category));
+
+//===----------------------------------------------------------------------===//
+// BTOR2 models and Verilog designs
+//===----------------------------------------------------------------------===//
+
+/// A design read from a BTOR2 model, directly or through Yosys.
+struct ModelInput {
+  orvane::btor2::Model model;
+  orvane::btor2::PortNames names;
+  std::string module;
+};
+
+enum class InputKind { IR, BTOR2, Verilog };
+
+InputKind inputKind(StringRef path) {
+  StringRef ext = llvm::sys::path::extension(path);
+  if (ext == ".btor2" || ext == ".btor")
+    return InputKind::BTOR2;
+  if (ext == ".sv" || ext == ".v")
+    return InputKind::Verilog;
+  return InputKind::IR;
+}
+
+/// Reads a model, or runs Yosys on a Verilog design for one, into a design
+/// named after the file (or the top module).
+OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
+                                MLIRContext &context,
+                                llvm::SourceMgr &sourceMgr, ModelInput &input) {
+  std::unique_ptr<llvm::MemoryBuffer> buffer;
+  std::string name;
+  if (kind == InputKind::Verilog) {
+    orvane::btor2::YosysOptions yosys;
+    yosys.top = top;
+    std::string error;
+    FailureOr<std::string> text =
+        orvane::btor2::verilogToBTOR2(path, yosys, error);
+    if (failed(text)) {
+      llvm::errs() << path << ": error: " << error << "\n";
+      return {};
+    }
+    buffer = llvm::MemoryBuffer::getMemBufferCopy(*text, path.str() + ".btor2");
+    name = top;
+  } else {
+    auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
+    if (std::error_code error = file.getError()) {
+      llvm::errs() << path
+                   << ": error: cannot read the file: " << error.message()
+                   << "\n";
+      return {};
+    }
+    buffer = std::move(*file);
+  }
+  StringRef text = buffer->getBuffer();
+  std::string fileName = buffer->getBufferIdentifier().str();
+  sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
+  FailureOr<orvane::btor2::Model> model =
+      orvane::btor2::parseModel(text, fileName, &context);
+  if (failed(model))
+    return {};
+  input.model = std::move(*model);
+  orvane::btor2::ImportOptions importOptions;
+  importOptions.name = name;
+  OwningOpRef<ModuleOp> module = orvane::btor2::buildDesign(
+      input.model, &context, importOptions, &input.names);
+  if (!module || failed(mlir::verify(*module)))
+    return {};
+  module->walk([&](orvane::hw::HWModuleOp design) {
+    input.module = design.getSymName().str();
+  });
+  return module;
+}
+
+/// Writes the failure of the model's design as a witness.
+bool writeWitnessFile(StringRef path, const ModelInput &input,
+                      const Result &result) {
+  std::string error;
+  FailureOr<orvane::btor2::Witness> witness =
+      orvane::btor2::witnessFromTrace(input.model, input.names, result, error);
+  if (failed(witness)) {
+    llvm::errs() << "orvane-check: error: cannot write the witness: " << error
+                 << "\n";
+    return false;
+  }
+  std::error_code ec;
+  llvm::raw_fd_ostream os(path, ec, llvm::sys::fs::OF_Text);
+  if (!ec) {
+    orvane::btor2::writeWitness(os, input.model, *witness);
+    os.close();
+    ec = os.error();
+  }
+  if (ec) {
+    llvm::errs() << path
+                 << ": error: cannot write the witness: " << ec.message()
+                 << "\n";
+    return false;
+  }
+  return true;
+}
 
 //===----------------------------------------------------------------------===//
 // Input
@@ -459,8 +566,15 @@ static int checkMain(int argc, char **argv) {
   options.module = moduleName;
   options.depth = depth;
   options.solverCommand = solver;
-  if (depth.getNumOccurrences() && moduleName.empty())
+  InputKind kind = inputKind(inputFile);
+  if (depth.getNumOccurrences() && moduleName.empty() && kind == InputKind::IR)
     return fail("--depth applies to a design: give --module too");
+  if (top.getNumOccurrences() && kind != InputKind::Verilog)
+    return fail("--top applies to a Verilog design (.sv, .v)");
+  if (!witnessFile.empty() && kind == InputKind::IR)
+    return fail("--witness applies to a BTOR2 model or a Verilog design");
+  if (!moduleName.empty() && kind != InputKind::IR)
+    return fail("a BTOR2 model or Verilog design is one design: no --module");
   if (depth == 0)
     return fail("--depth must be at least 1");
   // A week is more than any one problem gets; beyond, deadlines would not
@@ -496,12 +610,17 @@ static int checkMain(int argc, char **argv) {
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context);
   std::optional<SourceNames> names;
+  ModelInput modelInput;
   OwningOpRef<ModuleOp> module =
-      readInput(inputFile, context, sourceMgr, names);
+      kind == InputKind::IR
+          ? readInput(inputFile, context, sourceMgr, names)
+          : readModel(inputFile, kind, context, sourceMgr, modelInput);
   if (!module)
     return kExitUndecided;
   if (names)
     options.valueName = *names;
+  if (kind != InputKind::IR)
+    options.module = modelInput.module;
 
   FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
   if (failed(all))
@@ -559,6 +678,8 @@ static int checkMain(int argc, char **argv) {
     if (!vcdDir.empty() && result.status == Status::Fail)
       writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
                                    problem, result.counterexample);
+    if (!witnessFile.empty() && result.status == Status::Fail)
+      writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
   }
 
   unsigned passed = counts[static_cast<int>(Status::Pass)];

@@ -1,18 +1,32 @@
 //===- orvane-translate.cpp - Translations out of the verif dialect -------===//
 //
-// `mlir-translate` with the SystemVerilog export, plus `--run-simulation`,
-// which exports a file, builds each simulation harness with Verilator and
-// runs it.
+// `mlir-translate` with the SystemVerilog export, BTOR2 in and out, plus
+// `--run-simulation`, which exports a file, builds each simulation harness
+// with Verilator and runs it.
 //
 //===----------------------------------------------------------------------===//
+#include "btor2/BTOR2.h"
+#include "check/SourceNames.h"
 #include "export/ExportVerilog.h"
+#include "hw/HWDialect.h"
 #include "input/UntrustedInput.h"
+#include "ltl/LTLDialect.h"
+#include "seq/SeqDialect.h"
+#include "verif/VerifDialect.h"
 
+#include "mlir/AsmParser/AsmParser.h"
+#include "mlir/AsmParser/AsmParserState.h"
+#include "mlir/Bytecode/BytecodeReader.h"
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/DialectRegistry.h"
 #include "mlir/IR/MLIRContext.h"
+#include "mlir/IR/Verifier.h"
+#include "mlir/Parser/Parser.h"
 #include "mlir/Support/FileUtilities.h"
 #include "mlir/Tools/mlir-translate/MlirTranslateMain.h"
+#include "mlir/Tools/mlir-translate/Translation.h"
 #include "llvm/ADT/ScopeExit.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/FileSystem.h"
@@ -198,6 +212,79 @@ int runSimulations(SimulationOptions &options) {
   return failed ? 1 : 0;
 }
 
+//===----------------------------------------------------------------------===//
+// BTOR2
+//===----------------------------------------------------------------------===//
+
+llvm::cl::opt<std::string>
+    btor2Name("name",
+              llvm::cl::desc("The module that --import-btor2 writes (default: "
+                             "the file's name)"),
+              llvm::cl::value_desc("name"));
+
+/// Reads the design to write as BTOR2, keeping the SSA names of text, which
+/// name its inputs and registers there.
+LogicalResult exportBTOR2(llvm::SourceMgr &sourceMgr, raw_ostream &os,
+                          MLIRContext *context) {
+  DialectRegistry registry;
+  registry.insert<arith::ArithDialect, func::FuncDialect,
+                  orvane::verif::VerifDialect, orvane::hw::HWDialect,
+                  orvane::seq::SeqDialect, orvane::ltl::LTLDialect>();
+  context->appendDialectRegistry(registry);
+  const llvm::MemoryBuffer &input =
+      *sourceMgr.getMemoryBuffer(sourceMgr.getMainFileID());
+  orvane::btor2::ExportOptions options;
+  if (mlir::isBytecode(input.getMemBufferRef())) {
+    OwningOpRef<ModuleOp> module =
+        orvane::readUntrustedFile(sourceMgr, *context);
+    return success(module &&
+                   succeeded(orvane::btor2::exportBTOR2(*module, os, options)));
+  }
+  if (failed(orvane::checkTextNesting(sourceMgr, sourceMgr.getMainFileID(),
+                                      *context)))
+    return failure();
+  Block block;
+  AsmParserState state;
+  ParserConfig config(context);
+  if (failed(parseAsmSourceFile(sourceMgr, &block, config, &state)))
+    return failure();
+  OwningOpRef<ModuleOp> module =
+      mlir::detail::constructContainerOpForParserIfNecessary<ModuleOp>(
+          &block, context,
+          FileLineColLoc::get(context, input.getBufferIdentifier(), 0, 0));
+  if (!module || failed(mlir::verify(*module)))
+    return failure();
+  orvane::check::SourceNames names(state);
+  options.valueName = [&](Value value) { return names(value); };
+  return orvane::btor2::exportBTOR2(*module, os, options);
+}
+
+void registerBTOR2Translations() {
+  static TranslateRegistration importBTOR2(
+      "import-btor2", "read a BTOR2 model as a design",
+      [](const std::shared_ptr<llvm::SourceMgr> &sourceMgr, raw_ostream &os,
+         MLIRContext *context) -> LogicalResult {
+        const llvm::MemoryBuffer &input =
+            *sourceMgr->getMemoryBuffer(sourceMgr->getMainFileID());
+        orvane::btor2::ImportOptions options;
+        options.name = btor2Name;
+        OwningOpRef<ModuleOp> module = orvane::btor2::importBTOR2(
+            input.getBuffer(), input.getBufferIdentifier(), context, options);
+        if (!module || failed(mlir::verify(*module)))
+          return failure();
+        // The symbols name the values; `--mlir-print-debuginfo` adds the
+        // line of each operation.
+        module->print(os, OpPrintingFlags().printNameLocAsPrefix());
+        return success();
+      });
+  static TranslateRegistration exportBTOR2Registration(
+      "export-btor2", "write a design as a BTOR2 model",
+      [](const std::shared_ptr<llvm::SourceMgr> &sourceMgr, raw_ostream &os,
+         MLIRContext *context) {
+        return exportBTOR2(*sourceMgr, os, context);
+      });
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -216,6 +303,7 @@ int main(int argc, char **argv) {
     return status;
   }
   orvane::exporter::registerExportVerilogTranslation();
+  registerBTOR2Translations();
   // Reading, exporting and printing recurse per level of nesting; the
   // reader's nesting limit fits this stack.
   LogicalResult result = failure();

@@ -1,0 +1,746 @@
+//===- Parser.cpp - BTOR2 text into a model -------------------------------===//
+//
+// One pass over the lines: each is split into tokens, its operator looked
+// up, its operands resolved against the ids defined so far and its sorts
+// checked, so that the work per line is bounded by the line's length.
+//
+//===----------------------------------------------------------------------===//
+#include "btor2/BTOR2.h"
+#include "tosmt/Circuit.h"
+
+#include "mlir/IR/Diagnostics.h"
+#include "mlir/IR/Location.h"
+#include "mlir/IR/MLIRContext.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/ADT/StringSwitch.h"
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::btor2;
+
+namespace {
+
+/// How a line's operator reads its operands.
+enum class Shape : uint8_t {
+  Declare,  // input/state SORT
+  Bind,     // init/next SORT STATE VALUE
+  Literal,  // const/constd/consth SORT TEXT
+  Fixed,    // zero/one/ones SORT
+  Unary,    // SORT A
+  Extend,   // SORT A W
+  Slice,    // SORT A U L
+  Binary,   // SORT A B
+  Ternary,  // SORT C A B
+  Property, // output/bad/constraint NODE
+};
+
+struct OpInfo {
+  Kind kind;
+  Shape shape;
+  /// For Literal: the base (2, 10, 16); for Fixed: 0 zero, 1 one, 2 ones.
+  unsigned variant = 0;
+};
+
+std::optional<OpInfo> lookup(StringRef word) {
+  using K = Kind;
+  using S = Shape;
+  return llvm::StringSwitch<std::optional<OpInfo>>(word)
+      .Case("input", OpInfo{K::Input, S::Declare})
+      .Case("state", OpInfo{K::State, S::Declare})
+      .Case("init", OpInfo{K::Init, S::Bind})
+      .Case("next", OpInfo{K::Next, S::Bind})
+      .Case("const", OpInfo{K::Const, S::Literal, 2})
+      .Case("constd", OpInfo{K::Const, S::Literal, 10})
+      .Case("consth", OpInfo{K::Const, S::Literal, 16})
+      .Case("zero", OpInfo{K::Const, S::Fixed, 0})
+      .Case("one", OpInfo{K::Const, S::Fixed, 1})
+      .Case("ones", OpInfo{K::Const, S::Fixed, 2})
+      .Case("not", OpInfo{K::Not, S::Unary})
+      .Case("inc", OpInfo{K::Inc, S::Unary})
+      .Case("dec", OpInfo{K::Dec, S::Unary})
+      .Case("neg", OpInfo{K::Neg, S::Unary})
+      .Case("redand", OpInfo{K::RedAnd, S::Unary})
+      .Case("redor", OpInfo{K::RedOr, S::Unary})
+      .Case("redxor", OpInfo{K::RedXor, S::Unary})
+      .Case("sext", OpInfo{K::Sext, S::Extend})
+      .Case("uext", OpInfo{K::Uext, S::Extend})
+      .Case("slice", OpInfo{K::Slice, S::Slice})
+      .Case("and", OpInfo{K::And, S::Binary})
+      .Case("nand", OpInfo{K::Nand, S::Binary})
+      .Case("nor", OpInfo{K::Nor, S::Binary})
+      .Case("or", OpInfo{K::Or, S::Binary})
+      .Case("xnor", OpInfo{K::Xnor, S::Binary})
+      .Case("xor", OpInfo{K::Xor, S::Binary})
+      .Case("iff", OpInfo{K::Iff, S::Binary})
+      .Case("implies", OpInfo{K::Implies, S::Binary})
+      .Case("eq", OpInfo{K::Eq, S::Binary})
+      .Case("neq", OpInfo{K::Neq, S::Binary})
+      .Case("ugt", OpInfo{K::Ugt, S::Binary})
+      .Case("ugte", OpInfo{K::Ugte, S::Binary})
+      .Case("ult", OpInfo{K::Ult, S::Binary})
+      .Case("ulte", OpInfo{K::Ulte, S::Binary})
+      .Case("sgt", OpInfo{K::Sgt, S::Binary})
+      .Case("sgte", OpInfo{K::Sgte, S::Binary})
+      .Case("slt", OpInfo{K::Slt, S::Binary})
+      .Case("slte", OpInfo{K::Slte, S::Binary})
+      .Case("add", OpInfo{K::Add, S::Binary})
+      .Case("sub", OpInfo{K::Sub, S::Binary})
+      .Case("mul", OpInfo{K::Mul, S::Binary})
+      .Case("udiv", OpInfo{K::Udiv, S::Binary})
+      .Case("urem", OpInfo{K::Urem, S::Binary})
+      .Case("sdiv", OpInfo{K::Sdiv, S::Binary})
+      .Case("srem", OpInfo{K::Srem, S::Binary})
+      .Case("smod", OpInfo{K::Smod, S::Binary})
+      .Case("sll", OpInfo{K::Sll, S::Binary})
+      .Case("srl", OpInfo{K::Srl, S::Binary})
+      .Case("sra", OpInfo{K::Sra, S::Binary})
+      .Case("rol", OpInfo{K::Rol, S::Binary})
+      .Case("ror", OpInfo{K::Ror, S::Binary})
+      .Case("uaddo", OpInfo{K::Uaddo, S::Binary})
+      .Case("usubo", OpInfo{K::Usubo, S::Binary})
+      .Case("umulo", OpInfo{K::Umulo, S::Binary})
+      .Case("saddo", OpInfo{K::Saddo, S::Binary})
+      .Case("ssubo", OpInfo{K::Ssubo, S::Binary})
+      .Case("smulo", OpInfo{K::Smulo, S::Binary})
+      .Case("sdivo", OpInfo{K::Sdivo, S::Binary})
+      .Case("concat", OpInfo{K::Concat, S::Binary})
+      .Case("ite", OpInfo{K::Ite, S::Ternary})
+      .Case("output", OpInfo{K::Output, S::Property})
+      .Case("bad", OpInfo{K::Bad, S::Property})
+      .Case("constraint", OpInfo{K::Constraint, S::Property})
+      .Default(std::nullopt);
+}
+
+struct Token {
+  StringRef text;
+  unsigned column;
+};
+
+/// What an id stands for.
+struct Definition {
+  enum { Sort, Value, Other } what;
+  /// The width of a sort, or the node index of a value.
+  unsigned index;
+};
+
+class Parser {
+public:
+  Parser(StringRef fileName, MLIRContext *context)
+      : fileName(fileName), context(context) {
+    model.fileName = fileName.str();
+  }
+
+  FailureOr<Model> parse(StringRef text) {
+    unsigned lineNo = 0;
+    while (!text.empty()) {
+      auto [line, rest] = text.split('\n');
+      text = rest;
+      ++lineNo;
+      if (failed(parseLine(line, lineNo)))
+        return failure();
+    }
+    return std::move(model);
+  }
+
+private:
+  StringRef fileName;
+  MLIRContext *context;
+  Model model;
+  llvm::DenseMap<uint64_t, Definition> ids;
+  /// Per node, its position in `model.states` when it is a state.
+  llvm::DenseMap<unsigned, unsigned> statePosition;
+  unsigned lineNo = 0;
+  SmallVector<Token, 8> tokens;
+  size_t cursor = 0;
+
+  InFlightDiagnostic error(unsigned column) {
+    return emitError(FileLineColLoc::get(context, fileName, lineNo, column));
+  }
+  InFlightDiagnostic error(const Token &token) { return error(token.column); }
+  unsigned endColumn() const {
+    return tokens.empty() ? 1
+                          : tokens.back().column + tokens.back().text.size();
+  }
+
+  void tokenize(StringRef line) {
+    tokens.clear();
+    cursor = 0;
+    size_t comment = line.find(';');
+    if (comment != StringRef::npos)
+      line = line.take_front(comment);
+    size_t pos = 0;
+    while (true) {
+      while (pos < line.size() && llvm::isSpace(line[pos]))
+        ++pos;
+      if (pos >= line.size())
+        break;
+      size_t start = pos;
+      while (pos < line.size() && !llvm::isSpace(line[pos]))
+        ++pos;
+      tokens.push_back({line.slice(start, pos), unsigned(start + 1)});
+    }
+  }
+
+  /// The next token, or an error naming what was expected.
+  FailureOr<Token> next(StringRef what) {
+    if (cursor < tokens.size())
+      return tokens[cursor++];
+    error(endColumn()) << "expected " << what;
+    return failure();
+  }
+
+  FailureOr<uint64_t> number(StringRef what, bool allowZero = true) {
+    FailureOr<Token> token = next(what);
+    if (failed(token))
+      return failure();
+    uint64_t value;
+    if (token->text.getAsInteger(10, value) ||
+        !llvm::all_of(token->text, llvm::isDigit) || (!allowZero && !value)) {
+      error(*token) << "expected " << what << ", found '" << token->text << "'";
+      return failure();
+    }
+    return value;
+  }
+
+  /// A sort id: its width.
+  FailureOr<unsigned> sort() {
+    FailureOr<Token> token = next("a sort id");
+    if (failed(token))
+      return failure();
+    uint64_t id;
+    if (token->text.getAsInteger(10, id) ||
+        !llvm::all_of(token->text, llvm::isDigit) || !id) {
+      error(*token) << "expected a sort id, found '" << token->text << "'";
+      return failure();
+    }
+    auto it = ids.find(id);
+    if (it == ids.end()) {
+      error(*token) << "sort " << id << " is used before it is defined";
+      return failure();
+    }
+    if (it->second.what != Definition::Sort) {
+      error(*token) << "id " << id << " is not a sort";
+      return failure();
+    }
+    return it->second.index;
+  }
+
+  /// A node reference, `-ID` for the bit-wise not of one.
+  FailureOr<Ref> operand(Token &where, bool allowNegated = true) {
+    FailureOr<Token> token = next("an operand id");
+    if (failed(token))
+      return failure();
+    where = *token;
+    StringRef text = token->text;
+    bool negated = text.consume_front("-");
+    uint64_t id;
+    if (text.getAsInteger(10, id) || !llvm::all_of(text, llvm::isDigit) ||
+        !id) {
+      error(*token) << "expected an operand id, found '" << token->text << "'";
+      return failure();
+    }
+    if (negated && !allowNegated) {
+      error(*token) << "a state operand cannot be negated";
+      return failure();
+    }
+    auto it = ids.find(id);
+    if (it == ids.end()) {
+      error(*token) << "id " << id << " is used before it is defined";
+      return failure();
+    }
+    if (it->second.what != Definition::Value) {
+      error(*token) << "id " << id
+                    << (it->second.what == Definition::Sort
+                            ? " is a sort, not a value"
+                            : " is not a value");
+      return failure();
+    }
+    return Ref{it->second.index, negated};
+  }
+
+  unsigned widthOf(Ref ref) const { return model.nodes[ref.node].width; }
+
+  LogicalResult mismatch(const Token &token, const Twine &message) {
+    error(token) << "sort mismatch: " << message;
+    return failure();
+  }
+
+  LogicalResult parseLine(StringRef line, unsigned number) {
+    lineNo = number;
+    tokenize(line);
+    if (tokens.empty())
+      return success();
+    FailureOr<uint64_t> id = this->number("a positive id", false);
+    if (failed(id))
+      return failure();
+    Token idToken = tokens[0];
+    if (ids.count(*id)) {
+      error(idToken) << "id " << *id << " is defined twice";
+      return failure();
+    }
+    FailureOr<Token> opToken = next("an operator");
+    if (failed(opToken))
+      return failure();
+    StringRef word = opToken->text;
+    if (word == "sort")
+      return parseSort(*id);
+    if (word == "fair" || word == "justice") {
+      error(*opToken) << "liveness properties ('" << word
+                      << "') are not supported";
+      return failure();
+    }
+    if (word == "read" || word == "write") {
+      error(*opToken) << "array operator '" << word << "' is not supported";
+      return failure();
+    }
+    std::optional<OpInfo> info = lookup(word);
+    if (!info) {
+      error(*opToken) << "unknown operator '" << word << "'";
+      return failure();
+    }
+    Node node;
+    node.kind = info->kind;
+    node.id = *id;
+    node.line = lineNo;
+    node.column = idToken.column;
+    if (failed(parseOperands(*info, node, *opToken)) ||
+        failed(parseSymbol(node)))
+      return failure();
+    unsigned index = model.nodes.size();
+    bool isValue = info->shape != Shape::Bind && info->shape != Shape::Property;
+    ids[*id] = {isValue ? Definition::Value : Definition::Other, index};
+    switch (node.kind) {
+    case Kind::Input:
+      model.inputs.push_back(index);
+      break;
+    case Kind::State:
+      statePosition[index] = model.states.size();
+      model.states.push_back(index);
+      model.inits.emplace_back();
+      model.nexts.emplace_back();
+      model.initialValues.emplace_back();
+      break;
+    case Kind::Init:
+    case Kind::Next: {
+      unsigned position = statePosition.lookup(node.args[0].node);
+      auto &slot = node.kind == Kind::Init ? model.inits[position]
+                                           : model.nexts[position];
+      if (slot) {
+        error(idToken) << "state " << model.nodes[node.args[0].node].id
+                       << " has a second '" << word << "'";
+        return failure();
+      }
+      slot = index;
+      if (node.kind == Kind::Init) {
+        FailureOr<APInt> value = fold(node.args[1], idToken);
+        if (failed(value))
+          return failure();
+        model.initialValues[position] = *value;
+      }
+      break;
+    }
+    case Kind::Output:
+      model.outputs.push_back(index);
+      break;
+    case Kind::Bad:
+      model.bads.push_back(index);
+      break;
+    case Kind::Constraint:
+      model.constraints.push_back(index);
+      break;
+    default:
+      break;
+    }
+    model.nodes.push_back(std::move(node));
+    return success();
+  }
+
+  LogicalResult parseSort(uint64_t id) {
+    FailureOr<Token> kind = next("'bitvec' or 'array'");
+    if (failed(kind))
+      return failure();
+    if (kind->text == "array") {
+      error(*kind) << "array sorts are not supported";
+      return failure();
+    }
+    if (kind->text != "bitvec") {
+      error(*kind) << "expected 'bitvec' or 'array', found '" << kind->text
+                   << "'";
+      return failure();
+    }
+    Token where = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
+    FailureOr<uint64_t> width = number("a width", false);
+    if (failed(width))
+      return failure();
+    if (*width > tosmt::kMaxWidth) {
+      error(where) << "width " << *width << " is beyond the limit of "
+                   << tosmt::kMaxWidth << " bits";
+      return failure();
+    }
+    if (cursor < tokens.size()) {
+      // A sort may carry a symbol; it names nothing that traces show.
+      ++cursor;
+    }
+    if (cursor < tokens.size()) {
+      error(tokens[cursor]) << "unexpected '" << tokens[cursor].text << "'";
+      return failure();
+    }
+    ids[id] = {Definition::Sort, unsigned(*width)};
+    return success();
+  }
+
+  LogicalResult parseSymbol(Node &node) {
+    if (cursor < tokens.size())
+      node.symbol = tokens[cursor++].text.str();
+    if (cursor < tokens.size()) {
+      error(tokens[cursor])
+          << "unexpected '" << tokens[cursor].text << "' after the symbol";
+      return failure();
+    }
+    return success();
+  }
+
+  /// A literal of `width` bits in `base`, checked against the ranges the
+  /// format allows.
+  LogicalResult literal(Node &node, unsigned base) {
+    FailureOr<Token> token = next("a constant");
+    if (failed(token))
+      return failure();
+    StringRef text = token->text;
+    unsigned width = node.width;
+    auto bad = [&](const Twine &why) {
+      error(*token) << "constant '" << token->text << "' " << why;
+      return failure();
+    };
+    if (base == 2) {
+      if (text.size() != width ||
+          !llvm::all_of(text, [](char c) { return c == '0' || c == '1'; }))
+        return bad("must have exactly " + Twine(width) + " binary digits");
+      node.value = APInt(width, text, 2);
+      return success();
+    }
+    bool negative = base == 10 && text.consume_front("-");
+    if (text.empty() ||
+        !llvm::all_of(text, base == 10 ? llvm::isDigit : llvm::isHexDigit))
+      return bad(base == 10 ? "is not a decimal number"
+                            : "is not a hexadecimal number");
+    // Digits beyond what the width can need are out of range anyway; the
+    // rest are read at a width that holds them.
+    text = text.ltrim('0');
+    if (text.size() > width / (base == 10 ? 3 : 4) + 2)
+      return bad("does not fit in " + Twine(width) + " bits");
+    APInt value =
+        text.empty() ? APInt(1, 0) : APInt(text.size() * 4 + 2, text, base);
+    unsigned active = value.getActiveBits();
+    // Negative: -2^(W-1) .. -1; otherwise below 2^W.
+    if (active > width || (negative && active == width && !value.isPowerOf2()))
+      return bad("does not fit in " + Twine(width) + " bits");
+    APInt magnitude = value.zextOrTrunc(width);
+    node.value = negative ? -magnitude : magnitude;
+    return success();
+  }
+
+  /// The value of a reference to constants only.
+  FailureOr<APInt> fold(Ref ref, const Token &where) {
+    // Operands come before their users: a walk in index order from the
+    // root's first reachable node would do, but inits are small, so a
+    // depth-first walk with an explicit stack is enough.
+    llvm::DenseMap<unsigned, APInt> values;
+    SmallVector<std::pair<unsigned, unsigned>> stack = {{ref.node, 0}};
+    while (!stack.empty()) {
+      auto &[index, nextArg] = stack.back();
+      const Node &node = model.nodes[index];
+      if (node.kind == Kind::Input || node.kind == Kind::State) {
+        error(where) << "the initial value is not a constant (it reads "
+                     << (node.kind == Kind::Input ? "input " : "state ")
+                     << node.id << ")";
+        return failure();
+      }
+      if (nextArg < node.args.size()) {
+        unsigned arg = node.args[nextArg++].node;
+        if (!values.count(arg))
+          stack.push_back({arg, 0});
+        continue;
+      }
+      SmallVector<APInt, 3> args;
+      for (Ref a : node.args)
+        args.push_back(a.negated ? ~values[a.node] : values[a.node]);
+      values[index] = evaluate(node, args);
+      stack.pop_back();
+    }
+    APInt value = values[ref.node];
+    return ref.negated ? ~value : value;
+  }
+
+  LogicalResult parseOperands(const OpInfo &info, Node &node,
+                              const Token &opToken) {
+    StringRef word = opToken.text;
+    Token a, b, c;
+    switch (info.shape) {
+    case Shape::Declare: {
+      FailureOr<unsigned> width = sort();
+      if (failed(width))
+        return failure();
+      node.width = *width;
+      return success();
+    }
+    case Shape::Bind: {
+      FailureOr<unsigned> width = sort();
+      if (failed(width))
+        return failure();
+      FailureOr<Ref> state = operand(a, /*allowNegated=*/false);
+      if (failed(state))
+        return failure();
+      if (model.nodes[state->node].kind != Kind::State) {
+        error(a) << "'" << word << "' takes a state, id "
+                 << model.nodes[state->node].id << " is not one";
+        return failure();
+      }
+      FailureOr<Ref> value = operand(b);
+      if (failed(value))
+        return failure();
+      node.width = *width;
+      node.args = {*state, *value};
+      if (widthOf(*state) != *width)
+        return mismatch(a, "the state has " + Twine(widthOf(*state)) +
+                               " bits, the sort " + Twine(*width));
+      if (widthOf(*value) != *width)
+        return mismatch(b, "the value has " + Twine(widthOf(*value)) +
+                               " bits, the state " + Twine(*width));
+      return success();
+    }
+    case Shape::Literal:
+    case Shape::Fixed: {
+      FailureOr<unsigned> width = sort();
+      if (failed(width))
+        return failure();
+      node.width = *width;
+      if (info.shape == Shape::Literal)
+        return literal(node, info.variant);
+      node.value = info.variant == 0   ? APInt::getZero(*width)
+                   : info.variant == 1 ? APInt(*width, 1)
+                                       : APInt::getAllOnes(*width);
+      return success();
+    }
+    case Shape::Property: {
+      FailureOr<Ref> value = operand(a);
+      if (failed(value))
+        return failure();
+      node.args = {*value};
+      node.width = widthOf(*value);
+      if (node.kind != Kind::Output && node.width != 1)
+        return mismatch(a, "'" + word + "' takes a 1-bit value, this one has " +
+                               Twine(node.width) + " bits");
+      return success();
+    }
+    default:
+      break;
+    }
+
+    FailureOr<unsigned> width = sort();
+    if (failed(width))
+      return failure();
+    node.width = *width;
+    unsigned numArgs = info.shape == Shape::Binary    ? 2
+                       : info.shape == Shape::Ternary ? 3
+                                                      : 1;
+    Token *where[] = {&a, &b, &c};
+    for (unsigned i = 0; i < numArgs; ++i) {
+      FailureOr<Ref> arg = operand(*where[i]);
+      if (failed(arg))
+        return failure();
+      node.args.push_back(*arg);
+    }
+    unsigned w = node.width;
+    unsigned wa = widthOf(node.args[0]);
+    auto same = [&](const Token &token, unsigned have, unsigned want,
+                    StringRef what) {
+      if (have == want)
+        return success();
+      return mismatch(token, "'" + word + "' takes " + what + " of " +
+                                 Twine(want) + (want == 1 ? " bit" : " bits") +
+                                 ", this one has " + Twine(have));
+    };
+    switch (info.shape) {
+    case Shape::Extend: {
+      FailureOr<uint64_t> added = number("the number of bits added");
+      if (failed(added))
+        return failure();
+      if (wa + *added != w)
+        return mismatch(opToken, "'" + word + "' of " + Twine(wa) +
+                                     " bits by " + Twine(*added) +
+                                     " does not give the sort's " + Twine(w) +
+                                     " bits");
+      node.upper = *added;
+      return success();
+    }
+    case Shape::Slice: {
+      Token upperToken = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
+      FailureOr<uint64_t> upper = number("the upper bit");
+      if (failed(upper))
+        return failure();
+      FailureOr<uint64_t> lower = number("the lower bit");
+      if (failed(lower))
+        return failure();
+      if (*upper >= wa || *lower > *upper) {
+        error(upperToken) << "slice " << *upper << " " << *lower
+                          << " is not within the operand's " << wa << " bits";
+        return failure();
+      }
+      if (*upper - *lower + 1 != w)
+        return mismatch(opToken, "slice " + Twine(*upper) + " " +
+                                     Twine(*lower) + " has " +
+                                     Twine(*upper - *lower + 1) +
+                                     " bits, the sort " + Twine(w));
+      node.upper = *upper;
+      node.lower = *lower;
+      return success();
+    }
+    case Shape::Unary:
+      switch (node.kind) {
+      case Kind::RedAnd:
+      case Kind::RedOr:
+      case Kind::RedXor:
+        return same(opToken, w, 1, "a sort");
+      default:
+        return same(a, wa, w, "an operand");
+      }
+    case Shape::Ternary:
+      if (failed(same(a, wa, 1, "a condition")) ||
+          failed(same(b, widthOf(node.args[1]), w, "operands")) ||
+          failed(same(c, widthOf(node.args[2]), w, "operands")))
+        return failure();
+      return success();
+    default:
+      break;
+    }
+    unsigned wb = widthOf(node.args[1]);
+    switch (node.kind) {
+    case Kind::Concat:
+      if (wa + wb != w)
+        return mismatch(opToken, "'concat' of " + Twine(wa) + " and " +
+                                     Twine(wb) +
+                                     " bits does not give the "
+                                     "sort's " +
+                                     Twine(w) + " bits");
+      return success();
+    case Kind::Iff:
+    case Kind::Implies:
+      if (failed(same(opToken, w, 1, "a sort")) ||
+          failed(same(a, wa, 1, "operands")) ||
+          failed(same(b, wb, 1, "operands")))
+        return failure();
+      return success();
+    case Kind::Eq:
+    case Kind::Neq:
+    case Kind::Ugt:
+    case Kind::Ugte:
+    case Kind::Ult:
+    case Kind::Ulte:
+    case Kind::Sgt:
+    case Kind::Sgte:
+    case Kind::Slt:
+    case Kind::Slte:
+    case Kind::Uaddo:
+    case Kind::Usubo:
+    case Kind::Umulo:
+    case Kind::Saddo:
+    case Kind::Ssubo:
+    case Kind::Smulo:
+    case Kind::Sdivo:
+      if (failed(same(opToken, w, 1, "a sort")) ||
+          failed(same(b, wb, wa, "operands")))
+        return failure();
+      return success();
+    default:
+      if (failed(same(a, wa, w, "operands")) ||
+          failed(same(b, wb, w, "operands")))
+        return failure();
+      return success();
+    }
+  }
+};
+
+} // namespace
+
+StringRef btor2::keyword(Kind kind) {
+  switch (kind) {
+#define CASE(K, word)                                                          \
+  case Kind::K:                                                                \
+    return word;
+    CASE(Input, "input")
+    CASE(State, "state")
+    CASE(Init, "init")
+    CASE(Next, "next")
+    CASE(Const, "const")
+    CASE(Not, "not")
+    CASE(Inc, "inc")
+    CASE(Dec, "dec")
+    CASE(Neg, "neg")
+    CASE(RedAnd, "redand")
+    CASE(RedOr, "redor")
+    CASE(RedXor, "redxor")
+    CASE(Sext, "sext")
+    CASE(Uext, "uext")
+    CASE(Slice, "slice")
+    CASE(And, "and")
+    CASE(Nand, "nand")
+    CASE(Nor, "nor")
+    CASE(Or, "or")
+    CASE(Xnor, "xnor")
+    CASE(Xor, "xor")
+    CASE(Iff, "iff")
+    CASE(Implies, "implies")
+    CASE(Eq, "eq")
+    CASE(Neq, "neq")
+    CASE(Ugt, "ugt")
+    CASE(Ugte, "ugte")
+    CASE(Ult, "ult")
+    CASE(Ulte, "ulte")
+    CASE(Sgt, "sgt")
+    CASE(Sgte, "sgte")
+    CASE(Slt, "slt")
+    CASE(Slte, "slte")
+    CASE(Add, "add")
+    CASE(Sub, "sub")
+    CASE(Mul, "mul")
+    CASE(Udiv, "udiv")
+    CASE(Urem, "urem")
+    CASE(Sdiv, "sdiv")
+    CASE(Srem, "srem")
+    CASE(Smod, "smod")
+    CASE(Sll, "sll")
+    CASE(Srl, "srl")
+    CASE(Sra, "sra")
+    CASE(Rol, "rol")
+    CASE(Ror, "ror")
+    CASE(Uaddo, "uaddo")
+    CASE(Usubo, "usubo")
+    CASE(Umulo, "umulo")
+    CASE(Saddo, "saddo")
+    CASE(Ssubo, "ssubo")
+    CASE(Smulo, "smulo")
+    CASE(Sdivo, "sdivo")
+    CASE(Concat, "concat")
+    CASE(Ite, "ite")
+    CASE(Output, "output")
+    CASE(Bad, "bad")
+    CASE(Constraint, "constraint")
+#undef CASE
+  }
+  return "";
+}
+
+FailureOr<Model> btor2::parseModel(StringRef text, StringRef fileName,
+                                   MLIRContext *context,
+                                   const ParseLimits &limits) {
+  if (text.size() > limits.maxBytes) {
+    emitError(FileLineColLoc::get(context, fileName, 0, 0))
+        << "the file has " << text.size() << " bytes, more than the limit of "
+        << limits.maxBytes;
+    return failure();
+  }
+  Parser parser(fileName, context);
+  return parser.parse(text);
+}
