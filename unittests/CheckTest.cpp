@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  %zero = hw.constant 0 : i8\n"
                     "  %ok = arith.cmpi eq, %c, %zero : i8\n"
                     "  verif.assert %ok : i1\n"),
-             Status::Pass}),
+             Status::Proved}),
     [](const ::testing::TestParamInfo<Case> &info) {
       return std::string(info.param.name);
     });
