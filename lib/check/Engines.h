@@ -139,8 +139,10 @@ private:
 
 /// A proof engine of the portfolio.
 struct ProofEngine {
-  /// "kind", "pdr": the name `--engine` and the report use.
+  /// "kind", "pdr": the name `--engine`, certificates and progress use.
   llvm::StringRef name;
+  /// What the report calls it.
+  llvm::StringRef title;
   /// Which choices of `--engine` run it.
   bool (*selected)(EngineChoice choice);
   /// Why the engine cannot decide `seq`; empty when it can.

@@ -162,7 +162,8 @@ static bool kInductionSelected(EngineChoice choice) {
 
 llvm::ArrayRef<ProofEngine> engine::proofEngines() {
   static const ProofEngine engines[] = {
-      {"kind", kInductionSelected, kInductionUnsupported, runKInduction},
+      {"kind", "k-induction", kInductionSelected, kInductionUnsupported,
+       runKInduction},
   };
   return engines;
 }
@@ -195,7 +196,7 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     if (why.empty())
       chosen.push_back(&engine);
     else if (options.engine != EngineChoice::Auto)
-      result.note = engine.name.str() + " does not apply: " + why.c_str();
+      result.note = engine.title.str() + " does not apply: " + why;
   }
   bool withBMC = options.engine != EngineChoice::PDR;
   if (!withBMC && chosen.empty()) {
