@@ -672,7 +672,6 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
   }
 }
 
-
 // Random designs over 2-bit values, decided without a bound: every proof
 // must be of a design whose reachable states (enumerated through the
 // evaluator) never violate the assertion, and every failure a shortest one.
@@ -680,7 +679,7 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
 // proof too.
 TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
   std::mt19937 random(7);
-  const char *ops[] = {"addi", "subi", "muli", "andi", "ori",
+  const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
                        "xori", "shli", "shrui", "remui", "divui"};
   const char *predicates[] = {"eq", "ne", "ult", "ule", "ugt", "uge"};
   unsigned proved = 0, failed = 0;
@@ -933,8 +932,8 @@ TEST_F(CheckTest, InvariantCertificates) {
     std::string error, why;
     auto read = parseCertificates(altered, error);
     ASSERT_TRUE(succeeded(read)) << error;
-    LogicalResult checked = checkCertificate(
-        problems->front(), ringOptions(), (*read)[0].second, why);
+    LogicalResult checked = checkCertificate(problems->front(), ringOptions(),
+                                             (*read)[0].second, why);
     if (!*c.reason) {
       EXPECT_TRUE(succeeded(checked)) << why;
     } else {

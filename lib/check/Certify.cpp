@@ -35,8 +35,8 @@ namespace {
 class Script {
 public:
   Script(const Sequential &seq)
-      : seq(seq), circuit(seq.circuit),
-        builder(seq.step->getContext()), loc(builder.getUnknownLoc()) {
+      : seq(seq), circuit(seq.circuit), builder(seq.step->getContext()),
+        loc(builder.getUnknownLoc()) {
     module = ModuleOp::create(loc);
     builder.setInsertionPointToEnd(module->getBody());
     auto solver =
@@ -163,8 +163,7 @@ public:
 
   /// Decides the queries in a fresh Z3 context: empty when every one is
   /// unsatisfiable, else the name of the first that is not.
-  std::string decide(const Deadline &deadline, Race *race,
-                     bool &inconclusive) {
+  std::string decide(const Deadline &deadline, Race *race, bool &inconclusive) {
     std::string text;
     llvm::raw_string_ostream os(text);
     if (deadline.limited)
@@ -254,7 +253,8 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
     return "k is 0";
   for (const auto &clause : cert.clauses)
     for (const Certificate::Literal &lit : clause)
-      if (lit.reg >= numRegs || lit.bit >= circuit.ports[firstReg + lit.reg].width)
+      if (lit.reg >= numRegs ||
+          lit.bit >= circuit.ports[firstReg + lit.reg].width)
         return "a clause names a bit that is not in the design";
   return "";
 }
@@ -311,20 +311,19 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
   if (!cert.constants.empty()) {
     // Started at their values (checked above), they keep them.
     script.begin("claim that the constant registers keep their values");
-    SmallVector<Value> results =
-        script.step(script.symbolics(), freeState());
+    SmallVector<Value> results = script.step(script.symbolics(), freeState());
     Value changes = script.boolean(false);
     for (const auto &[r, value] : cert.constants)
-      changes = script.either(changes,
-                              script.differ(results[r], script.constant(value)));
+      changes = script.either(
+          changes, script.differ(results[r], script.constant(value)));
     script.end(changes);
   }
 
   if (cert.engine == "kind") {
     std::set<unsigned> path(cert.pathRegisters.begin(),
                             cert.pathRegisters.end());
-    bool partial = cert.simplePath &&
-                   path.size() + cert.constants.size() < numRegs;
+    bool partial =
+        cert.simplePath && path.size() + cert.constants.size() < numRegs;
     if (partial) {
       // Two states that agree on the path registers (and the constants)
       // take the same next values for them and give the same statement
@@ -335,7 +334,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       SmallVector<Value> a = freeState(), b;
       for (unsigned r = 0; r < numRegs; ++r)
         b.push_back(path.count(r) || fixed[r] ? a[r]
-                                               : script.declare(width(r)));
+                                              : script.declare(width(r)));
       SmallVector<Value> inputs = script.inputs();
       SmallVector<Value> resultsA = script.step(symbolics, a, inputs);
       SmallVector<Value> resultsB = script.step(symbolics, b, inputs);
@@ -353,17 +352,16 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     // Base: no violation at steps 0..k-1 from an initial state, each step
     // under the assumptions up to it.
     {
-      script.begin("base case (steps 0 to " + std::to_string(cert.k - 1) +
-                   ")");
+      script.begin("base case (steps 0 to " + std::to_string(cert.k - 1) + ")");
       SmallVector<Value> symbolics = script.symbolics();
       SmallVector<Value> regs = initialState();
       Value assumed = script.boolean(true), bad = script.boolean(false);
       for (unsigned j = 0; j < cert.k; ++j) {
         SmallVector<Value> results = script.step(symbolics, regs);
         assumed = script.both(assumed, script.assumptions(results));
-        bad = script.either(
-            bad, script.both(assumed, script.negate(script.property(
-                                          results, cert.cover))));
+        bad = script.either(bad,
+                            script.both(assumed, script.negate(script.property(
+                                                     results, cert.cover))));
         if (j + 1 < cert.k)
           regs = nextState(results, /*keepConstants=*/false);
       }
@@ -424,8 +422,8 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       SmallVector<Value> results = script.step(script.symbolics(), regs);
       script.require(invariant(regs));
       script.require(script.assumptions(results));
-      script.end(script.negate(
-          invariant(nextState(results, /*keepConstants=*/true))));
+      script.end(
+          script.negate(invariant(nextState(results, /*keepConstants=*/true))));
     }
     {
       script.begin("property under the invariant");
@@ -454,8 +452,7 @@ void check::printCertificate(llvm::raw_ostream &os, StringRef problemName,
   for (auto [r, name] : llvm::enumerate(cert.registerNames))
     os << "register r" << r << " " << name << "\n";
   for (const auto &[r, value] : cert.constants)
-    os << "constant r" << r << " " << llvm::toString(value, 10, false)
-       << "\n";
+    os << "constant r" << r << " " << llvm::toString(value, 10, false) << "\n";
   if (cert.engine == "kind") {
     os << "k " << cert.k << "\n";
     os << "simple-path " << (cert.simplePath ? "yes" : "no") << "\n";

@@ -76,8 +76,8 @@ private:
   std::vector<z3::expr> addStep(const std::vector<z3::expr> &registers,
                                 std::vector<z3::expr> &results);
   // Whether target `t` is k-inductive (nullopt: no answer).
-  std::optional<bool> closes(unsigned t, const z3::expr &violation,
-                             unsigned k, bool &simplePath);
+  std::optional<bool> closes(unsigned t, const z3::expr &violation, unsigned k,
+                             bool &simplePath);
   std::optional<z3::check_result> ask(const z3::expr_vector &assumptions);
   Certificate certificate(unsigned t, unsigned k, bool simplePath) const;
 
@@ -101,8 +101,9 @@ private:
 };
 } // namespace
 
-std::vector<z3::expr> KInduction::addStep(const std::vector<z3::expr> &registers,
-                                          std::vector<z3::expr> &results) {
+std::vector<z3::expr>
+KInduction::addStep(const std::vector<z3::expr> &registers,
+                    std::vector<z3::expr> &results) {
   z3::expr zero = ctx.bv_val(0, 1), one = ctx.bv_val(1, 1);
   std::vector<z3::expr> args;
   for (unsigned j = 0; j < circuit.numClocks; ++j)
@@ -123,9 +124,8 @@ std::vector<z3::expr> KInduction::addStep(const std::vector<z3::expr> &registers
   std::vector<z3::expr> properties;
   for (const Target &target : race.targets())
     properties.push_back(
-        target.cover
-            ? !(results[seq.layout.condition[*target.cover]] == one)
-            : assertionsHold);
+        target.cover ? !(results[seq.layout.condition[*target.cover]] == one)
+                     : assertionsHold);
   return properties;
 }
 
@@ -267,13 +267,12 @@ void KInduction::run() {
         if (inconclusive)
           return;
         if (!why.empty()) {
-          race.internalError("internal error: the k-induction proof of " +
-                             (cert.cover ? "cover '" +
-                                               circuit.statements[*cert.cover]
-                                                   .label +
-                                               "'"
-                                         : std::string("the assertions")) +
-                             " does not check: " + why);
+          race.internalError(
+              "internal error: the k-induction proof of " +
+              (cert.cover
+                   ? "cover '" + circuit.statements[*cert.cover].label + "'"
+                   : std::string("the assertions")) +
+              " does not check: " + why);
           return;
         }
         race.proofFound(t, std::move(cert));

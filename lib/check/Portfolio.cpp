@@ -52,8 +52,8 @@ void Race::interruptAll() {
 Race::Interruption::Interruption(Race &race, std::function<void()> interrupt)
     : race(race) {
   std::lock_guard<std::mutex> lock(race.interruptMutex);
-  at = race.interruptions.insert(race.interruptions.end(),
-                                 std::move(interrupt));
+  at =
+      race.interruptions.insert(race.interruptions.end(), std::move(interrupt));
 }
 
 Race::Interruption::~Interruption() {
@@ -242,13 +242,12 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     bool done = false, decided = false;
     race.wait(until, [&](const Race::State &state) {
       done = state.running == 0;
-      decided = !state.internalError.empty() ||
-                (options.prove ? !race.open(0)
-                               : llvm::none_of(llvm::seq<unsigned>(
-                                                   0, race.targets().size()),
-                                               [&](unsigned t) {
-                                                 return race.open(t);
-                                               }));
+      decided =
+          !state.internalError.empty() ||
+          (options.prove
+               ? !race.open(0)
+               : llvm::none_of(llvm::seq<unsigned>(0, race.targets().size()),
+                               [&](unsigned t) { return race.open(t); }));
       if (done)
         last = state;
     });

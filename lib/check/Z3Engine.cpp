@@ -21,7 +21,6 @@ using namespace orvane::check;
 using namespace orvane::check::engine;
 using llvm::APInt;
 
-
 z3::expr engine::bvConstant(z3::context &ctx, const APInt &value) {
   unsigned width = value.getBitWidth();
   if (width <= 64)

@@ -22,7 +22,9 @@ namespace orvane::check::engine {
 /// that running it for a step builds terms without looking at the IR.
 class Z3Step {
 public:
-  Z3Step(z3::context &ctx, mlir::func::FuncOp func) : ctx(ctx) { compile(func); }
+  Z3Step(z3::context &ctx, mlir::func::FuncOp func) : ctx(ctx) {
+    compile(func);
+  }
 
   bool valid() const { return unsupported == nullptr; }
   mlir::Operation *unsupportedOp() const { return unsupported; }

@@ -101,9 +101,10 @@ cl::opt<bool> prove("prove",
                     cl::desc("No bound: run until each sequential problem "
                              "is proved or fails (give a --timeout)"),
                     cl::cat(category));
-cl::opt<std::string> certificateFile(
-    "certificate", cl::desc("Write the certificate of every proof"),
-    cl::value_desc("file"), cl::cat(category));
+cl::opt<std::string>
+    certificateFile("certificate",
+                    cl::desc("Write the certificate of every proof"),
+                    cl::value_desc("file"), cl::cat(category));
 cl::opt<std::string> checkCertificateFile(
     "check-certificate",
     cl::desc("Check the certificates of a file written by --certificate "
@@ -507,8 +508,8 @@ private:
 
   void update(Line &line, StringRef engine, unsigned depth, unsigned bound) {
     std::lock_guard<std::mutex> lock(mutex);
-    auto it = llvm::find_if(line.engines,
-                            [&](const auto &e) { return std::get<0>(e) == engine; });
+    auto it = llvm::find_if(
+        line.engines, [&](const auto &e) { return std::get<0>(e) == engine; });
     if (it == line.engines.end())
       line.engines.emplace_back(engine.str(), depth, bound);
     else
@@ -529,9 +530,10 @@ private:
       }
       return text;
     };
-    auto lead = llvm::max_element(line.engines, [](const auto &a, const auto &b) {
-      return std::get<1>(a) < std::get<1>(b);
-    });
+    auto lead =
+        llvm::max_element(line.engines, [](const auto &a, const auto &b) {
+          return std::get<1>(a) < std::get<1>(b);
+        });
     llvm::errs() << "\r\x1b[K" << line.name << ": " << describe(*lead);
     for (const auto &e : line.engines)
       if (&e != &*lead)
@@ -566,9 +568,9 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   for (const auto &[name, certificate] : *entries) {
     const Problem *problem = llvm::find_if(
         problems, [&](const Problem &p) { return p.name == name; });
-    std::string property =
-        certificate.cover ? "cover " + std::to_string(*certificate.cover)
-                          : "assertions";
+    std::string property = certificate.cover
+                               ? "cover " + std::to_string(*certificate.cover)
+                               : "assertions";
     std::string why = "no problem of that name";
     if (problem != problems.end() &&
         succeeded(checkCertificate(*problem, options, certificate, why))) {
@@ -626,9 +628,8 @@ static int checkMain(int argc, char **argv) {
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
   options.engine = engineChoice;
   options.prove = prove;
-  if (!solver.empty() &&
-      (prove || (engineChoice != EngineChoice::Auto &&
-                 engineChoice != EngineChoice::BMC)))
+  if (!solver.empty() && (prove || (engineChoice != EngineChoice::Auto &&
+                                    engineChoice != EngineChoice::BMC)))
     return fail("--solver decides by bounded model checking alone: no "
                 "--prove or proof --engine");
 
