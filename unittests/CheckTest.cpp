@@ -457,10 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "hw.module @design {\n^bb0(%a: !seq.clock, %b: "
                   "!seq.clock):\n}\n",
                   "a design has one clock, this module has 2"},
-        ErrorCase{"foreign_register_clock",
+        ErrorCase{"inverted_design_clock",
                   design("  %n = seq.clock_inv %clk\n"
                          "  %c = seq.compreg %in, %n : i8\n"),
-                  "the register is not clocked by the module's clock"},
+                  "the register is clocked on the inverted design clock"},
         ErrorCase{"comb_loop",
                   design("  %a = arith.addi %b, %in : i8\n"
                          "  %b = arith.xori %a, %in : i8\n"),

@@ -34,6 +34,8 @@ struct Port {
   std::string name;
   /// Bits; 1 for a clock.
   unsigned width;
+  /// Added by the checker (see lowerClockSources): left out of traces.
+  bool hidden = false;
 };
 
 enum class StatementKind { Assert, Assume, Cover };
@@ -55,6 +57,8 @@ struct Statement {
   bool onDesignClock = false;
   /// The label, or the location.
   std::string label;
+  /// Added by the checker: left out of traces and reports.
+  bool hidden = false;
 };
 
 struct Register {
@@ -112,6 +116,36 @@ mlir::FailureOr<Circuit> extractCircuit(mlir::Block &block, CircuitForm form,
                                         CircuitError &error,
                                         unsigned numRegisters = 0,
                                         mlir::ArrayAttr initialValues = {});
+
+/// Marks what the checker adds to a copy of a design: left out of traces.
+inline constexpr llvm::StringLiteral kHiddenAttrName = "orvane.hidden";
+/// Marks a `verif.symbolic_value` that takes a fresh value at every cycle,
+/// like an input.
+inline constexpr llvm::StringLiteral kFreshAttrName = "orvane.fresh";
+
+/// A clock followed back through `seq.from_clock`, `seq.to_clock` and
+/// `seq.clock_inv`.
+struct ClockRoot {
+  mlir::Value value;
+  /// An odd number of inversions on the way.
+  bool inverted = false;
+};
+ClockRoot findClockRoot(mlir::Value clock);
+
+/// The design clock of a design or formal body: its `!seq.clock` argument or
+/// `verif.symbolic_value`; null when there is none, an error when there are
+/// two.
+mlir::FailureOr<mlir::Value>
+findDesignClock(mlir::Block &body, CircuitForm form, CircuitError &error);
+
+/// Checks the clocks of a design or formal body: registers on the inverted
+/// design clock, gated clocks and registers whose clock depends on their own
+/// value are errors. Registers on a constant clock or on a data signal need
+/// a rewrite onto the design clock (see ClockSources.cpp): the result says
+/// whether one is needed, and with `rewrite` it is done in place, so run it
+/// on a copy.
+mlir::FailureOr<bool> lowerClockSources(mlir::Block &body, CircuitForm form,
+                                        CircuitError &error, bool rewrite);
 
 /// `file:line:col` of a location, or its printed form.
 std::string formatLocation(mlir::Location loc);

@@ -9,6 +9,7 @@
 #include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/SMT/IR/SMTDialect.h"
 #include "mlir/IR/Builders.h"
+#include "mlir/IR/IRMapping.h"
 #include "llvm/ADT/StringExtras.h"
 
 using namespace mlir;
@@ -160,9 +161,10 @@ struct Preparer {
     return failure();
   }
 
-  FailureOr<Circuit> extract(Block &block, CircuitForm form,
-                             unsigned numRegisters = 0,
-                             ArrayAttr initialValues = {}) {
+  FailureOr<Circuit>
+  extract(Block &block, CircuitForm form, unsigned numRegisters = 0,
+          ArrayAttr initialValues = {},
+          const llvm::DenseMap<Value, Value> *original = nullptr) {
     CircuitError error{UnknownLoc::get(builder.getContext()), ""};
     FailureOr<Circuit> circuit =
         tosmt::extractCircuit(block, form, error, numRegisters, initialValues);
@@ -171,9 +173,13 @@ struct Preparer {
       return failure();
     }
     if (options.valueName)
-      for (tosmt::Port &port : circuit->ports)
-        if (std::string name = options.valueName(port.value); !name.empty())
+      for (tosmt::Port &port : circuit->ports) {
+        Value value = original ? original->lookup(port.value) : port.value;
+        if (!value)
+          continue;
+        if (std::string name = options.valueName(value); !name.empty())
           port.name = std::move(name);
+      }
     return circuit;
   }
 
@@ -273,10 +279,41 @@ struct Preparer {
     return success();
   }
 
+  // Registers on constant or signal clocks are rewritten onto the design
+  // clock in a copy of the design, which the circuit is then taken from;
+  // source names are looked up on the original values.
+  FailureOr<Circuit> extractDesign(Operation *op, Block &body,
+                                   CircuitForm form) {
+    CircuitError found{op->getLoc(), ""};
+    FailureOr<bool> rewrite =
+        tosmt::lowerClockSources(body, form, found, /*rewrite=*/false);
+    if (failed(rewrite)) {
+      (void)fail(found);
+      return failure();
+    }
+    if (!*rewrite)
+      return extract(body, form);
+    IRMapping mapping;
+    Operation *copy = builder.clone(*op, mapping);
+    Block &copyBody = copy->getRegion(0).front();
+    if (failed(tosmt::lowerClockSources(copyBody, form, found,
+                                        /*rewrite=*/true))) {
+      (void)fail(found);
+      return failure();
+    }
+    llvm::DenseMap<Value, Value> original;
+    for (auto [from, to] :
+         llvm::zip(body.getArguments(), copyBody.getArguments()))
+      original[to] = from;
+    for (auto [from, to] : mapping.getValueMap())
+      original[to] = from;
+    return extract(copyBody, form, 0, {}, &original);
+  }
+
   LogicalResult prepareDesign(Operation *op, Block &body, CircuitForm form,
                               unsigned steps) {
     Sequential seq;
-    FailureOr<Circuit> circuit = extract(body, form);
+    FailureOr<Circuit> circuit = extractDesign(op, body, form);
     if (failed(circuit))
       return failure();
     seq.circuit = std::move(*circuit);
@@ -362,6 +399,29 @@ FailureOr<Prepared> engine::prepare(const Problem &problem,
   return std::move(preparer.prepared);
 }
 
+// Drops from a replayed trace the ports and statements that the checker
+// added to the design: they are how a clock is decided, not the design.
+static void hideInternals(const Circuit &circuit, Trace &trace) {
+  std::vector<uint8_t> keep;
+  for (const tosmt::Port &port : circuit.ports)
+    keep.push_back(!port.hidden);
+  for (const tosmt::Statement &statement : circuit.statements)
+    keep.push_back(!statement.hidden);
+  if (llvm::all_of(keep, [](uint8_t k) { return k; }) ||
+      keep.size() != trace.signals.size())
+    return;
+  auto filter = [&](auto &row) {
+    unsigned out = 0;
+    for (unsigned i = 0; i < row.size(); ++i)
+      if (keep[i] && out++ != i)
+        row[out - 1] = std::move(row[i]);
+    row.resize(out);
+  };
+  filter(trace.signals);
+  for (std::vector<APInt> &row : trace.values)
+    filter(row);
+}
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
@@ -383,6 +443,8 @@ Result check::decide(const Problem &problem, const Options &options) {
     result.status = Status::Error;
     result.message = "internal error: counterexample does not replay";
   }
+  if (result.status == Status::Fail && prepared->sequential)
+    hideInternals(prepared->sequential->circuit, result.counterexample);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();

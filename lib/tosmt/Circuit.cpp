@@ -127,8 +127,6 @@ struct Extractor {
       return fail(parent->getLoc(), "a design has one clock, this module has " +
                                         Twine(circuit.numClocks) +
                                         " clock arguments");
-    if (form == CircuitForm::Module && circuit.numClocks == 1)
-      circuit.designClock = circuit.ports.front().value;
     for (BlockArgument arg : block.getArguments().take_front(firstReg))
       if (!isa<seq::ClockType>(arg.getType())) {
         addPort(arg, PortKind::Input, argName(arg, "arg", arg.getArgNumber()));
@@ -150,9 +148,17 @@ struct Extractor {
       Register reg;
       Attribute init = initialValues ? initialValues[i] : Attribute();
       if (auto intAttr = dyn_cast_or_null<IntegerAttr>(init)) {
-        // Read at the register's width; narrower literals are sign-extended,
-        // as MLIR prints integers signed.
-        reg.initial = intAttr.getValue().sextOrTrunc(widthOf(arg.getType()));
+        // A literal of another width has no one reading: truncating or
+        // extending it would check another problem than the one written.
+        if (intAttr.getType() != arg.getType()) {
+          std::string text;
+          llvm::raw_string_ostream os(text);
+          os << "initial value " << i << " (" << intAttr
+             << ") does not have the type of register " << i << " ('"
+             << arg.getType() << "')";
+          return fail(parent->getLoc(), text);
+        }
+        reg.initial = intAttr.getValue();
       } else if (init && !isa<UnitAttr>(init)) {
         return fail(parent->getLoc(), "initial value " + Twine(i) +
                                           " is neither an integer nor unit");
@@ -177,6 +183,7 @@ struct Extractor {
                                 "the checker");
     }
     statement.label = label ? label->str() : formatLocation(op->getLoc());
+    statement.hidden = op->hasAttr(kHiddenAttrName);
     circuit.statements.push_back(std::move(statement));
     return success();
   }
@@ -273,10 +280,24 @@ struct Extractor {
           name = attr->str();
         else if (auto locName = nameFromLoc(symbolic.getLoc()))
           name = *locName;
-        else
-          name = "sym" + std::to_string(circuit.numSymbolics);
-        addPort(symbolic.getResult(), PortKind::Symbolic, std::move(name));
-        ++circuit.numSymbolics;
+        // The design clock of a formal test is a clock like a module's
+        // argument; the checker's fresh values are inputs.
+        bool isClock = isa<seq::ClockType>(symbolic.getType());
+        bool fresh = symbolic->hasAttr(kFreshAttrName);
+        SmallVector<Port> &group = isClock ? clockPorts
+                                   : fresh ? freshPorts
+                                           : symbolicPorts;
+        if (name.empty())
+          name = (isClock ? "clk"
+                  : fresh ? "in"
+                          : "sym") +
+                 std::to_string(group.size());
+        group.push_back({symbolic.getResult(),
+                         isClock ? PortKind::Clock
+                         : fresh ? PortKind::Input
+                                 : PortKind::Symbolic,
+                         std::move(name), widthOf(symbolic.getType()),
+                         symbolic->hasAttr(kHiddenAttrName)});
         continue;
       }
       if (!isCombinational(&op))
@@ -287,10 +308,23 @@ struct Extractor {
           return failure();
       values.push_back(&op);
     }
+    // SmallVector's insert moves the tail onto itself for an empty range.
+    if (!clockPorts.empty())
+      circuit.ports.insert(circuit.ports.begin(), clockPorts.begin(),
+                           clockPorts.end());
+    circuit.numClocks += clockPorts.size();
+    if (!freshPorts.empty())
+      circuit.ports.insert(circuit.ports.begin() + circuit.numClocks +
+                               circuit.numInputs,
+                           freshPorts.begin(), freshPorts.end());
+    circuit.numInputs += freshPorts.size();
+    circuit.ports.append(symbolicPorts.begin(), symbolicPorts.end());
+    circuit.numSymbolics += symbolicPorts.size();
     for (auto [i, reg] : llvm::enumerate(registerOps)) {
       std::string name =
           nameFromLoc(reg.getLoc()).value_or("reg" + std::to_string(i));
       addPort(reg.getResult(), PortKind::Register, std::move(name));
+      circuit.ports.back().hidden = reg->hasAttr(kHiddenAttrName);
       Register state{reg.getInput(), std::nullopt};
       if (auto initial = reg.getInitialAttr())
         state.initial = initial.getValue();
@@ -336,37 +370,24 @@ struct Extractor {
     return success();
   }
 
-  // Strips clock conversions and inversions down to the clock they derive
-  // from.
-  static Value clockRoot(Value value) {
-    while (true) {
-      Operation *def = value.getDefiningOp();
-      if (auto from = dyn_cast_or_null<seq::FromClockOp>(def))
-        value = from.getInput();
-      else if (auto inv = dyn_cast_or_null<seq::ClockInverterOp>(def))
-        value = inv.getInput();
-      else
-        return value;
-    }
-  }
-
+  // Registers on other clocks than the design clock have been rewritten
+  // onto it (lowerClockSources); statements keep their clocks, and those on
+  // the design clock are checked at every cycle.
   LogicalResult finishDesign() {
-    for (seq::CompRegOp reg : registerOps) {
-      Value clock = reg.getClk();
-      if (!circuit.designClock)
-        circuit.designClock = clock;
-      if (clock != circuit.designClock)
+    FailureOr<Value> designClock = findDesignClock(block, form, error);
+    if (failed(designClock))
+      return failure();
+    circuit.designClock = *designClock;
+    for (seq::CompRegOp reg : registerOps)
+      if (!circuit.designClock ||
+          findClockRoot(reg.getClk()).value != circuit.designClock)
         return fail(reg.getLoc(),
-                    form == CircuitForm::Module && circuit.numClocks == 1
-                        ? "the register is not clocked by the module's clock"
-                        : "the registers use different clocks; a design has "
-                          "one clock");
-    }
+                    "internal error: the register is not on the design clock");
     if (circuit.designClock)
       for (Statement &statement : circuit.statements)
         statement.onDesignClock =
             statement.clock &&
-            clockRoot(statement.clock) == circuit.designClock;
+            findClockRoot(statement.clock).value == circuit.designClock;
     return success();
   }
 
@@ -402,6 +423,7 @@ struct Extractor {
     return success();
   }
   llvm::SmallVector<seq::CompRegOp> registerOps;
+  llvm::SmallVector<Port> clockPorts, freshPorts, symbolicPorts;
 };
 } // namespace
 

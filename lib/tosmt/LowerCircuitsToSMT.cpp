@@ -76,8 +76,25 @@ struct LowerCircuitsToSMT
         anchor = anchor->getParentOp();
       OpBuilder builder(anchor->getContext());
       builder.setInsertionPointAfter(anchor);
-      for (const CircuitBlock &entry : blocks) {
+      // Registers on other clocks are shown as the checker decides them:
+      // rewritten onto the design clock, in a copy that goes away after.
+      OwningOpRef<Operation *> copy;
+      for (CircuitBlock &entry : blocks) {
         CircuitError error{op->getLoc(), ""};
+        if (entry.form == CircuitForm::Formal ||
+            entry.form == CircuitForm::Module) {
+          FailureOr<bool> rewrite =
+              lowerClockSources(*entry.block, entry.form, error, false);
+          if (failed(rewrite)) {
+            emitError(error.loc) << error.message;
+            return signalPassFailure();
+          }
+          if (*rewrite) {
+            copy = op->clone();
+            entry.block = &copy.get()->getRegion(0).front();
+            (void)lowerClockSources(*entry.block, entry.form, error, true);
+          }
+        }
         FailureOr<Circuit> circuit =
             extractCircuit(*entry.block, entry.form, error, entry.numRegisters,
                            entry.initialValues);

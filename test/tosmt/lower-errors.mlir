@@ -19,10 +19,10 @@ hw.module @loop {
 
 verif.formal @two {} {
   %a = verif.symbolic_value : !seq.clock
+  // expected-error @below {{a design has one clock; this is a second '!seq.clock' symbolic value}}
   %b = verif.symbolic_value : !seq.clock
   %in = verif.symbolic_value : i8
   %s = seq.compreg %in, %b : i8
-  // expected-error @below {{the registers use different clocks; a design has one clock}}
   %r = seq.compreg %in, %a : i8
 }
 

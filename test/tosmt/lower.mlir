@@ -126,3 +126,23 @@ verif.formal @symbolic {} {
   %ne = arith.cmpi ne, %c, %zero : i8
   verif.assume %ne : i1
 }
+
+// A register on a clock made from a signal takes a fresh value every cycle,
+// pinned by an assumption to its data input where the signal rose, to its
+// previous value elsewhere; hidden registers keep the previous cycle.
+// CHECK-LABEL: func.func @edges_circuit(
+// CHECK-SAME:      check.name = "arg1", check.port = "input"
+// CHECK-SAME:      check.name = "r.fresh", check.port = "input"
+// CHECK-SAME:      check.name = "r", check.port = "register"
+// CHECK-SAME:      check.name = "first_cycle", check.port = "register"
+// CHECK-SAME:      check.name = "r.clock_before", check.port = "register"
+// CHECK-SAME:      check.name = "r.data_before", check.port = "register"
+// CHECK-SAME:      check.name = "r.before", check.port = "register"
+// CHECK-SAME:      check.result = "assume"
+hw.module @edges {
+^bb0(%clk: !seq.clock, %en: i1):
+  %one = hw.constant 1 : i4
+  %ck = seq.to_clock %en
+  %n = arith.addi %r, %one : i4
+  %r = seq.compreg %n, %ck initial 0 : i4 loc("r")
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Runs the inputs that once broke the tools (a directory laid out as
+# shared/reproducers: checker/, export/, tools/) and checks that each ends as
+# it must: the expected verdict or a diagnostic with the expected status,
+# within its time limit and a margin, with no child process or temporary
+# file left behind. Usage: scripts/check-reproducers.sh DIR [BUILD_DIR]
+set -uo pipefail
+dir=${1:?usage: check-reproducers.sh DIR [BUILD_DIR]}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=${2:-$root/build}/bin
+examples=$root/examples
+failures=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# run NAME LIMIT EXPECTED-STATUS PATTERN -- COMMAND...: the command must end
+# within LIMIT seconds with EXPECTED-STATUS and print PATTERN (grep -E).
+run() {
+  local name=$1 limit=$2 status=$3 pattern=$4
+  shift 5
+  local before after start end code
+  before=$(ls /tmp | grep -c '^orvane' || true)
+  start=$(date +%s.%N)
+  timeout -k 5 $((${limit%.*} + 10)) "$@" >"$scratch/out" 2>&1
+  code=$?
+  end=$(date +%s.%N)
+  sleep 0.3
+  after=$(ls /tmp | grep -c '^orvane' || true)
+  local seconds
+  seconds=$(echo "$end - $start" | bc)
+  local verdict=ok
+  [ "$code" = "$status" ] || verdict="status $code, not $status"
+  [ -z "$pattern" ] || grep -Eq -- "$pattern" "$scratch/out" || verdict="$verdict; no '$pattern'"
+  (($(echo "$seconds > $limit + 3" | bc))) && verdict="$verdict; took ${seconds}s"
+  [ "$after" -le "$before" ] || verdict="$verdict; left files in /tmp"
+  if pgrep -f "$dir/tools/solvers" >/dev/null || pgrep -f orvane-simulation >/dev/null; then
+    verdict="$verdict; a child outlived the tool"
+    pkill -f "$dir/tools/solvers"
+    pkill -f orvane-simulation
+  fi
+  if [ "$verdict" = ok ]; then
+    printf 'ok    %-48s %6.2fs\n' "$name" "$seconds"
+  else
+    printf 'FAIL  %-48s %s\n' "$name" "$verdict"
+    sed 's/^/      | /' "$scratch/out" | head -8
+    failures=$((failures + 1))
+  fi
+}
+
+c=$dir/checker
+run const-clock 30 1 'FAIL top.*' -- \
+  "$bin/orvane-check" "$c/register-on-constant-clock.mlir" --module top --depth 4
+run derived-clock 30 0 'PASS constclk' -- \
+  "$bin/orvane-check" "$c/register-on-derived-clock.mlir" --module constclk --depth 4
+run derived-clock-run 30 1 'violated: r_zero at step 1' -- \
+  "$bin/orvane-check" "$c/register-on-derived-clock.mlir" --module top --depth 4
+run formal-const-clock 30 0 'PASS f' -- \
+  "$bin/orvane-check" "$c/formal-register-on-constant-clock.mlir"
+run statement-through-to-clock 30 1 'never_ok at step 0' -- \
+  "$bin/orvane-check" "$c/statement-clock-through-to-clock.mlir" --module top --depth 4
+run bmc-initial-width 30 2 'does not have the type of register' -- \
+  "$bin/orvane-check" "$c/bmc-initial-value-width.mlir"
+run timeout-solver 3 2 'UNKNOWN' -- \
+  "$bin/orvane-check" "$c/timeout-with-solver-program.mlir" --module top --depth 1 --timeout 3 --solver z3
+
+t=$dir/tools
+run solver-never 1 2 'UNKNOWN' -- \
+  "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/never" --timeout 1
+run solver-never-j2 1 2 'UNKNOWN' -- \
+  "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/never" --timeout 1 -j 2
+run solver-unsat-forever 3 2 '' -- \
+  "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/unsatforever" --timeout 3
+run solver-lies 30 2 'solver' -- \
+  "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/sat1000"
+run simulation-forever 5 1 'FAIL' -- \
+  "$bin/orvane-translate" --run-simulation "$t/forever.mlir" --timeout 5
+run wide-multiply 120 2 '' -- \
+  "$bin/orvane-check" "$t/wide_mul_65536.mlir"
+run deep-smtlib 30 2 '' -- \
+  "$bin/orvane-check" "$examples/counter-bug.mlir" --module digit --depth 1000000 --solver z3 --timeout 2
+run dev-zero-check 10 2 '' -- "$bin/orvane-check" /dev/zero
+run dev-zero-opt 10 1 '' -- "$bin/orvane-opt" /dev/zero
+run dev-zero-translate 10 1 '' -- "$bin/orvane-translate" --export-verilog /dev/zero
+run vcd-on-a-file 10 2 '' -- \
+  "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --vcd /etc/hostname
+
+e=$dir/export
+run export-shrsi-33 120 0 'PASS' -- "$bin/orvane-translate" --run-simulation "$e/simulation-shrsi-33.mlir"
+run export-after-done 120 0 'PASS' -- "$bin/orvane-translate" --run-simulation "$e/simulation-after-done.mlir"
+run export-long-name 120 0 'PASS' -- "$bin/orvane-translate" --run-simulation "$e/simulation-long-name.mlir"
+run export-print-format 30 1 'error' -- "$bin/orvane-translate" --export-verilog "$e/print-missing-argument.mlir"
+
+echo "$failures failing"
+exit $((failures > 0))
