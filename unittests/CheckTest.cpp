@@ -470,7 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "  %c = verif.symbolic_value : i1\n"
                                "  %p = ltl.clock %x, posedge %c : i1\n"
                                "  verif.assert %p : !ltl.sequence\n"),
-                  "'ltl.clock' is not supported by the checker"},
+                  "a temporal statement is checked on the design clock; this "
+                  "one is clocked by another signal"},
         ErrorCase{"statement_in_lec",
                   "verif.lec first {\n^bb0(%a: i1):\n  verif.assert %a : i1\n"
                   "  verif.yield %a : i1\n} second {\n^bb0(%a: i1):\n"

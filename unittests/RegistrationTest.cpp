@@ -63,8 +63,15 @@ TEST(RegistrationTest, OperationsAndAttributeNamesInOrder) {
   for (auto [name, expected] : llvm::zip_equal(order, kTable))
     EXPECT_EQ(name.str(), expected.name.str());
 
-  EXPECT_EQ(context.getRegisteredOperationsByDialect("verif").size(),
-            std::size(kTable));
+  // Counted over all registered operations: MLIR 22's
+  // getRegisteredOperationsByDialect returns nothing for "verif" once "ltl"
+  // registers its temporal operations (its binary search depends on how
+  // many operations the other dialects register).
+  EXPECT_EQ(llvm::count_if(context.getRegisteredOperations(),
+                           [](RegisteredOperationName op) {
+                             return op.getDialectNamespace() == "verif";
+                           }),
+            std::ptrdiff_t(std::size(kTable)));
   for (const Registered &expected : kTable) {
     SCOPED_TRACE(expected.name.str());
     std::optional<RegisteredOperationName> op =

@@ -37,4 +37,8 @@ def LTL_PropertyType : TypeDef<LTL_Dialect, "Property"> {
 def LTL_Clockable : AnyTypeOf<[I1, LTL_SequenceType, LTL_PropertyType],
     "1-bit signless integer or LTL sequence type or LTL property type">;
 
+// What a sequence is built from: a boolean, true for one cycle, or a sequence.
+def LTL_Sequenceable : AnyTypeOf<[I1, LTL_SequenceType],
+    "1-bit signless integer or LTL sequence type">;
+
 #endif // ORVANE_LTL_TYPES_TD

@@ -1,6 +1,7 @@
 //===- Check.cpp - Deciding verification problems -------------------------===//
 #include "Engines.h"
 #include "check/Evaluator.h"
+#include "check/Monitor.h"
 
 #include "hw/HWOps.h"
 #include "seq/SeqOps.h"
@@ -121,7 +122,7 @@ FailureOr<std::vector<Problem>> check::collectProblems(ModuleOp module,
     else if (isa<verif::RefinementCheckingOp>(op))
       problems.push_back({op, ProblemKind::Refines, locName(op), 0});
     else if (auto formal = dyn_cast<verif::FormalOp>(op)) {
-      bool sequential = false;
+      bool sequential = hasTemporalStatements(formal.getBody().front());
       formal.getBody().walk([&](seq::CompRegOp) { sequential = true; });
       CircuitError ignored{op->getLoc(), ""};
       FailureOr<unsigned> depth = formalDepth(formal, ignored);
@@ -265,6 +266,8 @@ struct Preparer {
     Sequential seq;
     // An unbounded run goes on as far as the checker goes.
     seq.steps = options.prove ? kMaxSteps : bmc.getBound();
+    if (failed(refuseTemporalStatements(bmc.getCircuit().front(), error)))
+      return failure();
     FailureOr<Circuit> circuit =
         extract(bmc.getCircuit().front(), CircuitForm::BMC, bmc.getNumRegs(),
                 bmc.getInitialValues());
@@ -291,16 +294,23 @@ struct Preparer {
       (void)fail(found);
       return failure();
     }
-    if (!*rewrite)
+    bool temporal = hasTemporalStatements(body);
+    if (!*rewrite && !temporal)
       return extract(body, form);
     IRMapping mapping;
     Operation *copy = builder.clone(*op, mapping);
     Block &copyBody = copy->getRegion(0).front();
-    if (failed(tosmt::lowerClockSources(copyBody, form, found,
-                                        /*rewrite=*/true))) {
+    FailureOr<Value> clock = tosmt::findDesignClock(copyBody, form, found);
+    FailureOr<TemporalLowering> lowering =
+        failed(clock) ? FailureOr<TemporalLowering>(failure())
+                      : lowerTemporalStatements(copyBody, *clock, found);
+    if (failed(lowering) ||
+        (*rewrite && failed(tosmt::lowerClockSources(copyBody, form, found,
+                                                     /*rewrite=*/true)))) {
       (void)fail(found);
       return failure();
     }
+    prepared.temporal = std::move(*lowering);
     llvm::DenseMap<Value, Value> original;
     for (auto [from, to] :
          llvm::zip(body.getArguments(), copyBody.getArguments()))

@@ -9,6 +9,7 @@
 //===----------------------------------------------------------------------===//
 #include "Prepared.h"
 #include "check/Evaluator.h"
+#include "check/TemporalTrace.h"
 
 using namespace mlir;
 using namespace orvane;
@@ -39,7 +40,32 @@ static bool replayRelation(const Relation &rel, Result &result) {
   return differ;
 }
 
-static bool replaySequential(const Sequential &seq, Result &result) {
+// Judges the temporal statements on the booleans they read along the trace,
+// by their meaning rather than by their monitors: the violated one must have
+// failed by the last step and no assumption may have.
+static bool judgeTemporal(const TemporalLowering &temporal,
+                          ArrayRef<llvm::DenseMap<Value, bool>> values,
+                          const Result &result) {
+  for (const TemporalStatement &statement : temporal.statements) {
+    if (statement.kind == tosmt::StatementKind::Cover)
+      continue;
+    auto trace = [&](Value arg, unsigned step) {
+      Value atom = statement.atoms[cast<BlockArgument>(arg).getArgNumber()];
+      return values[step].lookup(atom);
+    };
+    std::optional<unsigned> failed = firstFailure(
+        statement.property, statement.enable, values.size(), trace);
+    if (statement.kind == tosmt::StatementKind::Assume && failed)
+      return false;
+    if (statement.kind == tosmt::StatementKind::Assert &&
+        statement.label == result.violated && !failed)
+      return false;
+  }
+  return true;
+}
+
+static bool replaySequential(const Sequential &seq,
+                             const TemporalLowering &temporal, Result &result) {
   const tosmt::Circuit &circuit = seq.circuit;
   Trace &trace = result.counterexample;
   unsigned steps = result.step + 1;
@@ -70,6 +96,7 @@ static bool replaySequential(const Sequential &seq, Result &result) {
   Evaluator evaluator(circuit);
   SmallVector<APInt> ports;
   bool violated = false;
+  std::vector<llvm::DenseMap<Value, bool>> temporalValues(steps);
   for (unsigned k = 0; k < steps; ++k) {
     const std::vector<APInt> &row = trace.values[k];
     ports.clear();
@@ -92,6 +119,9 @@ static bool replaySequential(const Sequential &seq, Result &result) {
       ports.push_back(registers[i]);
     }
     evaluator.evaluate(ports);
+    for (const TemporalStatement &statement : temporal.statements)
+      for (Value atom : statement.atoms)
+        temporalValues[k][atom] = evaluator.value(atom).getBoolValue();
 
     for (unsigned i = 0; i < numStatements; ++i) {
       const tosmt::Statement &statement = circuit.statements[i];
@@ -120,7 +150,7 @@ static bool replaySequential(const Sequential &seq, Result &result) {
       for (unsigned i = 0; i < circuit.numRegisters(); ++i)
         registers[i] = evaluator.next(i);
   }
-  if (!violated)
+  if (!violated || !judgeTemporal(temporal, temporalValues, result))
     return false;
   for (const tosmt::Statement &statement : circuit.statements)
     trace.signals.push_back({statement.label, 1, SignalKind::Statement});
@@ -148,5 +178,5 @@ void engine::completeTrace(const Sequential &seq, Trace &trace) {
 bool engine::replay(const Prepared &prepared, Result &result) {
   if (prepared.relation)
     return replayRelation(*prepared.relation, result);
-  return replaySequential(*prepared.sequential, result);
+  return replaySequential(*prepared.sequential, prepared.temporal, result);
 }
