@@ -206,7 +206,9 @@ TEST_F(BTOR2Test, OperatorsMeanWhatTheFormatSays) {
       Model model;
       PortNames names;
       check::Result result = decide(tableModel(op, w), 1, model, names);
-      EXPECT_EQ(result.status, check::Status::Pass)
+      // A combinational table over free states is proved as readily.
+      EXPECT_TRUE(result.status == check::Status::Pass ||
+                  result.status == check::Status::Proved)
           << op.word << " at width " << w << ": " << result.message;
     }
     // slice U L, from the top bit down to bit 1 (bit 0 at width 1).
@@ -216,7 +218,8 @@ TEST_F(BTOR2Test, OperatorsMeanWhatTheFormatSays) {
     Model model;
     PortNames names;
     check::Result result = decide(tableModel(slice, w), 1, model, names);
-    EXPECT_EQ(result.status, check::Status::Pass)
+    EXPECT_TRUE(result.status == check::Status::Pass ||
+                result.status == check::Status::Proved)
         << "slice at width " << w << ": " << result.message;
   }
 }

@@ -18,6 +18,8 @@
 #include "llvm/Support/SourceMgr.h"
 #include "gtest/gtest.h"
 
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -343,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  %zero = hw.constant 0 : i8\n"
                     "  %ok = arith.cmpi eq, %c, %zero : i8\n"
                     "  verif.assert %ok : i1\n"),
-             Status::Pass}),
+             Status::Proved}),
     [](const ::testing::TestParamInfo<Case> &info) {
       return std::string(info.param.name);
     });
@@ -667,6 +669,277 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
     } else {
       EXPECT_EQ(result.status, Status::Fail) << text;
       EXPECT_EQ(result.step, earliest) << text;
+    }
+  }
+}
+
+// Random designs over 2-bit values, decided without a bound: every proof
+// must be of a design whose reachable states (enumerated through the
+// evaluator) never violate the assertion, and every failure a shortest one.
+// The same designs at depth 3 in the default mode: a proof there is a
+// proof too.
+TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
+  std::mt19937 random(7);
+  const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
+                       "xori", "shli", "shrui", "remui", "divui"};
+  const char *predicates[] = {"eq", "ne", "ult", "ule", "ugt", "uge"};
+  unsigned proved = 0, failed = 0;
+  for (unsigned round = 0; round < 60; ++round) {
+    std::vector<std::string> values = {"%x", "%r", "%s"};
+    auto pick = [&] { return values[random() % values.size()]; };
+    std::string body;
+    for (unsigned i = 0; i < 4; ++i) {
+      std::string name = "%v" + std::to_string(i);
+      body += "  " + name + " = arith." + ops[random() % 10] + " " + pick() +
+              ", " + pick() + " : i2\n";
+      values.push_back(name);
+    }
+    unsigned initial = random() % 4;
+    std::string text =
+        "hw.module @design {\n^bb0(%clk: !seq.clock, %x: i2):\n"
+        "  %r = seq.compreg " +
+        pick() + ", %clk : i2\n  %s = seq.compreg " + pick() +
+        ", %clk initial " + std::to_string(initial) + " : i2\n" + body +
+        "  %k = hw.constant " + std::to_string(random() % 4) + " : i2\n" +
+        "  %q = arith.cmpi " + predicates[random() % 6] + ", " + pick() +
+        ", %k : i2\n" + "  verif.assume %q : i1\n" + "  %p = arith.cmpi " +
+        predicates[random() % 6] + ", " + pick() + ", " + pick() + " : i2\n" +
+        "  verif.assert %p label \"p\" : i1\n}\n";
+    Options options;
+    options.module = "design";
+    options.prove = true;
+    options.timeoutSeconds = 60;
+    Result unbounded = decideOne(text, options);
+
+    // Breadth first over (r, s) from the initial states: the depth at which
+    // a state with a violating input is first met is the shortest failure.
+    auto *design = &*module->getBody()->begin();
+    tosmt::CircuitError error{UnknownLoc::get(&context), ""};
+    FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
+        design->getRegion(0).front(), tosmt::CircuitForm::Module, error);
+    ASSERT_TRUE(succeeded(circuit)) << error.message;
+    Evaluator evaluator(*circuit);
+    std::vector<int> depth(16, -1);
+    std::vector<unsigned> frontier;
+    for (unsigned r = 0; r < 4; ++r) {
+      depth[r * 4 + initial] = 0;
+      frontier.push_back(r * 4 + initial);
+    }
+    int shortest = -1;
+    for (unsigned k = 0; !frontier.empty() && shortest < 0; ++k) {
+      std::vector<unsigned> next;
+      for (unsigned state : frontier)
+        for (unsigned x = 0; x < 4; ++x) {
+          evaluator.evaluate({llvm::APInt(1, 0), llvm::APInt(2, x),
+                              llvm::APInt(2, state / 4),
+                              llvm::APInt(2, state % 4)});
+          if (!evaluator.condition(0))
+            continue; // The assumption ends this run.
+          if (!evaluator.condition(1) && shortest < 0)
+            shortest = int(k);
+          unsigned to = unsigned(evaluator.next(0).getZExtValue()) * 4 +
+                        unsigned(evaluator.next(1).getZExtValue());
+          if (depth[to] < 0) {
+            depth[to] = int(k + 1);
+            next.push_back(to);
+          }
+        }
+      frontier = std::move(next);
+    }
+    if (shortest < 0) {
+      // Sixteen states: k-induction with distinct states closes by k 17.
+      EXPECT_EQ(stringifyStatus(unbounded.status), "proved")
+          << unbounded.message << "\n"
+          << text;
+      ++proved;
+    } else {
+      ASSERT_EQ(stringifyStatus(unbounded.status), "fail")
+          << unbounded.message << "\n"
+          << text;
+      EXPECT_EQ(unbounded.step, unsigned(shortest)) << text;
+      EXPECT_TRUE(unbounded.shortest);
+      ++failed;
+    }
+
+    options.prove = false;
+    options.depth = 3;
+    Result bounded = decideOne(text, options);
+    if (shortest >= 0 && shortest < 3) {
+      EXPECT_EQ(bounded.status, Status::Fail) << text;
+      EXPECT_EQ(bounded.step, unsigned(shortest)) << text;
+    } else if (shortest >= 0) {
+      EXPECT_EQ(bounded.status, Status::Pass) << text;
+    } else {
+      EXPECT_TRUE(bounded.status == Status::Pass ||
+                  bounded.status == Status::Proved)
+          << text;
+    }
+  }
+  // Both verdicts are drawn often enough to matter.
+  EXPECT_GE(proved, 10u);
+  EXPECT_GE(failed, 10u);
+}
+
+// A digit that counts 0..5 and wraps: 7 is never reached, but 6 and 7 are a
+// counterexample to induction of any length with a repeated state, so the
+// proof needs k 2 with distinct states. `%z` stays 0 and is folded.
+constexpr StringLiteral kRing = R"(
+hw.module @ring {
+^bb0(%clk: !seq.clock, %en: i1):
+  %zero = hw.constant 0 : i4
+  %one = hw.constant 1 : i4
+  %five = hw.constant 5 : i4
+  %z = seq.compreg %z, %clk initial 0 : i4
+  %at5 = arith.cmpi eq, %count, %five : i4
+  %inc = arith.addi %count, %one : i4
+  %wrapped = arith.select %at5, %z, %inc : i4
+  %next = arith.select %en, %wrapped, %count : i4
+  %count = seq.compreg %next, %clk initial 0 : i4
+  %seven = hw.constant 7 : i4
+  %ok = arith.cmpi ne, %count, %seven : i4
+  verif.assert %ok label "not_7" : i1
+}
+)";
+
+Options ringOptions() {
+  Options options;
+  options.module = "ring";
+  options.prove = true;
+  options.timeoutSeconds = 60;
+  return options;
+}
+
+TEST_F(CheckTest, ProofCarriesItsCertificate) {
+  Result result = decideOne(kRing, ringOptions());
+  ASSERT_EQ(result.status, Status::Proved) << result.message;
+  ASSERT_TRUE(result.proof);
+  const Certificate &proof = *result.proof;
+  EXPECT_EQ(proof.engine, "kind");
+  EXPECT_EQ(proof.k, 2u);
+  EXPECT_TRUE(proof.simplePath);
+  // Without the parser's names, registers are named by position.
+  EXPECT_EQ(proof.registerNames, (std::vector<std::string>{"reg0", "reg1"}));
+  ASSERT_EQ(proof.constants.size(), 1u);
+  EXPECT_EQ(proof.constants[0].first, 0u);
+  EXPECT_EQ(proof.pathRegisters, std::vector<unsigned>{1});
+
+  // The readable form reads back, and checks again on its own.
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  printCertificate(os, "ring", proof);
+  std::string error;
+  auto read = parseCertificates(text, error);
+  ASSERT_TRUE(succeeded(read)) << error;
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ((*read)[0].first, "ring");
+  EXPECT_EQ((*read)[0].second.k, 2u);
+  FailureOr<std::vector<Problem>> problems =
+      collectProblems(*module, ringOptions());
+  ASSERT_TRUE(succeeded(problems));
+  std::string why;
+  EXPECT_TRUE(succeeded(checkCertificate(problems->front(), ringOptions(),
+                                         (*read)[0].second, why)))
+      << why;
+}
+
+struct Corruption {
+  const char *name;
+  std::function<void(Certificate &)> alter;
+  const char *reason;
+};
+
+void PrintTo(const Corruption &c, std::ostream *os) { *os << c.name; }
+
+class CorruptedProofs : public CheckTest,
+                        public ::testing::WithParamInterface<Corruption> {};
+
+// A proof whose certificate is altered before the check is an internal
+// error, never a verdict: the check does not trust what the engine says.
+TEST_P(CorruptedProofs, AreInternalErrors) {
+  Options options = ringOptions();
+  options.alterCertificate = GetParam().alter;
+  Result result = decideOne(kRing, options);
+  EXPECT_EQ(result.status, Status::Error);
+  EXPECT_NE(result.message.find("internal error"), std::string::npos)
+      << result.message;
+  EXPECT_NE(result.message.find(GetParam().reason), std::string::npos)
+      << result.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, CorruptedProofs,
+    ::testing::Values(
+        Corruption{"k_too_small", [](Certificate &c) { c.k = 1; },
+                   "step case at k = 1"},
+        Corruption{"no_simple_path",
+                   [](Certificate &c) { c.simplePath = false; },
+                   "step case at k = 2 does not hold"},
+        // The counter starts at 0 too, but changes: an unsound folding.
+        Corruption{"counter_as_constant",
+                   [](Certificate &c) {
+                     c.constants.push_back({1, llvm::APInt(4, 0)});
+                     c.pathRegisters.clear();
+                   },
+                   "constant registers keep their values"},
+        // Distinct states over no register: the register left out matters.
+        Corruption{"path_without_the_counter",
+                   [](Certificate &c) { c.pathRegisters.clear(); },
+                   "only the path registers reach the statements"},
+        Corruption{"renamed_register",
+                   [](Certificate &c) { c.registerNames[1] = "other"; },
+                   "'reg1' in the design"}),
+    [](const ::testing::TestParamInfo<Corruption> &info) {
+      return std::string(info.param.name);
+    });
+
+// An inductive invariant, as IC3/PDR gives one, for the ring: `%z` is 0
+// and the count is at most 5 (bit 3 clear, and not both bits 2 and 1).
+// Without the first clause the invariant is not inductive, nor without the
+// constant (the check runs on every register); with a clause false at the
+// start it does not hold initially.
+TEST_F(CheckTest, InvariantCertificates) {
+  test::DiagnosticCapture diagnostics(&context);
+  module = parseSourceString<ModuleOp>(kRing, &context, "input.mlir");
+  ASSERT_TRUE(module);
+  FailureOr<std::vector<Problem>> problems =
+      collectProblems(*module, ringOptions());
+  ASSERT_TRUE(succeeded(problems));
+  std::string text = "problem ring\n"
+                     "property assertions\n"
+                     "engine pdr\n"
+                     "register r0 reg0\n"
+                     "register r1 reg1\n"
+                     "constant r0 0\n"
+                     "frame 3\n"
+                     "clause r1[3]=0\n"
+                     "clause r1[2]=0 r1[1]=0\n"
+                     "end\n";
+  struct {
+    const char *change;
+    const char *to;
+    const char *reason;
+  } cases[] = {
+      {"", "", ""},
+      {"clause r1[3]=0\n", "", "invariant's induction step"},
+      {"constant r0 0\n", "", "invariant's induction step"},
+      {"clause r1[3]=0\n", "clause r1[0]=1\n", "invariant at the initial"},
+      {"clause r1[3]=0\nclause r1[2]=0 r1[1]=0\n", "",
+       "property under the invariant"},
+  };
+  for (const auto &c : cases) {
+    std::string altered = text;
+    if (*c.change)
+      altered.replace(altered.find(c.change), strlen(c.change), c.to);
+    std::string error, why;
+    auto read = parseCertificates(altered, error);
+    ASSERT_TRUE(succeeded(read)) << error;
+    LogicalResult checked = checkCertificate(problems->front(), ringOptions(),
+                                             (*read)[0].second, why);
+    if (!*c.reason) {
+      EXPECT_TRUE(succeeded(checked)) << why;
+    } else {
+      EXPECT_TRUE(failed(checked)) << altered;
+      EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
   }
 }

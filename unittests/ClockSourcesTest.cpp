@@ -341,7 +341,11 @@ TEST_F(ClockSourcesTest, AgreesWithDirectRuns) {
                               : Value(body.getArgument(0));
     unsigned earliest = enumerate(body, clock, draw.formal, kCycles);
     if (earliest == kCycles) {
-      EXPECT_EQ(result.status, Status::Pass) << draw.text;
+      // A proof is also a pass of the depth.
+      EXPECT_TRUE(result.status == Status::Pass ||
+                  result.status == Status::Proved)
+          << stringifyStatus(result.status).str() << "\n"
+          << draw.text;
     } else {
       ++failing;
       EXPECT_EQ(result.status, Status::Fail) << draw.text;

@@ -34,10 +34,30 @@ struct Problem {
   unsigned bound = 0;
 };
 
-enum class Status { Pass, Fail, Error, Unknown };
+enum class Status {
+  Pass,
+  Fail,
+  Error,
+  Unknown,
+  /// A sequential problem whose assertions hold at every step, not only
+  /// within its bound; it is also a pass of that bound.
+  Proved
+};
 
-/// "pass", "fail", "error" or "unknown".
+/// "pass", "fail", "error", "unknown" or "proved".
 llvm::StringRef stringifyStatus(Status status);
+
+/// The engines that decide sequential problems (`--engine`).
+enum class EngineChoice {
+  /// Bounded model checking and the proof engines at once.
+  Auto,
+  /// Bounded model checking alone: shortest counterexamples, no proofs.
+  BMC,
+  /// k-induction, with bounded model checking as its base case.
+  KInduction,
+  /// IC3/PDR.
+  PDR
+};
 
 enum class SignalKind {
   /// Fresh at every step.
@@ -71,12 +91,50 @@ struct Trace {
   std::vector<std::vector<llvm::APInt>> values;
 };
 
+/// Why a property holds at every step, in a form that is checked again on
+/// its own before it is believed (`checkCertificate`). Registers are named
+/// by their position among the circuit's registers.
+struct Certificate {
+  /// "kind" (k-induction) or "pdr".
+  std::string engine;
+  /// The property: the problem's assertions together, or this cover (its
+  /// position among the circuit's statements) never reached.
+  std::optional<unsigned> cover;
+  /// k-induction: no violation at steps 0..k-1 from the initial states, and
+  /// none at step k after any k steps without one (the assumptions holding
+  /// at steps 0..k).
+  unsigned k = 0;
+  /// The step case only considers runs whose states differ pairwise over
+  /// `pathRegisters`.
+  bool simplePath = false;
+  std::vector<unsigned> pathRegisters;
+  /// Registers that hold one value at every step, which the proof relies
+  /// on (the check confirms that they do).
+  std::vector<std::pair<unsigned, llvm::APInt>> constants;
+  /// PDR: an inductive invariant, a conjunction of clauses over register
+  /// bits, and the frame at which it was found.
+  struct Literal {
+    unsigned reg = 0, bit = 0;
+    bool value = false;
+  };
+  std::vector<std::vector<Literal>> clauses;
+  unsigned frame = 0;
+  /// The circuit's register names, in order, so that a certificate reads
+  /// (and is matched to its design) by name.
+  std::vector<std::string> registerNames;
+};
+
 struct CoverResult {
   /// The cover's label, or its location.
   std::string label;
   bool reached = false;
   /// The earliest step at which it is reached, when it is.
   unsigned step = 0;
+  /// Set when the cover is shown unreachable at every step.
+  std::optional<Certificate> proof = std::nullopt;
+  /// Set when the search stopped before the bound (a proof of the
+  /// assertions, or an unbounded run, ended it): the steps it covered.
+  std::optional<unsigned> searched = std::nullopt;
 };
 
 struct Result {
@@ -92,6 +150,17 @@ struct Result {
   Trace counterexample;
   std::vector<CoverResult> covers;
   double seconds = 0;
+  /// Proved: how, checked again before it was returned.
+  std::optional<Certificate> proof;
+  /// Fail: the counterexample is a shortest one (bounded model checking
+  /// found it).
+  bool shortest = false;
+  /// The steps from 0 at which bounded model checking ruled out every
+  /// violation, where the proof engines ran beside it.
+  std::optional<unsigned> cleared;
+  /// What the engines add to the verdict, for the report (an engine that
+  /// does not apply, a failure beyond the bound).
+  std::string note;
 };
 
 struct Options {
@@ -106,6 +175,17 @@ struct Options {
   std::string solverCommand;
   /// Called as a bounded problem advances (step, bound); may be empty.
   std::function<void(unsigned, unsigned)> progress;
+  /// `--engine`.
+  EngineChoice engine = EngineChoice::Auto;
+  /// `--prove`: no bound; the engines run until a sequential problem is
+  /// proved or fails, or the time runs out.
+  bool prove = false;
+  /// Called as a proof engine advances: its name ("kind", "pdr") and its
+  /// depth (k, or the frame); may be empty.
+  std::function<void(llvm::StringRef, unsigned)> proofProgress;
+  /// For tests of the certificate check: changes what an engine found
+  /// before it is checked. Empty in normal use.
+  std::function<void(Certificate &)> alterCertificate;
   /// Names values after the source where the caller knows more than the IR
   /// (the parser's record of SSA names, say); may be empty, and an empty
   /// answer falls back to name locations, symbolic value names, argN/regN.
@@ -122,6 +202,24 @@ collectProblems(mlir::ModuleOp module, const Options &options);
 /// threads at once: each decision has its own solver context and leaves the
 /// input IR untouched.
 Result decide(const Problem &problem, const Options &options);
+
+/// Checks `certificate` for `problem` again, on the problem's encoding
+/// before any reduction, with Z3 reading SMT-LIB text (a solver path of its
+/// own). Fails with the reason in `why`.
+mlir::LogicalResult checkCertificate(const Problem &problem,
+                                     const Options &options,
+                                     const Certificate &certificate,
+                                     std::string &why);
+
+/// The readable form of a certificate: a block of lines naming the problem,
+/// the property, the engine's evidence and the registers.
+void printCertificate(llvm::raw_ostream &os, llvm::StringRef problemName,
+                      const Certificate &certificate);
+
+/// Reads the blocks `printCertificate` writes: the problem name and the
+/// certificate of each. Fails with a line number and reason in `error`.
+mlir::FailureOr<std::vector<std::pair<std::string, Certificate>>>
+parseCertificates(llvm::StringRef text, std::string &error);
 
 /// Writes the SMT-LIB script that decides `problem` (all steps of a bounded
 /// problem), through MLIR's SMT-LIB exporter.

@@ -1,5 +1,5 @@
 //===- Check.cpp - Deciding verification problems -------------------------===//
-#include "Prepared.h"
+#include "Engines.h"
 #include "check/Evaluator.h"
 #include "check/Monitor.h"
 
@@ -47,6 +47,8 @@ StringRef check::stringifyStatus(Status status) {
     return "error";
   case Status::Unknown:
     return "unknown";
+  case Status::Proved:
+    return "proved";
   }
   return "";
 }
@@ -262,7 +264,8 @@ struct Preparer {
     if (failed(checkSteps(bmc, bmc.getBound(), "bound")))
       return failure();
     Sequential seq;
-    seq.steps = bmc.getBound();
+    // An unbounded run goes on as far as the checker goes.
+    seq.steps = options.prove ? kMaxSteps : bmc.getBound();
     if (failed(refuseTemporalStatements(bmc.getCircuit().front(), error)))
       return failure();
     FailureOr<Circuit> circuit =
@@ -329,7 +332,7 @@ struct Preparer {
         form == CircuitForm::Formal && seq.circuit.registers.empty();
     if (failed(checkSteps(op, steps, "depth")))
       return failure();
-    seq.steps = seq.combinational ? 1 : steps;
+    seq.steps = seq.combinational ? 1 : options.prove ? kMaxSteps : steps;
     // The design clock is sampled low, just before the edge that ends the
     // cycle, as registers see it.
     seq.clockLevels.assign(size_t(seq.steps) * seq.circuit.numClocks, 0);
@@ -440,6 +443,9 @@ Result check::decide(const Problem &problem, const Options &options) {
     result.message = tosmt::formatLocation(error.loc) + ": " + error.message;
   } else if (!options.solverCommand.empty()) {
     result = decideWithSolverProgram(*prepared, problem, options, deadline);
+  } else if (prepared->sequential && !prepared->sequential->combinational &&
+             (options.prove || options.engine != EngineChoice::BMC)) {
+    result = decidePortfolio(*prepared, problem, options, deadline);
   } else {
     result = decideWithZ3(*prepared, problem, options, deadline);
   }

@@ -529,6 +529,8 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
     return result;
   }
   result.step = *failStep;
+  // The first violation query answered sat: a shortest counterexample.
+  result.shortest = true;
   // Ask again for the failing step alone, with the model.
   std::vector<Query> ignored;
   std::string again;

@@ -7,14 +7,13 @@
 // therefore at the earliest failing step: a shortest counterexample.
 //
 //===----------------------------------------------------------------------===//
-#include "Prepared.h"
+#include "Engines.h"
+#include "Z3Step.h"
 
 #include "mlir/Dialect/SMT/IR/SMTOps.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/TypeSwitch.h"
-
-#include <z3++.h>
 
 using namespace mlir;
 using namespace orvane;
@@ -22,72 +21,7 @@ using namespace orvane::check;
 using namespace orvane::check::engine;
 using llvm::APInt;
 
-namespace {
-/// A step function compiled once into a flat program over value slots, so
-/// that running it for a step builds terms without looking at the IR.
-class Z3Step {
-public:
-  Z3Step(z3::context &ctx, func::FuncOp func) : ctx(ctx) { compile(func); }
-
-  bool valid() const { return unsupported == nullptr; }
-  Operation *unsupportedOp() const { return unsupported; }
-
-  /// `args`: one term per port; fills one term per result.
-  void run(const std::vector<z3::expr> &args, std::vector<z3::expr> &results);
-
-private:
-  enum class Kind {
-    Constant,
-    BVNot,
-    BVNeg,
-    BVAnd,
-    BVOr,
-    BVXor,
-    BVAdd,
-    BVMul,
-    BVUDiv,
-    BVSDiv,
-    BVURem,
-    BVSRem,
-    BVSMod,
-    BVShl,
-    BVLShr,
-    BVAShr,
-    BVCmp,
-    Concat,
-    Extract,
-    Repeat,
-    Eq,
-    Distinct,
-    Ite,
-    Not,
-    And,
-    Or,
-    Xor,
-    Implies
-  };
-  struct Instr {
-    Kind kind;
-    unsigned result;
-    llvm::SmallVector<unsigned, 3> operands;
-    // Extract: low bit and width; Repeat: count; Constant: index; BVCmp:
-    // predicate.
-    unsigned a = 0, b = 0;
-  };
-
-  void compile(func::FuncOp func);
-
-  z3::context &ctx;
-  std::vector<Instr> program;
-  std::vector<z3::expr> constants;
-  std::vector<unsigned> resultSlots;
-  std::vector<z3::expr> slots;
-  unsigned numArgs = 0;
-  Operation *unsupported = nullptr;
-};
-} // namespace
-
-static z3::expr bvConstant(z3::context &ctx, const APInt &value) {
+z3::expr engine::bvConstant(z3::context &ctx, const APInt &value) {
   unsigned width = value.getBitWidth();
   if (width <= 64)
     return ctx.bv_val(uint64_t(value.getZExtValue()), width);
@@ -311,7 +245,7 @@ void Z3Step::run(const std::vector<z3::expr> &args,
     results.push_back(slots[slot]);
 }
 
-static APInt numeral(const z3::expr &value, unsigned width) {
+APInt engine::numeral(const z3::expr &value, unsigned width) {
   uint64_t small;
   if (width <= 64 && value.is_numeral_u64(small))
     return APInt(width, small);
@@ -453,6 +387,8 @@ struct SequentialRun {
   z3::context ctx;
   z3::solver solver;
   Result result;
+  /// Set when other engines run beside this one.
+  Race *race = nullptr;
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
@@ -470,6 +406,8 @@ struct SequentialRun {
   std::optional<bool> check(unsigned step, const z3::expr &condition) {
     if (deadline.expired())
       return giveUp(step, "the time limit was reached");
+    if (race && race->stopped())
+      return giveUp(step, "stopped");
     if (deadline.limited)
       solver.set("timeout", deadline.remainingMillis());
     z3::expr guard =
@@ -533,8 +471,16 @@ Result SequentialRun::run() {
       ++unreachedCovers;
   bool failed = false;
   result.status = Status::Pass;
+  std::optional<Race::Interruption> interruption;
+  if (race)
+    interruption.emplace(*race, [this] { ctx.interrupt(); });
 
   for (unsigned k = 0; k < seq.steps; ++k) {
+    if (race && race->stopped()) {
+      if (!failed)
+        giveUp(k, "stopped");
+      return finish();
+    }
     if (options.progress)
       options.progress(k, seq.steps);
     args.clear();
@@ -599,10 +545,18 @@ Result SequentialRun::run() {
       if (*reached) {
         coverStep[i] = int(k);
         --unreachedCovers;
+        if (race)
+          race->coverReached(i, k);
       }
     }
 
-    if (!failed) {
+    // Assertions proved by another engine hold at every step: they are
+    // facts here, and only the covers are searched.
+    if (!failed && race && race->assertionsSettled()) {
+      for (unsigned i = 0; i < numStatements; ++i)
+        if (circuit.statements[i].kind == tosmt::StatementKind::Assert)
+          solver.add(z3::implies(active[i], holds[i]));
+    } else if (!failed) {
       z3::expr violation = ctx.bool_val(false);
       bool any = false;
       for (unsigned i = 0; i < numStatements; ++i)
@@ -619,6 +573,7 @@ Result SequentialRun::run() {
           z3::model &model = *this->model;
           result.status = Status::Fail;
           result.step = k;
+          result.shortest = true;
           for (unsigned i = 0; i < numStatements; ++i)
             if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
                 model.eval(active[i] && !holds[i], true).is_true()) {
@@ -642,11 +597,17 @@ Result SequentialRun::run() {
           }
           portsAt.clear();
           completeTrace(seq, trace);
+          // Posted with its trace complete: the race stops the other
+          // engines, and this one's queries, at once.
+          if (race)
+            race->violation(k);
         }
         if (!failed)
           solver.add(!violation);
       }
     }
+    if (race)
+      race->stepsCleared(k + 1);
     if (failed && !unreachedCovers)
       break;
 
@@ -729,6 +690,26 @@ static Result decideRelation(Relation &rel, const Deadline &deadline) {
     trace.values[0].push_back(b);
   }
   return result;
+}
+
+Result engine::runBMC(Sequential &seq, const Options &options,
+                      const Deadline &deadline, Race &race) {
+  SequentialRun run(seq, options, deadline);
+  run.race = &race;
+  try {
+    return run.run();
+  } catch (const z3::exception &e) {
+    // An interrupted query can throw on its way out: a stop, not a failure.
+    if (race.stopped()) {
+      if (run.result.status != Status::Fail)
+        run.giveUp(race.cleared(), "stopped");
+      return run.finish();
+    }
+    Result result;
+    result.status = Status::Error;
+    result.message = std::string("the solver failed: ") + e.msg();
+    return result;
+  }
 }
 
 Result engine::decideWithZ3(Prepared &prepared, const Problem &,

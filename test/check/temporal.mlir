@@ -5,7 +5,7 @@
 // RUN: %status 1 orvane-check %s --module arbiter --depth 4 | FileCheck %s --check-prefix=FAILS
 // RUN: %status 1 orvane-check %s --module arbiter --depth 4 --json | FileCheck %s --check-prefix=JSON
 // RUN: orvane-check %s --module arbiter --depth 3 | FileCheck %s --check-prefix=SHORT
-// RUN: orvane-check %s --module fair --depth 12 | FileCheck %s --check-prefix=FAIR
+// RUN: orvane-check %s --module fair --depth 12 | FileCheck %s --check-prefix=FAIR-PROVED
 // RUN: orvane-check %s --module fair --depth 12 --solver z3 | FileCheck %s --check-prefix=FAIR
 // The same failure through another solver, cvc5, reading SMT-LIB.
 // RUN: %status 1 orvane-check %s --module arbiter --depth 4 --solver "cvc5 --incremental" | FileCheck %s --check-prefix=FAILS
@@ -52,6 +52,11 @@ hw.module @arbiter {
 // temporal), every request is granted within two cycles.
 // FAIR: PASS fair (module, depth 12)
 // FAIR: 1 passed, 0 failed
+// The monitor's registers are state like any other: k-induction proves the
+// property at every cycle.
+// FAIR-PROVED: PROVED fair (module, depth 12)
+// FAIR-PROVED-NEXT: proof: k-induction, k 3
+// FAIR-PROVED-NEXT: 1 passed (1 proved), 0 failed
 hw.module @fair {
 ^bb0(%clk: !seq.clock, %req: i1, %busy: i1):
   %true = hw.constant true
@@ -74,7 +79,7 @@ hw.module @fair {
 // acknowledge follows its request by exactly two cycles, checked on
 // `##[1:2]` (holds) and on `##1` (fails where the acknowledge is missing,
 // the cycle after the request).
-// FORMAL: PASS handshake (formal, depth 8)
+// FORMAL: PROVED handshake (formal, depth 8)
 // FORMAL: FAIL too_soon (formal, depth 8)
 // FORMAL-NEXT: violated: next_cycle at step 1
 verif.formal @handshake {depth = 8 : i64} {

@@ -88,6 +88,31 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+cl::opt<EngineChoice> engineChoice(
+    "engine", cl::desc("Engines for sequential problems"),
+    cl::values(clEnumValN(EngineChoice::Auto, "auto",
+                          "bounded model checking and the proof engines "
+                          "at once (default)"),
+               clEnumValN(EngineChoice::BMC, "bmc",
+                          "bounded model checking alone"),
+               clEnumValN(EngineChoice::KInduction, "kind",
+                          "k-induction, bounded model checking its base"),
+               clEnumValN(EngineChoice::PDR, "pdr", "IC3/PDR")),
+    cl::init(EngineChoice::Auto), cl::cat(category));
+cl::opt<bool> prove("prove",
+                    cl::desc("No bound: run until each sequential problem "
+                             "is proved or fails (give a --timeout)"),
+                    cl::cat(category));
+cl::opt<std::string>
+    certificateFile("certificate",
+                    cl::desc("Write the certificate of every proof"),
+                    cl::value_desc("file"), cl::cat(category));
+cl::opt<std::string> checkCertificateFile(
+    "check-certificate",
+    cl::desc("Check the certificates of a file written by --certificate "
+             "instead of deciding the problems"),
+    cl::value_desc("file"), cl::cat(category));
+
 cl::opt<std::string> top("top", cl::desc("The top module of a Verilog design"),
                          cl::value_desc("name"), cl::cat(category));
 cl::opt<std::string>
@@ -331,30 +356,52 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
   }
 }
 
+/// How a proof was found: `k-induction, k 3, simple path`.
+std::string proofSummary(const Certificate &proof) {
+  if (proof.engine == "kind")
+    return "k-induction, k " + std::to_string(proof.k) +
+           (proof.simplePath ? ", simple path" : "");
+  return proof.engine + ", frame " + std::to_string(proof.frame) + ", " +
+         std::to_string(proof.clauses.size()) + " invariant clauses";
+}
+
 void printText(llvm::raw_ostream &os, const Problem &problem,
                const Result &result) {
-  static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN"};
+  static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
+                                      "PROVED"};
   os << words[static_cast<int>(result.status)] << " " << problem.name << " ("
      << stringifyProblemKind(problem.kind);
-  if (problem.bound)
+  if (problem.bound && prove)
+    os << ", unbounded";
+  else if (problem.bound)
     os << ", " << boundWord(problem) << " " << problem.bound;
   os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
   if (result.status == Status::Error || result.status == Status::Unknown)
     os << "  " << result.message << "\n";
+  if (result.proof)
+    os << "  proof: " << proofSummary(*result.proof) << "\n";
   if (result.status == Status::Fail) {
     os << "  violated: " << result.violated;
     if (problem.bound)
-      os << " at step " << result.step;
+      os << " at step " << result.step
+         << (result.shortest ? ", a shortest counterexample"
+                             : ", not known to be a shortest one");
     os << "\n";
     printTrace(os, result.counterexample);
   }
+  if (!result.note.empty())
+    os << "  note: " << result.note << "\n";
   for (const CoverResult &cover : result.covers) {
     os << "  cover " << cover.label;
     if (cover.reached)
       os << " reached at step " << cover.step << "\n";
+    else if (cover.proof)
+      os << " unreachable (proved: " << proofSummary(*cover.proof) << ")\n";
     else if (result.status == Status::Unknown)
       // The search stopped early: not reached is not unreachable.
       os << " not reached before the time limit\n";
+    else if (cover.searched)
+      os << " not reached in " << *cover.searched << " steps\n";
     else
       os << " unreachable\n";
   }
@@ -374,9 +421,27 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
       {"bound", problem.bound},
       {"seconds", result.seconds},
   };
+  if (prove && problem.bound)
+    object["unbounded"] = true;
+  if (result.proof) {
+    object["engine"] = result.proof->engine;
+    if (result.proof->engine == "kind") {
+      object["k"] = result.proof->k;
+      object["simple_path"] = result.proof->simplePath;
+    } else {
+      object["frame"] = result.proof->frame;
+      object["invariant_clauses"] = result.proof->clauses.size();
+    }
+  }
+  if (result.cleared && result.status == Status::Unknown)
+    object["cleared"] = *result.cleared;
+  if (!result.note.empty())
+    object["note"] = result.note;
   if (result.status == Status::Fail) {
     object["step"] = result.step;
     object["violated"] = result.violated;
+    if (problem.bound)
+      object["shortest"] = result.shortest;
     llvm::json::Array signals, steps;
     for (const Signal &signal : result.counterexample.signals)
       signals.push_back(
@@ -400,6 +465,10 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
                              {"reached", cover.reached}};
     if (cover.reached)
       entry["step"] = cover.step;
+    if (cover.proof)
+      entry["proved"] = true;
+    if (cover.searched)
+      entry["searched"] = *cover.searched;
     covers.push_back(std::move(entry));
   }
   object["covers"] = std::move(covers);
@@ -508,25 +577,24 @@ bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
 //===----------------------------------------------------------------------===//
 
 /// One line on a terminal's standard error, rewritten as problems advance,
-/// ten times a second at most: quick problems never show it.
+/// ten times a second at most: quick problems never show it. A problem's
+/// line shows the engine in the lead (the deepest) first, then the others.
 class Progress {
 public:
   explicit Progress(bool enabled)
       : enabled(enabled), drawn(std::chrono::steady_clock::now()) {}
 
-  std::function<void(unsigned, unsigned)> callbackFor(std::string name) {
+  /// Points the progress callbacks of `options` at the line of `name`.
+  void attach(Options &options, std::string name) {
     if (!enabled)
-      return {};
-    return [this, name = std::move(name)](unsigned step, unsigned bound) {
-      std::lock_guard<std::mutex> lock(mutex);
-      auto now = std::chrono::steady_clock::now();
-      if (now - drawn < std::chrono::milliseconds(100))
-        return;
-      drawn = now;
-      llvm::errs() << "\r\x1b[K" << name << ": step " << step << " of "
-                   << bound;
-      llvm::errs().flush();
-      shown = true;
+      return;
+    auto line = std::make_shared<Line>();
+    line->name = std::move(name);
+    options.progress = [this, line](unsigned step, unsigned bound) {
+      update(*line, "bmc", step, bound);
+    };
+    options.proofProgress = [this, line](StringRef engine, unsigned depth) {
+      update(*line, engine, depth, 0);
     };
   }
 
@@ -540,6 +608,48 @@ public:
   }
 
 private:
+  struct Line {
+    std::string name;
+    /// Per engine: its depth and, for bounded model checking, the bound.
+    std::vector<std::tuple<std::string, unsigned, unsigned>> engines;
+  };
+
+  void update(Line &line, StringRef engine, unsigned depth, unsigned bound) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = llvm::find_if(
+        line.engines, [&](const auto &e) { return std::get<0>(e) == engine; });
+    if (it == line.engines.end())
+      line.engines.emplace_back(engine.str(), depth, bound);
+    else
+      *it = {engine.str(), depth, bound};
+    auto now = std::chrono::steady_clock::now();
+    if (now - drawn < std::chrono::milliseconds(100))
+      return;
+    drawn = now;
+    auto describe = [](const auto &e) {
+      const auto &[name, depth, bound] = e;
+      std::string text = name;
+      if (name == "bmc") {
+        text += " step " + std::to_string(depth);
+        if (!prove)
+          text += " of " + std::to_string(bound);
+      } else {
+        text += (name == "kind" ? " k " : " frame ") + std::to_string(depth);
+      }
+      return text;
+    };
+    auto lead =
+        llvm::max_element(line.engines, [](const auto &a, const auto &b) {
+          return std::get<1>(a) < std::get<1>(b);
+        });
+    llvm::errs() << "\r\x1b[K" << line.name << ": " << describe(*lead);
+    for (const auto &e : line.engines)
+      if (&e != &*lead)
+        llvm::errs() << ", " << describe(e);
+    llvm::errs().flush();
+    shown = true;
+  }
+
   bool enabled;
   bool shown = false;
   std::chrono::steady_clock::time_point drawn;
@@ -549,6 +659,39 @@ private:
 int fail(const llvm::Twine &message) {
   llvm::errs() << "orvane-check: error: " << message << "\n";
   return kExitUndecided;
+}
+
+/// `--check-certificate`: checks each certificate of the file against the
+/// problem it names, one line each, then `N certified, M rejected`.
+int checkCertificates(StringRef path, ArrayRef<Problem> problems,
+                      const Options &options) {
+  auto buffer = llvm::MemoryBuffer::getFile(path, /*IsText=*/true);
+  if (!buffer)
+    return fail("cannot read " + path + ": " + buffer.getError().message());
+  std::string error;
+  auto entries = parseCertificates((*buffer)->getBuffer(), error);
+  if (failed(entries))
+    return fail(path + ": " + error);
+  unsigned certified = 0, rejected = 0;
+  for (const auto &[name, certificate] : *entries) {
+    const Problem *problem = llvm::find_if(
+        problems, [&](const Problem &p) { return p.name == name; });
+    std::string property = certificate.cover
+                               ? "cover " + std::to_string(*certificate.cover)
+                               : "assertions";
+    std::string why = "no problem of that name";
+    if (problem != problems.end() &&
+        succeeded(checkCertificate(*problem, options, certificate, why))) {
+      llvm::outs() << "CERTIFIED " << name << " (" << property << ")\n";
+      ++certified;
+      continue;
+    }
+    llvm::outs() << "REJECTED " << name << " (" << property << "): " << why
+                 << "\n";
+    ++rejected;
+  }
+  llvm::outs() << certified << " certified, " << rejected << " rejected\n";
+  return rejected ? 1 : 0;
 }
 
 } // namespace
@@ -598,6 +741,12 @@ static int checkMain(int argc, char **argv) {
   }
   if (emitSMTLIBOpt && (json || !vcdDir.empty()))
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
+  options.engine = engineChoice;
+  options.prove = prove;
+  if (!solver.empty() && (prove || (engineChoice != EngineChoice::Auto &&
+                                    engineChoice != EngineChoice::BMC)))
+    return fail("--solver decides by bounded model checking alone: no "
+                "--prove or proof --engine");
 
   DialectRegistry registry;
   registry.insert<arith::ArithDialect, func::FuncDialect,
@@ -637,6 +786,9 @@ static int checkMain(int argc, char **argv) {
     problems = std::move(mine);
   }
 
+  if (!checkCertificateFile.empty())
+    return checkCertificates(checkCertificateFile, problems, options);
+
   if (emitSMTLIBOpt) {
     int status = 0;
     for (const Problem &problem : problems) {
@@ -656,13 +808,15 @@ static int checkMain(int argc, char **argv) {
   std::vector<std::shared_future<Result>> results;
   for (const Problem &problem : problems) {
     Options mine = options;
-    mine.progress = progress.callbackFor(problem.name);
+    progress.attach(mine, problem.name);
     results.push_back(pool.async(
         [&problem, mine = std::move(mine)] { return decide(problem, mine); }));
   }
 
   // Results are reported in file order as soon as each one is in.
-  unsigned counts[4] = {0, 0, 0, 0};
+  unsigned counts[5] = {0, 0, 0, 0, 0};
+  std::string certificates;
+  llvm::raw_string_ostream certificateText(certificates);
   llvm::json::Array reports;
   llvm::StringSet<> vcdNames;
   bool writeFailed = false;
@@ -675,6 +829,11 @@ static int checkMain(int argc, char **argv) {
     else
       printText(llvm::outs(), problem, result);
     llvm::outs().flush();
+    if (result.proof)
+      printCertificate(certificateText, problem.name, *result.proof);
+    for (const CoverResult &cover : result.covers)
+      if (cover.proof)
+        printCertificate(certificateText, problem.name, *cover.proof);
     if (!vcdDir.empty() && result.status == Status::Fail)
       writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
                                    problem, result.counterexample);
@@ -682,7 +841,8 @@ static int checkMain(int argc, char **argv) {
       writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
   }
 
-  unsigned passed = counts[static_cast<int>(Status::Pass)];
+  unsigned proved = counts[static_cast<int>(Status::Proved)];
+  unsigned passed = counts[static_cast<int>(Status::Pass)] + proved;
   unsigned failedCount = counts[static_cast<int>(Status::Fail)];
   unsigned errors = counts[static_cast<int>(Status::Error)];
   unsigned unknown = counts[static_cast<int>(Status::Unknown)];
@@ -691,12 +851,30 @@ static int checkMain(int argc, char **argv) {
         "{0:2}\n", llvm::json::Value(
                        llvm::json::Object{{"problems", std::move(reports)}}));
   } else {
-    llvm::outs() << passed << " passed, " << failedCount << " failed";
+    llvm::outs() << passed << " passed";
+    if (proved)
+      llvm::outs() << " (" << proved << " proved)";
+    llvm::outs() << ", " << failedCount << " failed";
     if (errors)
       llvm::outs() << ", " << errors << " errors";
     if (unknown)
       llvm::outs() << ", " << unknown << " unknown";
     llvm::outs() << "\n";
+  }
+  if (!certificateFile.empty()) {
+    std::error_code error;
+    llvm::raw_fd_ostream os(certificateFile, error, llvm::sys::fs::OF_Text);
+    if (!error) {
+      os << certificates;
+      os.close();
+      error = os.error();
+    }
+    if (error) {
+      llvm::errs() << certificateFile
+                   << ": error: cannot write the certificates: "
+                   << error.message() << "\n";
+      writeFailed = true;
+    }
   }
   if (failedCount)
     return 1;

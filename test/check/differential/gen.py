@@ -241,18 +241,23 @@ def write_design(d, work):
     return base
 
 
-def run_orvane(check, base, depth, extra=()):
-    """(verdict, failing cycle) of orvane-check."""
+def run_orvane(check, base, depth, extra=(), keep_proved=False):
+    """(verdict, failing cycle) of orvane-check. A proof is also a pass of
+    the depth, and reads as one unless `keep_proved`."""
     p = subprocess.run([check, base + ".mlir", "--module", "top", "--depth",
                         str(depth), "--json", *extra],
                        capture_output=True, text=True)
     try:
-        if p.returncode not in (0, 1):
-            raise ValueError
         problem = json.loads(p.stdout)["problems"][0]
+        # Undecided (status 2) only by running out of time.
+        if p.returncode not in (0, 1) and problem["status"] != "unknown":
+            raise ValueError
     except (ValueError, KeyError, IndexError):
         return ("error: " + (p.stdout + p.stderr).strip()[-400:], None)
-    return (problem["status"], problem.get("step"))
+    status = problem["status"]
+    if status == "proved" and not keep_proved:
+        status = "pass"
+    return (status, problem.get("step"))
 
 
 def yosys_smt2(base):
@@ -283,11 +288,24 @@ def check_one(args, index):
                  inputs=rng.randint(1, 3), registers=rng.randint(1, 4),
                  nodes=rng.randint(4, 16))
     base = write_design(d, args.work)
-    ours = run_orvane(args.orvane_check, base, depth)
+    ours = run_orvane(args.orvane_check, base, depth, keep_proved=True)
     try:
         theirs = run_smtbmc(yosys_smt2(base), depth)
     except subprocess.CalledProcessError as e:
         theirs = ("error: yosys: " + e.stderr.decode()[-400:], None)
+    # Without a bound: a proof must be a pass of the depth for yosys too,
+    # and a failure the same shortest one, or one beyond the depth.
+    unbounded = run_orvane(args.orvane_check, base, depth,
+                           ("--prove", "--timeout", "3"), keep_proved=True)
+    if unbounded[0] == "proved":
+        consistent = theirs[0] == "pass" and ours[0] in ("pass", "proved")
+    elif unbounded[0] == "fail":
+        consistent = (unbounded == theirs if theirs[0] == "fail"
+                      else unbounded[1] >= depth)
+    else:
+        consistent = unbounded[0] == "unknown"
+    if not consistent:
+        ours = (ours[0] + " (unbounded: %s@%s)" % unbounded, ours[1])
     return base, depth, ours, theirs
 
 
@@ -307,7 +325,8 @@ def main():
     for base, depth, ours, theirs in results:
         key = ours[0] if ours[1] is None else "fail@%d" % ours[1]
         tally[key] = tally.get(key, 0) + 1
-        if ours != theirs or ours[0].startswith("error"):
+        verdict = ("pass" if ours[0] == "proved" else ours[0], ours[1])
+        if verdict != theirs or ours[0].startswith("error"):
             bad += 1
             print("MISMATCH %s (depth %d): orvane-check %s, yosys-smtbmc %s"
                   % (base, depth, ours, theirs))

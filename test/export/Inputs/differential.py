@@ -338,7 +338,9 @@ def main():
     if checker:
         proc = subprocess.run([checker, "--json", source], capture_output=True,
                               text=True)
-        checked = [(p["status"], p.get("step"))
+        # A proof is also a pass of the bound.
+        checked = [("pass" if p["status"] == "proved" else p["status"],
+                    p.get("step"))
                    for p in json.loads(proc.stdout)["problems"]]
 
     mismatches = 0

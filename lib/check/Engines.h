@@ -1,0 +1,184 @@
+//===- Engines.h - The engines of a sequential problem ----------*- C++ -*-===//
+//
+// Internal to the checker: bounded model checking and the proof engines run
+// on threads of their own over one prepared problem and meet in a Race,
+// which holds what each has established so far and stops them all once the
+// problem is decided. A proof engine is an entry of the table that
+// `proofEngines()` returns; each runs on its own solver and certifies its
+// proofs (`certify`) before it posts them.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_LIB_CHECK_ENGINES_H
+#define ORVANE_LIB_CHECK_ENGINES_H
+
+#include "Prepared.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
+
+namespace orvane::check::engine {
+
+/// Whether k-induction (and the every-step engines in general) can decide
+/// `seq`: every register takes its next value after every step and every
+/// statement is checked at every step. Empty when it can, else why not.
+std::string everyStepForm(const Sequential &seq);
+
+/// The properties a sequential problem asks about: target 0 is its
+/// assertions together, target 1 + c is the c-th cover (in statement
+/// order) never being reached.
+struct Target {
+  /// The cover's statement index, for a cover.
+  std::optional<unsigned> cover;
+};
+
+/// What the engines of one problem share.
+class Race {
+public:
+  Race(const Sequential &seq, const Options &options, bool bounded);
+
+  const Sequential &seq;
+  const Options &options;
+  /// The run ends at the problem's bound (false for `--prove`).
+  const bool bounded;
+  const std::vector<Target> &targets() const { return targetList; }
+
+  /// Stopping: engines poll `stopped()` between queries; a query under way
+  /// is interrupted through the callback it registered.
+  bool stopped() const { return stop.load(std::memory_order_relaxed); }
+  void requestStop();
+  /// Registers an interruption for the lifetime of the returned guard.
+  class Interruption {
+  public:
+    Interruption(Race &race, std::function<void()> interrupt);
+    ~Interruption();
+    Interruption(const Interruption &) = delete;
+    Interruption &operator=(const Interruption &) = delete;
+
+  private:
+    Race &race;
+    std::list<std::function<void()>>::iterator at;
+  };
+  /// Interrupts every registered query (again): a query that began just
+  /// after a stop was requested is caught by the next call.
+  void interruptAll();
+
+  /// Bounded model checking: steps 0..steps-1 are cleared (every target
+  /// checked there), a cover reached, a violation found.
+  void stepsCleared(unsigned steps);
+  /// Bounded model checking runs (and so may clear more steps).
+  void baseRunning(bool running);
+  void coverReached(unsigned statement, unsigned step);
+  void violation(unsigned step);
+  unsigned cleared() const {
+    return clearedSteps.load(std::memory_order_relaxed);
+  }
+  /// Waits until steps 0..steps-1 are cleared; false when target `t` is
+  /// settled otherwise first (a violation, another proof) or the race stops.
+  bool waitCleared(unsigned steps, unsigned t);
+  /// Target `t` needs no more work from the engines.
+  bool open(unsigned t) const;
+  /// The assertions are decided: bounded model checking looks for covers
+  /// only.
+  bool assertionsSettled() const { return !open(0); }
+
+  /// A proof engine's certified proof of target `t`, or an internal error.
+  void proofFound(unsigned t, Certificate certificate);
+  void internalError(std::string message);
+  /// Something for the report that does not change the verdict.
+  void note(std::string text);
+  /// A proof engine's progress.
+  void progress(llvm::StringRef engine, unsigned depth);
+  std::function<void(llvm::StringRef, unsigned)> onProgress;
+
+  /// An engine's thread ended.
+  void finished();
+
+  /// The coordinator's view, under the lock.
+  struct State {
+    std::optional<unsigned> violationStep;
+    std::vector<std::optional<unsigned>> coverStep;
+    /// Per target: a certified proof, accepted once the steps it takes as
+    /// its base case are cleared.
+    std::vector<std::optional<Certificate>> proofs;
+    std::vector<uint8_t> accepted;
+    std::string internalError;
+    std::string note;
+    unsigned running = 0;
+  };
+  /// Waits until something changes or `until` passes, then calls `look`.
+  template <typename Look>
+  void wait(std::chrono::steady_clock::time_point until, Look look) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_until(lock, until);
+    accept();
+    look(const_cast<const State &>(state));
+  }
+  void started() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++state.running;
+  }
+
+private:
+  // Accepts the proofs whose base case is cleared; under the lock.
+  void accept();
+
+  std::vector<Target> targetList;
+  std::atomic<bool> stop{false};
+  std::atomic<unsigned> clearedSteps{0};
+  bool base = false;
+  std::vector<std::atomic<uint8_t>> closed;
+  mutable std::mutex mutex;
+  std::condition_variable changed;
+  State state;
+  std::mutex interruptMutex;
+  std::list<std::function<void()>> interruptions;
+};
+
+/// A proof engine of the portfolio.
+struct ProofEngine {
+  /// "kind", "pdr": the name `--engine`, certificates and progress use.
+  llvm::StringRef name;
+  /// What the report calls it.
+  llvm::StringRef title;
+  /// Which choices of `--engine` run it.
+  bool (*selected)(EngineChoice choice);
+  /// Why the engine cannot decide `seq`; empty when it can.
+  std::string (*unsupported)(const Sequential &seq);
+  /// Runs until every open target is proved, `race.stopped()`, or the
+  /// deadline; posts certified proofs through the race.
+  void (*run)(Race &race, const Deadline &deadline);
+};
+
+/// The proof engines built into this checker. IC3/PDR plugs in here; until
+/// it does, `--engine pdr` is refused as not built.
+llvm::ArrayRef<ProofEngine> proofEngines();
+
+/// k-induction on Z3, over the same step encoding as bounded model checking.
+std::string kInductionUnsupported(const Sequential &seq);
+void runKInduction(Race &race, const Deadline &deadline);
+
+/// Bounded model checking as a member of a race: it reports its progress to
+/// `race`, looks for covers only once the assertions are settled, and stops
+/// with the race.
+Result runBMC(Sequential &seq, const Options &options, const Deadline &deadline,
+              Race &race);
+
+/// Decides a sequential problem with bounded model checking and the proof
+/// engines that `options.engine` selects, on threads of their own.
+Result decidePortfolio(Prepared &prepared, const Problem &problem,
+                       const Options &options, const Deadline &deadline);
+
+/// Checks `certificate` on the unreduced encoding of `seq` (registers free
+/// or at their initial values as the circuit says, no register folded or
+/// left out) with Z3 reading the SMT-LIB text of the queries. Empty on
+/// success; otherwise why it does not check. `inconclusive` is set when the
+/// solver gave no answer (time, interruption) rather than a refutation.
+std::string certify(const Sequential &seq, const Certificate &certificate,
+                    const Deadline &deadline, Race *race, bool &inconclusive);
+
+} // namespace orvane::check::engine
+
+#endif // ORVANE_LIB_CHECK_ENGINES_H

@@ -1,0 +1,324 @@
+//===- Portfolio.cpp - Engines racing on one sequential problem -----------===//
+//
+// Bounded model checking and the selected proof engines each run on a
+// thread with a solver context of their own. What they establish meets in
+// the Race: a violation (bounded model checking's, so a shortest one), the
+// steps cleared, the covers reached, and certified proofs, each accepted
+// once bounded model checking has cleared the steps it takes as its base
+// case. The run ends when every target is decided, when every engine is
+// done (a bounded run: bounded model checking at the bound, k-induction at
+// k = bound), or at the deadline; an unbounded run ends as soon as the
+// assertions are decided.
+//
+//===----------------------------------------------------------------------===//
+#include "Engines.h"
+
+#include <thread>
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::check;
+using namespace orvane::check::engine;
+
+//===----------------------------------------------------------------------===//
+// Race
+//===----------------------------------------------------------------------===//
+
+Race::Race(const Sequential &seq, const Options &options, bool bounded)
+    : seq(seq), options(options), bounded(bounded) {
+  targetList.push_back({});
+  for (auto [i, statement] : llvm::enumerate(seq.circuit.statements))
+    if (statement.kind == tosmt::StatementKind::Cover)
+      targetList.push_back({unsigned(i)});
+  closed = std::vector<std::atomic<uint8_t>>(targetList.size());
+  state.coverStep.resize(seq.circuit.statements.size());
+  state.proofs.resize(targetList.size());
+  state.accepted.assign(targetList.size(), 0);
+}
+
+void Race::requestStop() {
+  stop.store(true);
+  interruptAll();
+  std::lock_guard<std::mutex> lock(mutex);
+  changed.notify_all();
+}
+
+void Race::interruptAll() {
+  std::lock_guard<std::mutex> lock(interruptMutex);
+  for (const std::function<void()> &interrupt : interruptions)
+    interrupt();
+}
+
+Race::Interruption::Interruption(Race &race, std::function<void()> interrupt)
+    : race(race) {
+  std::lock_guard<std::mutex> lock(race.interruptMutex);
+  at =
+      race.interruptions.insert(race.interruptions.end(), std::move(interrupt));
+}
+
+Race::Interruption::~Interruption() {
+  std::lock_guard<std::mutex> lock(race.interruptMutex);
+  race.interruptions.erase(at);
+}
+
+bool Race::open(unsigned t) const { return !closed[t].load(); }
+
+bool Race::waitCleared(unsigned steps, unsigned t) {
+  std::unique_lock<std::mutex> lock(mutex);
+  changed.wait(lock, [&] {
+    return cleared() >= steps || !open(t) || stopped() || !base;
+  });
+  return cleared() >= steps && open(t) && !stopped();
+}
+
+void Race::stepsCleared(unsigned steps) {
+  clearedSteps.store(steps);
+  std::lock_guard<std::mutex> lock(mutex);
+  accept();
+  changed.notify_all();
+}
+
+void Race::baseRunning(bool running) {
+  std::lock_guard<std::mutex> lock(mutex);
+  base = running;
+  changed.notify_all();
+}
+
+void Race::coverReached(unsigned statement, unsigned step) {
+  std::lock_guard<std::mutex> lock(mutex);
+  state.coverStep[statement] = step;
+  for (auto [t, target] : llvm::enumerate(targetList))
+    if (target.cover == statement)
+      closed[t].store(1);
+  changed.notify_all();
+}
+
+void Race::violation(unsigned step) {
+  std::lock_guard<std::mutex> lock(mutex);
+  state.violationStep = step;
+  closed[0].store(1);
+  changed.notify_all();
+}
+
+void Race::proofFound(unsigned t, Certificate certificate) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!state.proofs[t])
+    state.proofs[t] = std::move(certificate);
+  accept();
+  changed.notify_all();
+}
+
+void Race::internalError(std::string message) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (state.internalError.empty())
+    state.internalError = std::move(message);
+  changed.notify_all();
+}
+
+void Race::note(std::string text) {
+  std::lock_guard<std::mutex> lock(mutex);
+  state.note += (state.note.empty() ? "" : "; ") + text;
+}
+
+void Race::progress(llvm::StringRef engine, unsigned depth) {
+  if (onProgress)
+    onProgress(engine, depth);
+}
+
+void Race::finished() {
+  std::lock_guard<std::mutex> lock(mutex);
+  --state.running;
+  changed.notify_all();
+}
+
+void Race::accept() {
+  for (unsigned t = 0; t < targetList.size(); ++t) {
+    if (!state.proofs[t] || state.accepted[t])
+      continue;
+    const Certificate &proof = *state.proofs[t];
+    std::optional<unsigned> cover = targetList[t].cover;
+    // A proof and a replayable violation cannot both stand.
+    if ((cover ? state.coverStep[*cover].has_value()
+               : state.violationStep.has_value()) &&
+        state.internalError.empty()) {
+      state.internalError = "internal error: a certified proof and a "
+                            "counterexample disagree";
+      continue;
+    }
+    if (proof.engine == "kind" && cleared() < proof.k)
+      continue;
+    state.accepted[t] = 1;
+    closed[t].store(1);
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Engines
+//===----------------------------------------------------------------------===//
+
+static bool kInductionSelected(EngineChoice choice) {
+  return choice == EngineChoice::Auto || choice == EngineChoice::KInduction;
+}
+
+llvm::ArrayRef<ProofEngine> engine::proofEngines() {
+  static const ProofEngine engines[] = {
+      {"kind", "k-induction", kInductionSelected, kInductionUnsupported,
+       runKInduction},
+  };
+  return engines;
+}
+
+//===----------------------------------------------------------------------===//
+// The run
+//===----------------------------------------------------------------------===//
+
+static StringRef engineName(EngineChoice choice) {
+  switch (choice) {
+  case EngineChoice::KInduction:
+    return "kind";
+  case EngineChoice::PDR:
+    return "pdr";
+  default:
+    return "";
+  }
+}
+
+Result engine::decidePortfolio(Prepared &prepared, const Problem &,
+                               const Options &options,
+                               const Deadline &deadline) {
+  Sequential &seq = *prepared.sequential;
+  Result result;
+  std::vector<const ProofEngine *> chosen;
+  for (const ProofEngine &engine : proofEngines()) {
+    if (!engine.selected(options.engine))
+      continue;
+    std::string why = engine.unsupported(seq);
+    if (why.empty())
+      chosen.push_back(&engine);
+    else if (options.engine != EngineChoice::Auto)
+      result.note = engine.title.str() + " does not apply: " + why;
+  }
+  bool withBMC = options.engine != EngineChoice::PDR;
+  if (!withBMC && chosen.empty()) {
+    result.status = Status::Error;
+    result.message = !result.note.empty()
+                         ? result.note
+                         : "the " + engineName(options.engine).str() +
+                               " engine is not built into this checker";
+    return result;
+  }
+
+  Race race(seq, options, !options.prove);
+  race.onProgress = options.proofProgress;
+  std::vector<std::thread> threads;
+  Result bmc;
+  bmc.status = Status::Unknown;
+  if (withBMC) {
+    race.started();
+    race.baseRunning(true);
+    threads.emplace_back([&] {
+      bmc = runBMC(seq, options, deadline, race);
+      race.baseRunning(false);
+      race.finished();
+    });
+  }
+  for (const ProofEngine *engine : chosen) {
+    race.started();
+    threads.emplace_back([&, engine] {
+      engine->run(race, deadline);
+      race.finished();
+    });
+  }
+
+  // Waits for the engines, stopping them once nothing is left to learn; a
+  // stopped engine is interrupted again at every wake-up until it is done.
+  Race::State last;
+  bool stopping = false;
+  while (true) {
+    auto until = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(stopping ? 10 : 100);
+    if (deadline.limited && !stopping)
+      until = std::min(until, deadline.end);
+    bool done = false, decided = false;
+    race.wait(until, [&](const Race::State &state) {
+      done = state.running == 0;
+      decided =
+          !state.internalError.empty() ||
+          (options.prove
+               ? !race.open(0)
+               : llvm::none_of(llvm::seq<unsigned>(0, race.targets().size()),
+                               [&](unsigned t) { return race.open(t); }));
+      if (done)
+        last = state;
+    });
+    if (done)
+      break;
+    if (stopping || decided || deadline.expired()) {
+      stopping = true;
+      race.requestStop();
+    }
+  }
+  for (std::thread &thread : threads)
+    thread.join();
+
+  unsigned cleared = race.cleared();
+  if (!last.internalError.empty()) {
+    result.status = Status::Error;
+    result.message = last.internalError;
+    return result;
+  }
+  if (!last.note.empty())
+    result.note += (result.note.empty() ? "" : "; ") + last.note;
+  if (withBMC) {
+    std::string note = std::move(result.note);
+    result = std::move(bmc);
+    result.note = std::move(note);
+    result.cleared = cleared;
+  } else {
+    result.status = Status::Unknown;
+  }
+  if (last.accepted[0]) {
+    result.status = Status::Proved;
+    result.proof = last.proofs[0];
+    result.message.clear();
+  } else if (result.status == Status::Unknown) {
+    bool late = deadline.expired();
+    if (withBMC && !options.prove) {
+      // Bounded model checking's own reason stands, unless the run ran out
+      // of time on another engine's query.
+      if (late)
+        result.message = "the time limit was reached at step " +
+                         std::to_string(cleared) + " of " +
+                         std::to_string(seq.steps);
+    } else {
+      if (late)
+        result.message = "the time limit was reached";
+      else if (result.message.empty())
+        result.message = "no engine reached a verdict";
+      if (withBMC)
+        result.message += cleared ? "; bounded model checking found no "
+                                    "violation in steps 0.." +
+                                        std::to_string(cleared - 1)
+                                  : "; bounded model checking cleared no "
+                                    "step";
+    }
+  }
+
+  // Covers: reached by bounded model checking, proved unreachable, or
+  // not reached in the steps searched when the search stopped early.
+  bool searchedAll = !options.prove && cleared >= seq.steps;
+  if (!withBMC)
+    for (unsigned t = 1; t < race.targets().size(); ++t)
+      result.covers.push_back(
+          {seq.circuit.statements[*race.targets()[t].cover].label});
+  for (unsigned t = 1; t < race.targets().size(); ++t) {
+    CoverResult &cover = result.covers[t - 1];
+    if (last.accepted[t]) {
+      cover.reached = false;
+      cover.proof = last.proofs[t];
+    } else if (!cover.reached && !searchedAll && withBMC) {
+      cover.searched = cleared;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,93 @@
+//===- Z3Step.h - Step functions as Z3 terms --------------------*- C++ -*-===//
+//
+// Internal to the checker: the one translation of a step function into Z3
+// terms, shared by bounded model checking and k-induction so that both
+// decide the same encoding.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_LIB_CHECK_Z3STEP_H
+#define ORVANE_LIB_CHECK_Z3STEP_H
+
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "llvm/ADT/APInt.h"
+#include "llvm/ADT/SmallVector.h"
+
+#include <z3++.h>
+
+#include <vector>
+
+namespace orvane::check::engine {
+
+/// A step function compiled once into a flat program over value slots, so
+/// that running it for a step builds terms without looking at the IR.
+class Z3Step {
+public:
+  Z3Step(z3::context &ctx, mlir::func::FuncOp func) : ctx(ctx) {
+    compile(func);
+  }
+
+  bool valid() const { return unsupported == nullptr; }
+  mlir::Operation *unsupportedOp() const { return unsupported; }
+
+  /// `args`: one term per port; fills one term per result.
+  void run(const std::vector<z3::expr> &args, std::vector<z3::expr> &results);
+
+private:
+  enum class Kind {
+    Constant,
+    BVNot,
+    BVNeg,
+    BVAnd,
+    BVOr,
+    BVXor,
+    BVAdd,
+    BVMul,
+    BVUDiv,
+    BVSDiv,
+    BVURem,
+    BVSRem,
+    BVSMod,
+    BVShl,
+    BVLShr,
+    BVAShr,
+    BVCmp,
+    Concat,
+    Extract,
+    Repeat,
+    Eq,
+    Distinct,
+    Ite,
+    Not,
+    And,
+    Or,
+    Xor,
+    Implies
+  };
+  struct Instr {
+    Kind kind;
+    unsigned result;
+    llvm::SmallVector<unsigned, 3> operands;
+    // Extract: low bit and width; Repeat: count; Constant: index; BVCmp:
+    // predicate.
+    unsigned a = 0, b = 0;
+  };
+
+  void compile(mlir::func::FuncOp func);
+
+  z3::context &ctx;
+  std::vector<Instr> program;
+  std::vector<z3::expr> constants;
+  std::vector<unsigned> resultSlots;
+  std::vector<z3::expr> slots;
+  unsigned numArgs = 0;
+  mlir::Operation *unsupported = nullptr;
+};
+
+/// A bit-vector constant of the value's width.
+z3::expr bvConstant(z3::context &ctx, const llvm::APInt &value);
+/// The value of a numeral term of `width` bits (0 for anything else).
+llvm::APInt numeral(const z3::expr &value, unsigned width);
+
+} // namespace orvane::check::engine
+
+#endif // ORVANE_LIB_CHECK_Z3STEP_H
