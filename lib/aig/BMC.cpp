@@ -59,6 +59,7 @@ EngineResult orvane::aig::runBMC(const AIG &aig, const BMCOptions &options) {
 
   EngineResult result;
   CaDiCaL::Solver solver;
+  quiet(solver);
   LimitTerminator terminator(options.limits);
   solver.connect_terminator(&terminator);
   Unroller u(solver);
@@ -99,9 +100,18 @@ EngineResult orvane::aig::runBMC(const AIG &aig, const BMCOptions &options) {
             u.mkAnd(lit(current, g.fanin0(v)), lit(current, g.fanin1(v)));
     for (Lit c : g.constraints) {
       int l = lit(current, c);
-      if (l != Unroller::kTrue)
+      if (l == Unroller::kFalse) {
+        // No run meets the constraints up to this step, so none fails at
+        // it or later.
+        result.reason =
+            "no run meets the constraints at step " + std::to_string(k);
+        result.depth = options.maxSteps;
+        return result;
+      }
+      if (l != Unroller::kTrue) {
         solver.add(l);
-      solver.add(0);
+        solver.add(0);
+      }
     }
     int b = lit(current, bad);
     if (b != Unroller::kFalse) {

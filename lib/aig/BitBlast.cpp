@@ -66,8 +66,8 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
         TypeSwitch<Operation *, std::optional<Bits>>(&op)
             .Case([&](smt::BVConstantOp c) -> std::optional<Bits> {
               const llvm::APInt &value = c.getValue().getValue();
-              return w.constant(value.getBitWidth(),
-                                [&](unsigned i) { return value[i]; });
+              return w.constantBits(value.getBitWidth(),
+                                    [&](unsigned i) { return value[i]; });
             })
             .Case([&](smt::BoolConstantOp c) -> std::optional<Bits> {
               return Bits{c.getValue() ? Lit::trueLit() : Lit::falseLit()};

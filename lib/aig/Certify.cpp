@@ -39,6 +39,7 @@ bool orvane::aig::checkInvariant(const AIG &aig, const Invariant &inv,
   }
 
   CaDiCaL::Solver s;
+  quiet(s);
   int numVars = aig.numVars();
   auto sat = [](Lit l) {
     int v = int(l.var()) + 1;

@@ -128,6 +128,7 @@ private:
 } // namespace
 
 void PDR::encode(CaDiCaL::Solver &s, bool constraints) {
+  quiet(s);
   s.add(-satVar(0));
   s.add(0);
   for (uint32_t v = 1; v < numVars; ++v) {

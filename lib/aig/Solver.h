@@ -30,6 +30,10 @@ private:
   unsigned calls = 0;
 };
 
+/// Keeps the solver from writing to the standard output, which is the
+/// program's (it reports clauses found false at the root there).
+inline void quiet(CaDiCaL::Solver &s) { s.set("quiet", 1); }
+
 /// CaDiCaL's answers.
 constexpr int kSat = 10, kUnsat = 20;
 

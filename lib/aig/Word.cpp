@@ -7,8 +7,8 @@
 using namespace orvane::aig;
 
 Bits WordBuilder::constant(unsigned width, uint64_t value) {
-  return constant(width,
-                  [&](unsigned i) { return i < 64 && (value >> i & 1); });
+  return constantBits(width,
+                      [&](unsigned i) { return i < 64 && (value >> i & 1); });
 }
 
 Bits WordBuilder::inputs(unsigned width) {
