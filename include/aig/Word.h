@@ -28,7 +28,7 @@ public:
   AIG &aig() { return g; }
 
   /// The constant of `width` bits whose bit i is `bit(i)`.
-  template <typename BitFn> Bits constant(unsigned width, BitFn bit) {
+  template <typename BitFn> Bits constantBits(unsigned width, BitFn bit) {
     Bits out(width);
     for (unsigned i = 0; i < width; ++i)
       out[i] = bit(i) ? Lit::trueLit() : Lit::falseLit();
