@@ -10,7 +10,7 @@ build=${ORVANE_BUILD_DIR:-$root/build}
 packages=(cmake ninja-build g++ python3 libgtest-dev libz3-dev
           libmlir-22-dev mlir-22-tools llvm-22-dev llvm-22-tools
           clang-22 libclang-rt-22-dev
-          verilator yosys z3 cvc5 berkeley-abc)
+          libcadical-dev verilator yosys z3 cvc5 berkeley-abc)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \

@@ -25,5 +25,6 @@ tools = [
     "orvane-lsp-server",
     "orvane-translate",
     "orvane-check",
+    "orvane-aig-check",
 ]
 llvm_config.add_tool_substitutions(tools, [config.orvane_tools_dir])

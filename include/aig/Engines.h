@@ -1,0 +1,111 @@
+//===- Engines.h - SAT-based model checking on an AIG -----------*- C++ -*-===//
+//
+// Safety checking of an AIG (see AIG.h for what a run is) on the CaDiCaL SAT
+// solver:
+//
+//  - `runPDR`: IC3/PDR. Either an inductive invariant (Safe), a shortest-or-
+//    not counterexample (Unsafe), or Unknown when stopped.
+//  - `runBMC`: bounded model checking, unrolled incrementally step by step;
+//    the counterexample it finds is a shortest one.
+//  - `checkInvariant`: an independent check, on a fresh solver, that clauses
+//    over the latches form an inductive invariant that excludes every bad
+//    state.
+//
+// The property is that no bad literal is ever true: with several bad
+// literals the engines decide their disjunction. Both engines reduce the AIG
+// to its cone of influence first; their results are over the AIG given.
+//
+// Every engine checks `Limits` often: a portfolio running several of them on
+// threads can stop the others with the flag as soon as one has an answer.
+// Engines share nothing: each call may run on its own thread.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_AIG_ENGINES_H
+#define ORVANE_AIG_ENGINES_H
+
+#include "aig/AIG.h"
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::aig {
+
+/// When to give up.
+struct Limits {
+  /// Stops the engine (with Unknown) once set; may be null.
+  const std::atomic<bool> *stop = nullptr;
+  /// No deadline when unset.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+
+  bool reached() const {
+    return (stop && stop->load(std::memory_order_relaxed)) ||
+           (deadline && std::chrono::steady_clock::now() >= *deadline);
+  }
+  /// A deadline `seconds` from now.
+  static Limits after(double seconds, const std::atomic<bool> *stop = nullptr);
+};
+
+/// A literal of an invariant clause: true when latch `latch` (an index into
+/// `AIG::latches`) has the value `value`.
+struct LatchLiteral {
+  unsigned latch;
+  bool value;
+  bool operator==(const LatchLiteral &o) const {
+    return latch == o.latch && value == o.value;
+  }
+};
+/// A set of states as a conjunction of clauses over the latches; no clause
+/// means every state.
+using Invariant = std::vector<std::vector<LatchLiteral>>;
+
+enum class Verdict { Safe, Unsafe, Unknown };
+
+struct EngineResult {
+  Verdict verdict = Verdict::Unknown;
+  /// Safe from PDR: an inductive invariant that holds initially and
+  /// excludes the bad states. BMC proves nothing, and leaves it empty.
+  Invariant invariant;
+  /// Unsafe: a run that ends at a step with a bad literal true.
+  Counterexample counterexample;
+  /// PDR: the number of frames built. BMC: the number of steps shown to be
+  /// free of failures (a counterexample found after them has that length).
+  unsigned depth = 0;
+  /// Unknown: why.
+  std::string reason;
+  /// Solver calls, for measurements.
+  uint64_t satCalls = 0;
+};
+
+struct PDROptions {
+  Limits limits;
+};
+
+/// IC3/PDR on `aig`.
+EngineResult runPDR(const AIG &aig, const PDROptions &options = {});
+
+struct BMCOptions {
+  Limits limits;
+  /// Steps to check; Safe is never the answer, the search stops with
+  /// Unknown after `maxSteps` steps without a failure.
+  unsigned maxSteps = 1000000;
+};
+
+/// Bounded model checking on `aig`: checks for a failure at step 0, 1, ...
+/// in turn, so that the counterexample, if any, is a shortest one.
+EngineResult runBMC(const AIG &aig, const BMCOptions &options = {});
+
+/// Whether `inv` is an inductive invariant of `aig` proving it safe:
+/// every initial state satisfies it, from a state that satisfies it (and
+/// the constraints) every successor satisfies it, and with the constraints
+/// it implies that no bad literal is true. On a fresh solver, sharing no
+/// code with the engines beyond the AIG. `why` gets the first failing
+/// condition.
+bool checkInvariant(const AIG &aig, const Invariant &inv,
+                    std::string *why = nullptr);
+
+} // namespace orvane::aig
+
+#endif // ORVANE_AIG_ENGINES_H

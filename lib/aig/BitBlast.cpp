@@ -1,0 +1,147 @@
+//===- BitBlast.cpp - Step functions in MLIR's smt dialect to AIGs --------===//
+
+#include "aig/BitBlast.h"
+
+#include "mlir/Dialect/SMT/IR/SMTOps.h"
+#include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/TypeSwitch.h"
+
+using namespace mlir;
+using namespace orvane::aig;
+
+unsigned orvane::aig::bitWidth(Type type) {
+  if (auto bv = dyn_cast<smt::BitVectorType>(type))
+    return bv.getWidth();
+  return isa<smt::BoolType>(type) ? 1 : 0;
+}
+
+LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
+                                    const std::vector<Bits> &args,
+                                    std::vector<Bits> &results,
+                                    Operation **unsupported) {
+  AIG &g = w.aig();
+  Block &body = func.getBody().front();
+  auto reject = [&](Operation *op) {
+    if (unsupported)
+      *unsupported = op;
+    return failure();
+  };
+  if (args.size() != body.getNumArguments())
+    return reject(func);
+  llvm::DenseMap<Value, Bits> bits;
+  for (auto [arg, value] : llvm::zip(body.getArguments(), args)) {
+    if (value.size() != bitWidth(arg.getType()))
+      return reject(func);
+    bits[arg] = value;
+  }
+  for (Operation &op : body) {
+    if (auto ret = dyn_cast<func::ReturnOp>(op)) {
+      results.clear();
+      for (Value value : ret.getOperands())
+        results.push_back(bits.lookup(value));
+      return success();
+    }
+    if (op.getNumResults() != 1)
+      return reject(&op);
+    // Pointers into the map stay valid: nothing is added to it until the
+    // operation's result.
+    llvm::SmallVector<const Bits *, 3> in;
+    for (Value operand : op.getOperands()) {
+      auto it = bits.find(operand);
+      if (it == bits.end())
+        return reject(&op);
+      in.push_back(&it->second);
+    }
+    auto bin = [&](Bits (WordBuilder::*fn)(const Bits &, const Bits &)) {
+      return (w.*fn)(*in[0], *in[1]);
+    };
+    // A boolean operation folded over all operands from its identity.
+    auto fold = [&](Lit (AIG::*fn)(Lit, Lit), Lit identity) {
+      Lit acc = identity;
+      for (const Bits *operand : in)
+        acc = (g.*fn)(acc, (*operand)[0]);
+      return Bits{acc};
+    };
+    std::optional<Bits> out =
+        TypeSwitch<Operation *, std::optional<Bits>>(&op)
+            .Case([&](smt::BVConstantOp c) -> std::optional<Bits> {
+              const llvm::APInt &value = c.getValue().getValue();
+              return w.constantBits(value.getBitWidth(),
+                                    [&](unsigned i) { return value[i]; });
+            })
+            .Case([&](smt::BoolConstantOp c) -> std::optional<Bits> {
+              return Bits{c.getValue() ? Lit::trueLit() : Lit::falseLit()};
+            })
+            .Case([&](smt::BVNotOp) { return w.bvNot(*in[0]); })
+            .Case([&](smt::BVNegOp) { return w.neg(*in[0]); })
+            .Case([&](smt::BVAndOp) { return bin(&WordBuilder::bvAnd); })
+            .Case([&](smt::BVOrOp) { return bin(&WordBuilder::bvOr); })
+            .Case([&](smt::BVXOrOp) { return bin(&WordBuilder::bvXor); })
+            .Case([&](smt::BVAddOp) { return bin(&WordBuilder::add); })
+            .Case([&](smt::BVMulOp) { return bin(&WordBuilder::mul); })
+            .Case([&](smt::BVUDivOp) { return bin(&WordBuilder::udiv); })
+            .Case([&](smt::BVSDivOp) { return bin(&WordBuilder::sdiv); })
+            .Case([&](smt::BVURemOp) { return bin(&WordBuilder::urem); })
+            .Case([&](smt::BVSRemOp) { return bin(&WordBuilder::srem); })
+            .Case([&](smt::BVSModOp) { return bin(&WordBuilder::smod); })
+            .Case([&](smt::BVShlOp) { return bin(&WordBuilder::shl); })
+            .Case([&](smt::BVLShrOp) { return bin(&WordBuilder::lshr); })
+            .Case([&](smt::BVAShrOp) { return bin(&WordBuilder::ashr); })
+            .Case([&](smt::BVCmpOp c) -> std::optional<Bits> {
+              const Bits &a = *in[0], &b = *in[1];
+              switch (c.getPred()) {
+              case smt::BVCmpPredicate::slt:
+                return Bits{w.slt(a, b)};
+              case smt::BVCmpPredicate::sle:
+                return Bits{w.sle(a, b)};
+              case smt::BVCmpPredicate::sgt:
+                return Bits{w.sgt(a, b)};
+              case smt::BVCmpPredicate::sge:
+                return Bits{w.sge(a, b)};
+              case smt::BVCmpPredicate::ult:
+                return Bits{w.ult(a, b)};
+              case smt::BVCmpPredicate::ule:
+                return Bits{w.ule(a, b)};
+              case smt::BVCmpPredicate::ugt:
+                return Bits{w.ugt(a, b)};
+              case smt::BVCmpPredicate::uge:
+                return Bits{w.uge(a, b)};
+              }
+              return std::nullopt;
+            })
+            .Case([&](smt::ConcatOp) { return w.concat(*in[0], *in[1]); })
+            .Case([&](smt::ExtractOp e) {
+              return w.extract(*in[0], e.getLowBit(), bitWidth(e.getType()));
+            })
+            .Case(
+                [&](smt::RepeatOp r) { return w.repeat(*in[0], r.getCount()); })
+            .Case([&](smt::EqOp) {
+              Lit acc = Lit::trueLit();
+              for (size_t i = 1; i < in.size(); ++i)
+                acc = g.mkAnd(acc, w.eq(*in[i - 1], *in[i]));
+              return Bits{acc};
+            })
+            .Case([&](smt::DistinctOp) {
+              Lit acc = Lit::trueLit();
+              for (size_t i = 0; i < in.size(); ++i)
+                for (size_t j = i + 1; j < in.size(); ++j)
+                  acc = g.mkAnd(acc, w.distinct(*in[i], *in[j]));
+              return Bits{acc};
+            })
+            .Case(
+                [&](smt::IteOp) { return w.ite((*in[0])[0], *in[1], *in[2]); })
+            .Case([&](smt::NotOp) { return Bits{!(*in[0])[0]}; })
+            .Case([&](smt::AndOp) { return fold(&AIG::mkAnd, Lit::trueLit()); })
+            .Case([&](smt::OrOp) { return fold(&AIG::mkOr, Lit::falseLit()); })
+            .Case(
+                [&](smt::XOrOp) { return fold(&AIG::mkXor, Lit::falseLit()); })
+            .Case([&](smt::ImpliesOp) {
+              return Bits{g.mkImplies((*in[0])[0], (*in[1])[0])};
+            })
+            .Default([](Operation *) { return std::nullopt; });
+    if (!out)
+      return reject(&op);
+    bits[op.getResult(0)] = std::move(*out);
+  }
+  return reject(func);
+}
