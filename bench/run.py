@@ -52,10 +52,12 @@ CASES = {
                      title="statements, text to bytecode",
                      ours=("stmts-verif", "text", ["--emit-bytecode"]),
                      peer=("stmts-cf", "text", ["--emit-bytecode"])),
+    # Under callgrind the supervised read of 10^5 statements runs past its
+    # own time limit (5 s) and is refused, as it should be.
     "w1-from-bc": dict(workload=1, unit="statement",
                        title="statements, bytecode to text",
                        ours=("stmts-verif", "bc", []),
-                       peer=("stmts-cf", "bc", [])),
+                       peer=("stmts-cf", "bc", []), callgrind_max=10**4),
     "w2-canon": dict(workload=2, unit="statement",
                      title="statements, --canonicalize",
                      ours=("canon-verif", "text", ["--canonicalize"]),
@@ -164,11 +166,15 @@ def run_once(cmd):
 
 
 def callgrind(cmd, tag):
-    """Instructions executed by cmd, counted by callgrind (all threads)."""
+    """Instructions executed by cmd, counted by callgrind (all threads and
+    processes).
+
+    A forked child starts with its parent's counts; dumping (and so zeroing)
+    them before each fork counts every instruction once."""
     os.makedirs(os.path.join(WORK, "callgrind"), exist_ok=True)
     outf = os.path.join(WORK, "callgrind", f"{tag}.out")
-    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" +
-                    outf + ".%p"] + cmd, check=True,
+    subprocess.run(["valgrind", "--tool=callgrind", "--dump-before=fork",
+                    "--callgrind-out-file=" + outf + ".%p"] + cmd, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     total = 0
     d = os.path.dirname(outf)
