@@ -23,6 +23,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 from datetime import datetime, timezone
 
@@ -52,10 +53,12 @@ CASES = {
                      title="statements, text to bytecode",
                      ours=("stmts-verif", "text", ["--emit-bytecode"]),
                      peer=("stmts-cf", "text", ["--emit-bytecode"])),
+    # Under callgrind the supervised read of 10^5 statements runs past its
+    # own time limit (5 s) and is refused, as it should be.
     "w1-from-bc": dict(workload=1, unit="statement",
                        title="statements, bytecode to text",
                        ours=("stmts-verif", "bc", []),
-                       peer=("stmts-cf", "bc", [])),
+                       peer=("stmts-cf", "bc", []), callgrind_max=10**4),
     "w2-canon": dict(workload=2, unit="statement",
                      title="statements, --canonicalize",
                      ours=("canon-verif", "text", ["--canonicalize"]),
@@ -146,29 +149,89 @@ def command(side, case, name, size):
     return [SIDES[side], inp] + case[side][2] + ["-o", out], out
 
 
+def peak_kb(pid):
+    """The peak resident set (VmHWM, KiB) of a live process, or None."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
 def run_once(cmd):
     """Wall time and peak resident set (KiB) of one run of cmd.
 
     The peak comes from /usr/bin/time: a child forked from this Python
     process would be charged with this process's resident set up to its
-    exec, so the tool is forked from time's small process instead."""
+    exec, so the tool is forked from time's small process instead.
+
+    time reports the largest peak of the tool's processes, not their sum.
+    orvane-opt does its work in a child that it forks after start-up and
+    supervises; the two peaks are therefore added, from the processes'
+    VmHWM sampled every millisecond while they run (the child's exact peak
+    is time's when that is clearly above the parent's). The sum counts the
+    pages that the child shares with its parent twice: it overstates the
+    start-up, and the shared pages cancel in the per-statement figures."""
     rss_file = os.path.join(WORK, "rss.txt")
+    peaks = {}  # (depth below the tool, pid) -> VmHWM
+    done = threading.Event()
+
+    def sample(top):
+        while not done.is_set():
+            for tool in children(top):
+                for depth, pid in [(0, tool)] + [(1, c) for c in
+                                                 children(tool)]:
+                    kb = peak_kb(pid)
+                    if kb is not None:
+                        peaks[(depth, pid)] = max(kb, peaks.get((depth, pid),
+                                                                0))
+            done.wait(0.001)
+
     start = time.perf_counter()
-    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + cmd,
-                          stdout=subprocess.DEVNULL)
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file] +
+                            cmd, stdout=subprocess.DEVNULL)
+    sampler = threading.Thread(target=sample, args=(proc.pid,))
+    sampler.start()
+    proc.wait()
     wall = time.perf_counter() - start
+    done.set()
+    sampler.join()
     if proc.returncode:
         raise SystemExit(f"failed ({proc.returncode}): {' '.join(cmd)}")
     with open(rss_file) as f:
-        return wall, int(f.read().split()[-1])
+        largest = int(f.read().split()[-1])
+    parent = [kb for (depth, _), kb in peaks.items() if depth == 0]
+    child = [kb for (depth, _), kb in peaks.items() if depth == 1]
+    if not parent or not child:
+        return wall, largest
+    parent_kb, child_kb = max(parent), max(child)
+    # The parent grows a little after the fork, past its last sample.
+    if largest > parent_kb + 4096:
+        child_kb = max(child_kb, largest)
+    return wall, parent_kb + child_kb
 
 
 def callgrind(cmd, tag):
-    """Instructions executed by cmd, counted by callgrind (all threads)."""
+    """Instructions executed by cmd, counted by callgrind (all threads and
+    processes).
+
+    A forked child starts with its parent's counts; dumping (and so zeroing)
+    them before each fork counts every instruction once."""
     os.makedirs(os.path.join(WORK, "callgrind"), exist_ok=True)
     outf = os.path.join(WORK, "callgrind", f"{tag}.out")
-    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" +
-                    outf + ".%p"] + cmd, check=True,
+    subprocess.run(["valgrind", "--tool=callgrind", "--dump-before=fork",
+                    "--callgrind-out-file=" + outf + ".%p"] + cmd, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     total = 0
     d = os.path.dirname(outf)
@@ -238,8 +301,11 @@ def measure(name, case, sizes, args, info):
             cg_max = min(args.callgrind_max, case.get("callgrind_max", 10**9))
             if not args.no_callgrind and size <= cg_max:
                 rec["ir"] = callgrind(cmd, f"{name}-{s}-{size}")
+            # A count left out by the options is kept from the last run; one
+            # that the case leaves out is not.
             old = data["records"].get(f"{s}-{size}", {})
-            if "ir" not in rec and "ir" in old:
+            if ("ir" not in rec and "ir" in old and
+                    size <= case.get("callgrind_max", 10**9)):
                 rec["ir"] = old["ir"]
             data["records"][f"{s}-{size}"] = rec
             print(f"{name:15} {s:4} {size:>8}: {rec['time']*1e3:9.1f} ms "

@@ -14,11 +14,13 @@
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/OwningOpRef.h"
 #include "llvm/ADT/STLFunctionalExtras.h"
-#include "llvm/Support/MemoryBufferRef.h"
+#include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/SourceMgr.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace orvane {
 
@@ -37,13 +39,42 @@ struct ReadLimits {
   /// Wall time a bytecode read may take: a base plus an amount per MiB.
   unsigned timeBaseMillis = 2000;
   unsigned timePerMiBMillis = 1000;
+  /// Largest input file accepted, and the most read from standard input.
+  std::uint64_t maxInputBytes = std::uint64_t(1) << 30;
 };
+
+/// Opens the input file `path` ("-": standard input) for one of the tools,
+/// like mlir::openInputFile, but bounded: a named file must be a regular file
+/// of at most `limits.maxInputBytes` (a device such as /dev/zero, a FIFO or a
+/// directory is refused before it is opened), and standard input, of any
+/// kind, is read up to that limit. Otherwise returns null and says why in
+/// `reason` ("not a regular file", the system's error...).
+std::unique_ptr<llvm::MemoryBuffer>
+openUntrustedInput(llvm::StringRef path, std::string *reason,
+                   const ReadLimits &limits = {});
+
+/// The same bounds for a reader that opens `path` itself (MLIR's translation
+/// driver): refuses what openUntrustedInput refuses, and for "-" reads
+/// standard input up to the limit into an anonymous regular file that then
+/// stands in for it. A `path` that does not exist is left to the reader.
+llvm::LogicalResult prepareUntrustedInput(llvm::StringRef path,
+                                          std::string *reason,
+                                          const ReadLimits &limits = {});
+
+/// The input file of a tool whose options llvm::cl parses and whose one
+/// positional argument is that file: the first argument that is neither an
+/// option nor the separate value of one (a registered option that requires a
+/// value, or one named in `valueOptions`, for options registered later).
+/// "-" when there is none.
+llvm::StringRef findInputArgument(int argc, char **argv,
+                                  llvm::ArrayRef<llvm::StringRef> valueOptions);
 
 /// Reads the main file of `sourceMgr`, text or bytecode, into a verified
 /// module. Returns null after emitting one diagnostic through `context` when
 /// the file nests too deeply, when its bytecode cannot be read within the
 /// limits (the reader crashed, aborted, ran out of memory or time), or when
-/// MLIR refuses it.
+/// MLIR refuses it. Inside runSupervisedTool bytecode is read once, as a
+/// SupervisedRead; elsewhere checkBytecodeReads reads it in a child first.
 mlir::OwningOpRef<mlir::ModuleOp>
 readUntrustedFile(llvm::SourceMgr &sourceMgr, mlir::MLIRContext &context,
                   const ReadLimits &limits = {});
@@ -67,6 +98,50 @@ llvm::LogicalResult checkBytecodeReads(llvm::MemoryBufferRef buffer,
                                        mlir::MLIRContext &context,
                                        mlir::Location loc,
                                        const ReadLimits &limits = {});
+
+/// Runs `tool`, the whole work of a command-line tool, in a child process on
+/// a large stack, and returns the status to exit with; call it before any
+/// thread or MLIR context exists. The calling process only watches. While the
+/// child reads bytecode (a SupervisedRead, as readUntrustedFile makes), the
+/// read is bounded in memory and time, and a read that crashes, aborts or
+/// runs out of memory or time ends in one diagnostic and `refusedStatus`.
+/// Otherwise the child's exit status is returned, and its death by a signal
+/// becomes this process's. Termination signals sent to this process are
+/// passed on to the child.
+int runSupervisedTool(llvm::function_ref<int()> tool, int refusedStatus = 1);
+
+/// Brackets a read of untrusted bytecode inside runSupervisedTool. From
+/// construction to end(), the process runs under the memory and time limits
+/// scaled to `buffer`'s size, dies quietly on a crash (removing the files
+/// that LLVM's signal handlers would remove), and holds back what it writes
+/// to standard error; the supervisor turns a death in that span into the
+/// refusal. end() lifts the limits and writes what was held back. The read
+/// must not start threads: run it with the context's multithreading off.
+/// Outside runSupervisedTool it does nothing.
+class SupervisedRead {
+public:
+  explicit SupervisedRead(llvm::MemoryBufferRef buffer,
+                          const ReadLimits &limits = {});
+  ~SupervisedRead();
+  SupervisedRead(const SupervisedRead &) = delete;
+  SupervisedRead &operator=(const SupervisedRead &) = delete;
+
+  void end();
+
+  /// Whether this process is the child of runSupervisedTool.
+  static bool isSupervised();
+
+private:
+  struct State;
+  std::unique_ptr<State> state;
+};
+
+/// Emits "bytecode input refused: its regions nest deeper than ..." at `loc`
+/// and fails when the regions of `op` (its own counting as the first level)
+/// nest deeper than `limits.maxNesting`. Iterative: `op` may be far deeper
+/// than any stack.
+llvm::LogicalResult checkRegionDepth(mlir::Operation *op, mlir::Location loc,
+                                     const ReadLimits &limits = {});
 
 /// Runs `fn` to completion on a new thread with `stackBytes` of stack, for
 /// the recursive parts of MLIR (parser, verifier, printer, passes) on deeply

@@ -228,15 +228,14 @@ bool writeWitnessFile(StringRef path, const ModelInput &input,
 OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
                                 llvm::SourceMgr &sourceMgr,
                                 std::optional<SourceNames> &names) {
-  auto buffer = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false,
-                                                   /*RequiresNullTerminator=*/
-                                                   true);
-  if (std::error_code error = buffer.getError()) {
-    llvm::errs() << path << ": error: cannot read the file: " << error.message()
-                 << "\n";
+  std::string reason;
+  std::unique_ptr<llvm::MemoryBuffer> buffer =
+      orvane::openUntrustedInput(path, &reason);
+  if (!buffer) {
+    llvm::errs() << path << ": error: cannot read the file: " << reason << "\n";
     return {};
   }
-  sourceMgr.AddNewSourceBuffer(std::move(*buffer), llvm::SMLoc());
+  sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
   const llvm::MemoryBuffer &input =
       *sourceMgr.getMemoryBuffer(sourceMgr.getMainFileID());
   // Bytecode carries no SSA names: the untrusted-file reader does all of it.
@@ -884,8 +883,7 @@ static int checkMain(int argc, char **argv) {
 int main(int argc, char **argv) {
   llvm::InitLLVM initLLVM(argc, argv);
   // Parsing and verification recurse per level of nesting; the reader's
-  // nesting limit fits this stack.
-  int status = kExitUndecided;
-  orvane::runOnLargeStack([&] { status = checkMain(argc, argv); });
-  return status;
+  // nesting limit fits the stack the tool runs on.
+  return orvane::runSupervisedTool([&] { return checkMain(argc, argv); },
+                                   kExitUndecided);
 }

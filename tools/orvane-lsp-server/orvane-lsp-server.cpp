@@ -29,6 +29,7 @@
 #include "llvm/ADT/StringMap.h"
 #include "llvm/Support/FormatVariadic.h"
 #include "llvm/Support/JSON.h"
+#include "llvm/Support/LSP/Protocol.h"
 #include "llvm/Support/LSP/Transport.h"
 #include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/SourceMgr.h"
@@ -199,21 +200,35 @@ private:
   }
 
   /// Reads the bytecode file named by the request under supervision; the
-  /// refusal's message, if any.
+  /// refusal's message, if any. A file that is not regular (such as
+  /// /dev/zero, which MLIR's server would read until it aborts) or is too
+  /// large is refused unread.
   std::optional<std::string> checkBytecode(json::Object *params) {
     std::optional<llvm::StringRef> uri = params->getString("uri");
-    if (!uri || !uri->consume_front("file://"))
+    if (!uri)
       return std::nullopt;
-    auto file = llvm::MemoryBuffer::getFile(*uri, /*IsText=*/false,
-                                            /*RequiresNullTerminator=*/false);
-    if (!file || !isBytecode((*file)->getMemBufferRef()))
+    llvm::Expected<llvm::lsp::URIForFile> path =
+        llvm::lsp::URIForFile::fromURI(*uri);
+    if (!path) {
+      // The server refuses it too.
+      llvm::consumeError(path.takeError());
+      return std::nullopt;
+    }
+    // The path is absolute: never "-", the standard input that carries
+    // this session.
+    std::string reason;
+    std::unique_ptr<llvm::MemoryBuffer> file =
+        orvane::openUntrustedInput(path->file(), &reason);
+    if (!file)
+      return "cannot read '" + path->file().str() + "': " + reason;
+    if (!isBytecode(file->getMemBufferRef()))
       return std::nullopt;
     std::optional<std::string> error;
     ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
       error = diag.str();
       return success();
     });
-    (void)orvane::checkBytecodeReads((*file)->getMemBufferRef(), context,
+    (void)orvane::checkBytecodeReads(file->getMemBufferRef(), context,
                                      UnknownLoc::get(&context));
     return error;
   }

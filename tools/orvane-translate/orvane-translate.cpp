@@ -19,12 +19,14 @@
 #include "mlir/Bytecode/BytecodeReader.h"
 #include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/AsmState.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/DialectRegistry.h"
 #include "mlir/IR/MLIRContext.h"
 #include "mlir/IR/Verifier.h"
 #include "mlir/Parser/Parser.h"
 #include "mlir/Support/FileUtilities.h"
+#include "mlir/Support/Timing.h"
 #include "mlir/Tools/mlir-translate/MlirTranslateMain.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
 #include "llvm/ADT/ScopeExit.h"
@@ -83,9 +85,10 @@ int runSimulations(SimulationOptions &options) {
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler handler(sourceMgr, &context);
   std::string errorMessage;
-  auto file = openInputFile(options.input, &errorMessage);
+  auto file = orvane::openUntrustedInput(options.input, &errorMessage);
   if (!file) {
-    llvm::errs() << errorMessage << "\n";
+    llvm::errs() << "cannot open input file '" << options.input
+                 << "': " << errorMessage << "\n";
     return 2;
   }
   sourceMgr.AddNewSourceBuffer(std::move(file), llvm::SMLoc());
@@ -285,6 +288,25 @@ void registerBTOR2Translations() {
       });
 }
 
+/// mlirTranslateMain, on an input it opens itself once vetted here.
+int translate(int argc, char **argv) {
+  // The options that mlirTranslateMain registers when it runs, so that the
+  // values given to them apart are not taken for the input.
+  registerAsmPrinterCLOptions();
+  registerMLIRContextCLOptions();
+  registerTranslationCLOptions();
+  registerDefaultTimingManagerCLOptions();
+  StringRef input =
+      orvane::findInputArgument(argc, argv, {"o", "output-split-marker"});
+  std::string reason;
+  if (failed(orvane::prepareUntrustedInput(input, &reason))) {
+    llvm::errs() << "cannot open input file '" << input << "': " << reason
+                 << "\n";
+    return 1;
+  }
+  return failed(mlirTranslateMain(argc, argv, "Orvane translation tool\n"));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -298,17 +320,12 @@ int main(int argc, char **argv) {
     SimulationOptions options;
     llvm::cl::ParseCommandLineOptions(
         argc, argv, "Orvane translation tool: simulation harnesses\n");
-    int status = 2;
-    orvane::runOnLargeStack([&] { status = runSimulations(options); });
-    return status;
+    return orvane::runSupervisedTool([&] { return runSimulations(options); },
+                                     /*refusedStatus=*/2);
   }
   orvane::exporter::registerExportVerilogTranslation();
   registerBTOR2Translations();
   // Reading, exporting and printing recurse per level of nesting; the
-  // reader's nesting limit fits this stack.
-  LogicalResult result = failure();
-  orvane::runOnLargeStack([&] {
-    result = mlirTranslateMain(argc, argv, "Orvane translation tool\n");
-  });
-  return failed(result);
+  // reader's nesting limit fits the stack the tool runs on.
+  return orvane::runSupervisedTool([&] { return translate(argc, argv); });
 }
