@@ -14,6 +14,11 @@
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/TypeSwitch.h"
 
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <z3++.h>
 
 using namespace mlir;
@@ -21,6 +26,126 @@ using namespace orvane;
 using namespace orvane::check;
 using namespace orvane::check::engine;
 using llvm::APInt;
+
+//===----------------------------------------------------------------------===//
+// Time and memory
+//===----------------------------------------------------------------------===//
+
+namespace {
+/// Interrupts a context at the deadline. Z3's own timeout bounds the search
+/// of one check, but not the simplification and bit-blasting around it.
+class Watchdog {
+public:
+  Watchdog(z3::context &ctx, const Deadline &deadline) {
+    if (!deadline.limited)
+      return;
+    thread = std::thread([this, &ctx, end = deadline.end] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!changed.wait_until(lock, end, [this] { return done; }))
+        ctx.interrupt();
+    });
+  }
+  ~Watchdog() {
+    if (!thread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+
+private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread thread;
+};
+
+/// Frees the solver state of decided problems on a thread of its own:
+/// freeing a context of a few hundred thousand terms can take Z3 far longer
+/// than deciding with it did, and the answer does not wait for that. A
+/// process that ends normally first waits for what is pending, so that the
+/// freeing never meets Z3's own shutdown; one that ends with `_Exit` leaves
+/// it to the system.
+class Disposal {
+public:
+  static Disposal &get() {
+    static auto *disposal = new Disposal;
+    return *disposal;
+  }
+
+  void add(std::shared_ptr<void> object) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!started) {
+      started = true;
+      std::thread([this] { serve(); }).detach();
+      std::atexit([] { get().wait(std::nullopt); });
+    }
+    pending.push_back(std::move(object));
+    changed.notify_all();
+  }
+
+  /// Until nothing is pending, or the deadline.
+  void wait(std::optional<std::chrono::steady_clock::time_point> until) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto idle = [this] { return pending.empty() && !busy; };
+    if (until)
+      changed.wait_until(lock, *until, idle);
+    else
+      changed.wait(lock, idle);
+  }
+
+private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      changed.wait(lock, [this] { return !pending.empty(); });
+      std::shared_ptr<void> object = std::move(pending.front());
+      pending.pop_front();
+      busy = true;
+      lock.unlock();
+      object.reset();
+      lock.lock();
+      busy = false;
+      changed.notify_all();
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::shared_ptr<void>> pending;
+  bool busy = false, started = false;
+};
+
+bool isOutOfMemory(llvm::StringRef why) {
+  return why.contains("out of memory") || why.contains("memout") ||
+         why.contains("max. memory exceeded");
+}
+
+std::string memoryMessage(unsigned megabytes) {
+  if (!megabytes)
+    return "the solver ran out of memory";
+  return "the memory limit of " + std::to_string(megabytes) + " MB was reached";
+}
+} // namespace
+
+void engine::limitSolverMemory(unsigned megabytes) {
+  static std::mutex mutex;
+  static std::optional<unsigned> current;
+  if (!megabytes)
+    return;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (current == megabytes)
+    return;
+  z3::set_param("memory_max_size", std::to_string(megabytes).c_str());
+  current = megabytes;
+}
+
+//===----------------------------------------------------------------------===//
+// Step functions
+//===----------------------------------------------------------------------===//
 
 namespace {
 /// A step function compiled once into a flat program over value slots, so
@@ -329,16 +454,11 @@ static APInt numeral(const z3::expr &value, unsigned width) {
 // register that fails this is dropped and the registers that read it are
 // checked again. The cone is then read off the simplified terms of the
 // statements, so that logic that folds away brings in no register.
-void engine::reduceRegisters(Sequential &seq) {
+static void reduce(Sequential &seq, z3::context &ctx) {
   const tosmt::Circuit &circuit = seq.circuit;
   unsigned numRegs = circuit.numRegisters();
   unsigned firstReg = circuit.firstRegisterPort();
   std::vector<uint8_t> &constant = seq.constant, &inCone = seq.inCone;
-  constant.assign(numRegs, 0);
-  inCone.assign(numRegs, 1);
-  if (numRegs == 0)
-    return;
-  z3::context ctx;
   Z3Step step(ctx, seq.step);
   if (!step.valid())
     return;
@@ -437,6 +557,24 @@ void engine::reduceRegisters(Sequential &seq) {
   }
 }
 
+void engine::reduceRegisters(Sequential &seq, const Deadline &deadline) {
+  unsigned numRegs = seq.circuit.numRegisters();
+  seq.constant.assign(numRegs, 0);
+  seq.inCone.assign(numRegs, 1);
+  if (numRegs == 0 || deadline.expired())
+    return;
+  auto ctx = std::make_shared<z3::context>();
+  try {
+    Watchdog watchdog(*ctx, deadline);
+    reduce(seq, *ctx);
+  } catch (const z3::exception &) {
+    // Out of time or memory: every register stays.
+    seq.constant.assign(numRegs, 0);
+    seq.inCone.assign(numRegs, 1);
+  }
+  Disposal::get().add(std::move(ctx));
+}
+
 static Result unsupportedResult(Operation *op) {
   Result result;
   result.status = Status::Error;
@@ -485,8 +623,11 @@ struct SequentialRun {
       return true;
     if (answer == z3::unsat)
       return false;
+    std::string why = solver.reason_unknown();
     return giveUp(step, deadline.expired() ? "the time limit was reached"
-                                           : solver.reason_unknown());
+                        : isOutOfMemory(why)
+                            ? memoryMessage(options.memoryLimitMB)
+                            : why);
   }
   std::optional<bool> giveUp(unsigned step, const std::string &why) {
     result.status = Status::Unknown;
@@ -499,6 +640,8 @@ struct SequentialRun {
   std::optional<z3::model> model;
   /// The step at which each cover was reached, or -1.
   std::vector<int> coverStep;
+  /// Kept with the context, to be freed with it.
+  std::optional<Z3Step> stepFunction;
 
   Result run();
   Result finish();
@@ -507,7 +650,8 @@ struct SequentialRun {
 
 Result SequentialRun::run() {
   const tosmt::Circuit &circuit = seq.circuit;
-  Z3Step step(ctx, seq.step);
+  Watchdog watchdog(ctx, deadline);
+  Z3Step &step = stepFunction.emplace(ctx, seq.step);
   if (!step.valid())
     return unsupportedResult(step.unsupportedOp());
   unsigned numStatements = circuit.statements.size();
@@ -537,6 +681,12 @@ Result SequentialRun::run() {
   for (unsigned k = 0; k < seq.steps; ++k) {
     if (options.progress)
       options.progress(k, seq.steps);
+    if (deadline.expired()) {
+      giveUp(k, "the time limit was reached");
+      if (failed)
+        result.status = Status::Fail;
+      return finish();
+    }
     args.clear();
     for (unsigned j = 0; j < circuit.numClocks; ++j)
       args.push_back(seq.clockLevel(k, j) ? one : zero);
@@ -654,7 +804,7 @@ Result SequentialRun::run() {
     // next value: the terms of later steps then stay the size of one step,
     // where substituting the next value would nest every step in the next.
     // The others keep their first term: no statement depends on it.
-    if (seq.latch[k])
+    if (seq.latches(k))
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
         if (seq.constant[i] || !seq.inCone[i])
           continue;
@@ -675,20 +825,36 @@ Result SequentialRun::finish() {
   return result;
 }
 
-static Result decideRelation(Relation &rel, const Deadline &deadline) {
+namespace {
+struct RelationRun {
+  Relation &rel;
+  const Options &options;
+  const Deadline &deadline;
   z3::context ctx;
-  z3::solver solver(ctx);
-  Z3Step first(ctx, rel.firstStep), second(ctx, rel.secondStep);
-  if (!first.valid())
-    return unsupportedResult(first.unsupportedOp());
-  if (!second.valid())
-    return unsupportedResult(second.unsupportedOp());
+  z3::solver solver;
+  std::optional<Z3Step> first, second;
   std::vector<z3::expr> inputs, firstOut, secondOut;
+
+  RelationRun(Relation &rel, const Options &options, const Deadline &deadline)
+      : rel(rel), options(options), deadline(deadline), solver(ctx) {}
+
+  Result run();
+};
+} // namespace
+
+Result RelationRun::run() {
+  Watchdog watchdog(ctx, deadline);
+  first.emplace(ctx, rel.firstStep);
+  second.emplace(ctx, rel.secondStep);
+  if (!first->valid())
+    return unsupportedResult(first->unsupportedOp());
+  if (!second->valid())
+    return unsupportedResult(second->unsupportedOp());
   for (const tosmt::Port &port : rel.first.ports)
     inputs.push_back(ctx.constant(ctx.int_symbol(int(inputs.size())),
                                   ctx.bv_sort(port.width)));
-  first.run(inputs, firstOut);
-  second.run(inputs, secondOut);
+  first->run(inputs, firstOut);
+  second->run(inputs, secondOut);
   z3::expr differ = ctx.bool_val(false);
   for (unsigned i = 0; i < firstOut.size(); ++i)
     differ = differ || firstOut[i] != secondOut[i];
@@ -702,9 +868,11 @@ static Result decideRelation(Relation &rel, const Deadline &deadline) {
     return result;
   }
   if (answer == z3::unknown) {
+    std::string why = solver.reason_unknown();
     result.status = Status::Unknown;
-    result.message = deadline.expired() ? "the time limit was reached"
-                                        : solver.reason_unknown();
+    result.message = deadline.expired()   ? "the time limit was reached"
+                     : isOutOfMemory(why) ? memoryMessage(options.memoryLimitMB)
+                                          : why;
     return result;
   }
   z3::model model = solver.get_model();
@@ -733,15 +901,40 @@ static Result decideRelation(Relation &rel, const Deadline &deadline) {
 
 Result engine::decideWithZ3(Prepared &prepared, const Problem &,
                             const Options &options, const Deadline &deadline) {
-  try {
-    if (prepared.relation)
-      return decideRelation(*prepared.relation, deadline);
-    SequentialRun run(*prepared.sequential, options, deadline);
-    return run.run();
-  } catch (const z3::exception &e) {
-    Result result;
-    result.status = Status::Error;
-    result.message = std::string("the solver failed: ") + e.msg();
-    return result;
+  if (options.memoryLimitMB) {
+    // What earlier problems left to free counts against the limit: when it
+    // is most of it, this problem waits (within its time) for the freeing.
+    if (Z3_get_estimated_alloc_size() > (uint64_t(options.memoryLimitMB) << 19))
+      Disposal::get().wait(deadline.point());
   }
+  Result result;
+  // The solver's state, freed after the answer.
+  std::shared_ptr<void> state;
+  try {
+    if (prepared.relation) {
+      auto run =
+          std::make_shared<RelationRun>(*prepared.relation, options, deadline);
+      state = run;
+      result = run->run();
+    } else {
+      auto run = std::make_shared<SequentialRun>(*prepared.sequential, options,
+                                                 deadline);
+      state = run;
+      result = run->run();
+    }
+  } catch (const z3::exception &e) {
+    std::string why = e.msg();
+    result = Result();
+    result.status = Status::Unknown;
+    if (isOutOfMemory(why))
+      result.message = memoryMessage(options.memoryLimitMB);
+    else if (deadline.expired())
+      result.message = "the time limit was reached";
+    else {
+      result.status = Status::Error;
+      result.message = "the solver failed: " + why;
+    }
+  }
+  Disposal::get().add(std::move(state));
+  return result;
 }
