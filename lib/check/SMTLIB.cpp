@@ -382,11 +382,15 @@ StringRef answerWord(StringRef line) {
   return "";
 }
 
+// How a program that gave too few answers ended, for the message.
 std::string describeEnd(const process::Outcome &outcome) {
   if (outcome.end == process::Outcome::End::Signaled)
-    return "killed by signal " + std::to_string(outcome.status) + " (" +
+    return " (killed by signal " + std::to_string(outcome.status) + ", " +
            strsignal(outcome.status) + ")";
-  return "exit status " + std::to_string(outcome.status);
+  if (outcome.end == process::Outcome::End::Exited)
+    return " (exit status " + std::to_string(outcome.status) + ")";
+  // Stopped here, at an error it wrote.
+  return "";
 }
 
 struct SolverProgram {
@@ -512,14 +516,15 @@ struct SolverProgram {
     size_t needed = modelBytes ? 1 : wanted;
     if (reply.answers.size() >= needed)
       return true;
+    // An error it wrote says why; otherwise how it ended does.
     StringRef firstError =
         StringRef(reply.outcome.errors).trim().split('\n').first;
     error = who() + " gave " + std::to_string(reply.answers.size()) + " of " +
-            std::to_string(needed) + " answers (" + describeEnd(reply.outcome) +
-            ")" +
-            (!reply.error.empty()  ? ": " + reply.error
-             : !firstError.empty() ? ": " + firstError.str()
-                                   : "");
+            std::to_string(needed) + " answers" +
+            (!reply.error.empty()
+                 ? ": " + reply.error
+                 : describeEnd(reply.outcome) +
+                       (firstError.empty() ? "" : ": " + firstError.str()));
     return false;
   }
 };

@@ -11,6 +11,7 @@
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
+#include "support/Process.h"
 #include "verif/VerifDialect.h"
 
 #include "mlir/AsmParser/AsmParser.h"
@@ -41,6 +42,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 using namespace mlir;
@@ -86,6 +88,11 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+cl::opt<unsigned> memoryLimit("memory-limit",
+                              cl::desc("Megabytes the solver may take (0: no "
+                                       "limit; default 4096)"),
+                              cl::value_desc("MB"), cl::init(4096),
+                              cl::cat(category));
 
 //===----------------------------------------------------------------------===//
 // Input
@@ -162,6 +169,22 @@ bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
 // Reports
 //===----------------------------------------------------------------------===//
 
+/// `text` on one line of a report or in an SMT-LIB comment: names come
+/// from the input, and a line break or control character in one must not
+/// start a line of its own.
+std::string printable(StringRef text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c < 0x20 || c == 0x7f)
+      out += "\\" + llvm::utohexstr(c, /*LowerCase=*/false, /*Width=*/2);
+    else
+      out += char(c);
+  }
+  return out;
+}
+
 StringRef signalKindName(SignalKind kind) {
   switch (kind) {
   case SignalKind::Input:
@@ -194,8 +217,8 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
   for (auto [i, signal] : llvm::enumerate(trace.signals)) {
     if (signal.kind != SignalKind::Symbolic || trace.values.empty())
       continue;
-    os << (anySymbolic ? "  " : "  symbolic: ") << signal.name << " = "
-       << decimal(trace.values.front()[i]);
+    os << (anySymbolic ? "  " : "  symbolic: ") << printable(signal.name)
+       << " = " << decimal(trace.values.front()[i]);
     anySymbolic = true;
   }
   if (anySymbolic)
@@ -216,7 +239,7 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
         if (signal.kind != kind)
           continue;
         os << (first ? "  " + signalKindName(kind).str() + "s " : " ")
-           << signal.name << "=" << decimal(values[i]);
+           << printable(signal.name) << "=" << decimal(values[i]);
         first = false;
       }
     }
@@ -227,22 +250,22 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
 void printText(llvm::raw_ostream &os, const Problem &problem,
                const Result &result) {
   static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN"};
-  os << words[static_cast<int>(result.status)] << " " << problem.name << " ("
-     << stringifyProblemKind(problem.kind);
+  os << words[static_cast<int>(result.status)] << " " << printable(problem.name)
+     << " (" << stringifyProblemKind(problem.kind);
   if (problem.bound)
     os << ", " << boundWord(problem) << " " << problem.bound;
   os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
   if (result.status == Status::Error || result.status == Status::Unknown)
-    os << "  " << result.message << "\n";
+    os << "  " << printable(result.message) << "\n";
   if (result.status == Status::Fail) {
-    os << "  violated: " << result.violated;
+    os << "  violated: " << printable(result.violated);
     if (problem.bound)
       os << " at step " << result.step;
     os << "\n";
     printTrace(os, result.counterexample);
   }
   for (const CoverResult &cover : result.covers) {
-    os << "  cover " << cover.label;
+    os << "  cover " << printable(cover.label);
     if (cover.reached)
       os << " reached at step " << cover.step << "\n";
     else if (result.status == Status::Unknown)
@@ -376,6 +399,25 @@ void writeVCD(llvm::raw_ostream &os, const Problem &problem,
   os << "#" << trace.values.size() << "\n";
 }
 
+/// Makes `dir` if needed and tries a file in it, so that a waveform that
+/// cannot be written is found before any problem is decided; the reason
+/// when it cannot.
+std::string checkVCDDir(StringRef dir) {
+  if (std::error_code error = llvm::sys::fs::create_directories(dir))
+    return ("--vcd: cannot create " + dir + ": " + error.message()).str();
+  if (!llvm::sys::fs::is_directory(dir))
+    return ("--vcd: " + dir + " is not a directory").str();
+  llvm::SmallString<256> probe(dir);
+  llvm::sys::path::append(probe, ".orvane-check-%%%%%%");
+  int fd;
+  llvm::SmallString<256> path;
+  if (std::error_code error = llvm::sys::fs::createUniqueFile(probe, fd, path))
+    return ("--vcd: cannot write in " + dir + ": " + error.message()).str();
+  llvm::sys::Process::SafelyCloseFileDescriptor(fd);
+  llvm::sys::fs::remove(path);
+  return "";
+}
+
 bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
                   const Trace &trace) {
   llvm::SmallString<256> path(dir);
@@ -416,8 +458,8 @@ public:
       if (now - drawn < std::chrono::milliseconds(100))
         return;
       drawn = now;
-      llvm::errs() << "\r\x1b[K" << name << ": step " << step << " of "
-                   << bound;
+      llvm::errs() << "\r\x1b[K" << printable(name) << ": step " << step
+                   << " of " << bound;
       llvm::errs().flush();
       shown = true;
     };
@@ -459,6 +501,7 @@ static int checkMain(int argc, char **argv) {
   options.module = moduleName;
   options.depth = depth;
   options.solverCommand = solver;
+  options.memoryLimitMB = memoryLimit;
   if (depth.getNumOccurrences() && moduleName.empty())
     return fail("--depth applies to a design: give --module too");
   if (depth == 0)
@@ -500,8 +543,9 @@ static int checkMain(int argc, char **argv) {
       readInput(inputFile, context, sourceMgr, names);
   if (!module)
     return kExitUndecided;
+  // Every problem's options share the one table.
   if (names)
-    options.valueName = *names;
+    options.valueName = [&names](Value value) { return (*names)(value); };
 
   FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
   if (failed(all))
@@ -521,7 +565,7 @@ static int checkMain(int argc, char **argv) {
   if (emitSMTLIBOpt) {
     int status = 0;
     for (const Problem &problem : problems) {
-      llvm::outs() << "; " << problem.name << "\n";
+      llvm::outs() << "; " << printable(problem.name) << "\n";
       if (failed(emitSMTLIB(problem, options, llvm::outs())))
         status = kExitUndecided;
     }
@@ -529,8 +573,8 @@ static int checkMain(int argc, char **argv) {
   }
 
   if (!vcdDir.empty())
-    if (std::error_code error = llvm::sys::fs::create_directories(vcdDir))
-      return fail("cannot create " + vcdDir + ": " + error.message());
+    if (std::string error = checkVCDDir(vcdDir); !error.empty())
+      return fail(error);
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
@@ -584,9 +628,20 @@ static int checkMain(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   llvm::InitLLVM initLLVM(argc, argv);
+  // Solver programs and their temporary files go with an interrupted run.
+  orvane::process::cleanUpOnInterrupt();
   // Parsing and verification recurse per level of nesting; the reader's
   // nesting limit fits this stack.
   int status = kExitUndecided;
   orvane::runOnLargeStack([&] { status = checkMain(argc, argv); });
-  return status;
+  // The solver state of the last problems may still be being freed on a
+  // thread of its own, which can take longer than deciding them did: the
+  // report is out, and the system takes the memory back at once.
+  llvm::outs().flush();
+  if (llvm::outs().has_error()) {
+    llvm::outs().clear_error();
+    llvm::errs() << "orvane-check: error: cannot write the report\n";
+    status = kExitUndecided;
+  }
+  std::_Exit(status);
 }
