@@ -129,6 +129,19 @@ std::string memoryMessage(unsigned megabytes) {
     return "the solver ran out of memory";
   return "the memory limit of " + std::to_string(megabytes) + " MB was reached";
 }
+
+/// Why Z3 gave up, in the report's words. Its own timeout is set from the
+/// deadline and the watchdog's interrupt cancels: both are the time limit,
+/// even when Z3's timer ends a moment before the deadline.
+std::string unknownReason(const std::string &why, const Deadline &deadline,
+                          unsigned memoryLimitMB) {
+  if (deadline.expired() ||
+      (deadline.limited && (why == "timeout" || why == "canceled")))
+    return "the time limit was reached";
+  if (isOutOfMemory(why))
+    return memoryMessage(memoryLimitMB);
+  return why;
+}
 } // namespace
 
 void engine::limitSolverMemory(unsigned megabytes) {
@@ -623,11 +636,8 @@ struct SequentialRun {
       return true;
     if (answer == z3::unsat)
       return false;
-    std::string why = solver.reason_unknown();
-    return giveUp(step, deadline.expired() ? "the time limit was reached"
-                        : isOutOfMemory(why)
-                            ? memoryMessage(options.memoryLimitMB)
-                            : why);
+    return giveUp(step, unknownReason(solver.reason_unknown(), deadline,
+                                      options.memoryLimitMB));
   }
   std::optional<bool> giveUp(unsigned step, const std::string &why) {
     result.status = Status::Unknown;
@@ -868,11 +878,9 @@ Result RelationRun::run() {
     return result;
   }
   if (answer == z3::unknown) {
-    std::string why = solver.reason_unknown();
     result.status = Status::Unknown;
-    result.message = deadline.expired()   ? "the time limit was reached"
-                     : isOutOfMemory(why) ? memoryMessage(options.memoryLimitMB)
-                                          : why;
+    result.message =
+        unknownReason(solver.reason_unknown(), deadline, options.memoryLimitMB);
     return result;
   }
   z3::model model = solver.get_model();
@@ -926,11 +934,9 @@ Result engine::decideWithZ3(Prepared &prepared, const Problem &,
     std::string why = e.msg();
     result = Result();
     result.status = Status::Unknown;
-    if (isOutOfMemory(why))
-      result.message = memoryMessage(options.memoryLimitMB);
-    else if (deadline.expired())
-      result.message = "the time limit was reached";
-    else {
+    result.message = unknownReason(why, deadline, options.memoryLimitMB);
+    // Anything but time or memory is a failure of the solver.
+    if (result.message == why) {
       result.status = Status::Error;
       result.message = "the solver failed: " + why;
     }

@@ -78,9 +78,9 @@ void onSignal(int signal) {
   int saved = errno;
   killGroups();
   unsigned char byte = static_cast<unsigned char>(signal);
-  if (write(wakeFds[1], &byte, 1) < 0) {
-    // Nothing can be done about it inside a handler.
-  }
+  // A failure cannot be helped inside a handler.
+  ssize_t sent = write(wakeFds[1], &byte, 1);
+  (void)sent;
   errno = saved;
 }
 
@@ -230,8 +230,8 @@ Child::Child(const Command &command)
         (!command.fileBytes || setrlimit(RLIMIT_FSIZE, &file) == 0))
       execv(program, argv.data());
     int error = errno;
-    if (write(execPipe[1], &error, sizeof(error)) < 0)
-      _exit(127);
+    ssize_t sent = write(execPipe[1], &error, sizeof(error));
+    (void)sent;
     _exit(127);
   }
 
