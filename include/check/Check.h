@@ -170,6 +170,10 @@ struct Options {
   unsigned depth = 20;
   /// Per problem; 0 for none. A problem that runs out of time is Unknown.
   double timeoutSeconds = 0;
+  /// Megabytes the solver may take; 0 for no limit. In-process, it bounds
+  /// all of Z3 at once, and a problem that runs out is Unknown; a solver
+  /// program gets it as its address space.
+  unsigned memoryLimitMB = 0;
   /// An SMT-LIB solver program to pipe each query to (`--solver CMD`); empty
   /// decides in-process with Z3.
   std::string solverCommand;
@@ -195,8 +199,8 @@ struct Options {
 /// The problems of `module` in file order, or with `options.module` the named
 /// design alone. Fails, with a diagnostic, only when the named design is
 /// missing; a malformed problem is reported by `decide` as an error.
-mlir::FailureOr<std::vector<Problem>>
-collectProblems(mlir::ModuleOp module, const Options &options);
+mlir::FailureOr<std::vector<Problem>> collectProblems(mlir::ModuleOp module,
+                                                      const Options &options);
 
 /// Decides one problem. Problems of one context may be decided on different
 /// threads at once: each decision has its own solver context and leaves the

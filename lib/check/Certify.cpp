@@ -579,7 +579,8 @@ LogicalResult check::checkCertificate(const Problem &problem,
   Options bounded = options;
   bounded.prove = false;
   tosmt::CircuitError error{problem.op->getLoc(), ""};
-  FailureOr<Prepared> prepared = prepare(problem, bounded, error);
+  Deadline deadline(options.timeoutSeconds);
+  FailureOr<Prepared> prepared = prepare(problem, bounded, deadline, error);
   if (failed(prepared)) {
     why = tosmt::formatLocation(error.loc) + ": " + error.message;
     return failure();
@@ -597,7 +598,6 @@ LogicalResult check::checkCertificate(const Problem &problem,
       if (value.getActiveBits() <= width)
         value = value.zextOrTrunc(width);
     }
-  Deadline deadline(options.timeoutSeconds);
   bool inconclusive = false;
   why = certify(*prepared->sequential, cert, deadline, nullptr, inconclusive);
   return success(why.empty());

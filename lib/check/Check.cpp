@@ -203,8 +203,8 @@ struct Preparer {
                                   Twine(kMaxSteps) + ")");
   }
 
-  // Runs `init` and `loop` on the evaluator: they have no inputs, so the
-  // clocks of every step are known before the solver starts.
+  // Checks `init` and `loop`: they have no inputs, so the evaluator gives
+  // the clocks of every step, as the back ends come to it.
   LogicalResult schedule(verif::BoundedModelCheckingOp bmc, Sequential &seq) {
     FailureOr<Circuit> init =
         extract(bmc.getInit().front(), CircuitForm::Function);
@@ -235,28 +235,12 @@ struct Preparer {
         return fail(bmc.getLoc(), "state value " + Twine(i) +
                                       " changes type between 'init' and "
                                       "'loop'");
-    seq.latch.assign(seq.steps, 0);
-    if (numClocks == 0)
+    if (numClocks == 0) {
+      seq.latch.assign(seq.steps, 0);
       return success();
-    Evaluator initEval(*init), loopEval(*loop);
-    initEval.evaluate({});
-    SmallVector<APInt> state;
-    for (unsigned i = 0; i < numState; ++i)
-      state.push_back(initEval.output(i));
-    seq.clockLevels.resize(size_t(seq.steps) * numClocks);
-    std::vector<uint8_t> firstClock(seq.steps + 1);
-    for (unsigned k = 0; k <= seq.steps; ++k) {
-      firstClock[k] = state[0].getBoolValue();
-      if (k == seq.steps)
-        break;
-      for (unsigned j = 0; j < numClocks; ++j)
-        seq.clockLevels[size_t(k) * numClocks + j] = state[j].getBoolValue();
-      loopEval.evaluate(state);
-      for (unsigned i = 0; i < numState; ++i)
-        state[i] = loopEval.output(i);
     }
-    for (unsigned k = 0; k < seq.steps; ++k)
-      seq.latch[k] = !firstClock[k] && firstClock[k + 1];
+    seq.schedule =
+        std::make_unique<ClockSchedule>(std::move(*init), std::move(*loop));
     return success();
   }
 
@@ -277,7 +261,6 @@ struct Preparer {
     if (failed(schedule(bmc, seq)) ||
         failed(lower(seq.circuit, "circuit", seq.step, seq.layout)))
       return failure();
-    reduceRegisters(seq);
     prepared.sequential = std::move(seq);
     return success();
   }
@@ -339,7 +322,6 @@ struct Preparer {
     seq.latch.assign(seq.steps, 1);
     if (failed(lower(seq.circuit, "circuit", seq.step, seq.layout)))
       return failure();
-    reduceRegisters(seq);
     prepared.sequential = std::move(seq);
     return success();
   }
@@ -378,6 +360,7 @@ struct Preparer {
 
 FailureOr<Prepared> engine::prepare(const Problem &problem,
                                     const Options &options,
+                                    const Deadline &deadline,
                                     CircuitError &error) {
   Operation *op = problem.op;
   Preparer preparer(op->getContext(), options, error);
@@ -406,6 +389,8 @@ FailureOr<Prepared> engine::prepare(const Problem &problem,
   }
   if (failed(result))
     return failure();
+  if (preparer.prepared.sequential)
+    reduceRegisters(*preparer.prepared.sequential, deadline);
   return std::move(preparer.prepared);
 }
 
@@ -432,15 +417,49 @@ static void hideInternals(const Circuit &circuit, Trace &trace) {
     filter(row);
 }
 
+void ClockSchedule::seek(unsigned step) const {
+  auto advance = [&] {
+    loopEvaluator->evaluate(state);
+    next.clear();
+    for (unsigned i = 0; i < state.size(); ++i)
+      next.push_back(loopEvaluator->output(i));
+  };
+  if (!loopEvaluator || step < at) {
+    Evaluator initEvaluator(init);
+    initEvaluator.evaluate({});
+    state.clear();
+    for (unsigned i = 0; i < init.outputs.size(); ++i)
+      state.push_back(initEvaluator.output(i));
+    loopEvaluator.emplace(loop);
+    at = 0;
+    advance();
+  }
+  for (; at < step; ++at) {
+    std::swap(state, next);
+    advance();
+  }
+}
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
+  limitSolverMemory(options.memoryLimitMB);
   Result result;
   CircuitError error{problem.op->getLoc(), ""};
-  FailureOr<Prepared> prepared = prepare(problem, options, error);
+  FailureOr<Prepared> prepared = prepare(problem, options, deadline, error);
   if (failed(prepared)) {
     result.status = Status::Error;
     result.message = tosmt::formatLocation(error.loc) + ": " + error.message;
+  } else if (deadline.expired()) {
+    result.status = Status::Unknown;
+    result.message = "the time limit was reached while preparing the problem";
+    if (prepared->sequential && options.prove)
+      result.cleared = 0;
+    if (prepared->sequential)
+      for (const tosmt::Statement &statement :
+           prepared->sequential->circuit.statements)
+        if (statement.kind == tosmt::StatementKind::Cover)
+          result.covers.push_back({statement.label, false, 0});
   } else if (!options.solverCommand.empty()) {
     result = decideWithSolverProgram(*prepared, problem, options, deadline);
   } else if (prepared->sequential && !prepared->sequential->combinational &&
@@ -451,7 +470,16 @@ Result check::decide(const Problem &problem, const Options &options) {
   }
   if (result.status == Status::Fail && !replay(*prepared, result)) {
     result.status = Status::Error;
-    result.message = "internal error: counterexample does not replay";
+    // An outside program's answer is its own; the in-process engine's is
+    // ours.
+    result.message = options.solverCommand.empty()
+                         ? "internal error: counterexample does not replay"
+                         : "the solver program '" +
+                               solverName(options.solverCommand) +
+                               "' answered sat for a violation at step " +
+                               std::to_string(result.step) +
+                               ", but its model does not replay on the circuit";
+    result.counterexample = {};
   }
   if (result.status == Status::Fail && prepared->sequential)
     hideInternals(prepared->sequential->circuit, result.counterexample);
@@ -464,9 +492,10 @@ Result check::decide(const Problem &problem, const Options &options) {
 LogicalResult check::emitSMTLIB(const Problem &problem, const Options &options,
                                 llvm::raw_ostream &os) {
   CircuitError error{problem.op->getLoc(), ""};
-  FailureOr<Prepared> prepared = prepare(problem, options, error);
+  Deadline none(0);
+  FailureOr<Prepared> prepared = prepare(problem, options, none, error);
   if (failed(prepared))
     return emitError(error.loc) << error.message;
   std::vector<Query> queries;
-  return buildScript(*prepared, os, queries);
+  return buildScript(*prepared, os, queries, none);
 }

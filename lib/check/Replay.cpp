@@ -4,7 +4,8 @@
 // the source operations rather than their smt form: the inputs, initial
 // registers and symbolic values of the trace must lead to the registers it
 // shows, keep every assumption and break the reported assertion at the last
-// step. Only then is it a failure.
+// step. Only then is it a failure. A cover that an outside solver reports
+// reached is confirmed the same way, on the run it gives for it.
 //
 //===----------------------------------------------------------------------===//
 #include "Prepared.h"
@@ -64,15 +65,31 @@ static bool judgeTemporal(const TemporalLowering &temporal,
   return true;
 }
 
-static bool replaySequential(const Sequential &seq,
-                             const TemporalLowering &temporal, Result &result) {
+namespace {
+/// A statement at a step of a replayed run.
+struct StatementAt {
+  bool active = false;
+  bool condition = false;
+};
+} // namespace
+
+// Runs the steps of `trace` on the evaluator and gives each statement's
+// value at each step; false when the trace is not a run of the circuit: a
+// value of the wrong width, a clock off the schedule, a symbolic value that
+// changes, a register that does not follow from the step before, or an
+// assumption broken.
+// With `temporal`, also gives the booleans its statements read at each step.
+static bool
+runTrace(const Sequential &seq, const Trace &trace,
+         std::vector<std::vector<StatementAt>> &statements,
+         const TemporalLowering *temporal = nullptr,
+         std::vector<llvm::DenseMap<Value, bool>> *temporalValues = nullptr) {
   const tosmt::Circuit &circuit = seq.circuit;
-  Trace &trace = result.counterexample;
-  unsigned steps = result.step + 1;
+  unsigned steps = trace.values.size();
   unsigned numPorts = circuit.ports.size();
   unsigned firstReg = circuit.firstRegisterPort();
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
-  if (trace.values.size() != steps || trace.signals.size() != numPorts)
+  if (steps == 0 || steps > seq.steps || trace.signals.size() != numPorts)
     return false;
   for (const std::vector<APInt> &row : trace.values) {
     if (row.size() != numPorts)
@@ -91,12 +108,12 @@ static bool replaySequential(const Sequential &seq,
   }
 
   unsigned numStatements = circuit.statements.size();
-  std::vector<std::vector<APInt>> statementValues(steps);
+  statements.assign(steps, std::vector<StatementAt>(numStatements));
   std::vector<uint8_t> previousClock(numStatements, 0);
   Evaluator evaluator(circuit);
   SmallVector<APInt> ports;
-  bool violated = false;
-  std::vector<llvm::DenseMap<Value, bool>> temporalValues(steps);
+  if (temporalValues)
+    temporalValues->assign(steps, {});
   for (unsigned k = 0; k < steps; ++k) {
     const std::vector<APInt> &row = trace.values[k];
     ports.clear();
@@ -119,9 +136,10 @@ static bool replaySequential(const Sequential &seq,
       ports.push_back(registers[i]);
     }
     evaluator.evaluate(ports);
-    for (const TemporalStatement &statement : temporal.statements)
-      for (Value atom : statement.atoms)
-        temporalValues[k][atom] = evaluator.value(atom).getBoolValue();
+    if (temporal && temporalValues)
+      for (const TemporalStatement &statement : temporal->statements)
+        for (Value atom : statement.atoms)
+          (*temporalValues)[k][atom] = evaluator.value(atom).getBoolValue();
 
     for (unsigned i = 0; i < numStatements; ++i) {
       const tosmt::Statement &statement = circuit.statements[i];
@@ -136,28 +154,52 @@ static bool replaySequential(const Sequential &seq,
         previousClock[i] = clock;
       }
       bool condition = evaluator.condition(i);
-      bool isCover = statement.kind == tosmt::StatementKind::Cover;
       if (statement.kind == tosmt::StatementKind::Assume && active &&
           !condition)
         return false;
-      if (statement.kind == tosmt::StatementKind::Assert && active &&
-          !condition && k + 1 == steps && statement.label == result.violated)
-        violated = true;
-      statementValues[k].push_back(
-          APInt(1, isCover ? active && condition : !active || condition));
+      statements[k][i] = {active, condition};
     }
-    if (seq.latch[k])
+    if (seq.latches(k))
       for (unsigned i = 0; i < circuit.numRegisters(); ++i)
         registers[i] = evaluator.next(i);
   }
+  return true;
+}
+
+static bool replaySequential(const Sequential &seq,
+                             const TemporalLowering &temporal, Result &result) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  Trace &trace = result.counterexample;
+  std::vector<std::vector<StatementAt>> statements;
+  std::vector<llvm::DenseMap<Value, bool>> temporalValues;
+  if (trace.values.size() != result.step + 1 ||
+      !runTrace(seq, trace, statements, &temporal, &temporalValues))
+    return false;
+  bool violated = false;
+  for (auto [statement, last] :
+       llvm::zip(circuit.statements, statements.back()))
+    violated |= statement.kind == tosmt::StatementKind::Assert && last.active &&
+                !last.condition && statement.label == result.violated;
   if (!violated || !judgeTemporal(temporal, temporalValues, result))
     return false;
   for (const tosmt::Statement &statement : circuit.statements)
     trace.signals.push_back({statement.label, 1, SignalKind::Statement});
-  for (unsigned k = 0; k < steps; ++k)
-    trace.values[k].insert(trace.values[k].end(), statementValues[k].begin(),
-                           statementValues[k].end());
+  for (auto [row, values] : llvm::zip(trace.values, statements))
+    for (auto [statement, value] : llvm::zip(circuit.statements, values))
+      row.push_back(APInt(1, statement.kind == tosmt::StatementKind::Cover
+                                 ? value.active && value.condition
+                                 : !value.active || value.condition));
   return true;
+}
+
+bool engine::replayCover(const Sequential &seq, const Trace &trace,
+                         unsigned cover) {
+  std::vector<std::vector<StatementAt>> statements;
+  if (!runTrace(seq, trace, statements) ||
+      seq.circuit.statements[cover].kind != tosmt::StatementKind::Cover)
+    return false;
+  const StatementAt &last = statements.back()[cover];
+  return last.active && last.condition;
 }
 
 void engine::completeTrace(const Sequential &seq, Trace &trace) {
@@ -166,12 +208,12 @@ void engine::completeTrace(const Sequential &seq, Trace &trace) {
   Evaluator evaluator(circuit);
   for (unsigned k = 0; k + 1 < trace.values.size(); ++k) {
     std::vector<APInt> &row = trace.values[k], &next = trace.values[k + 1];
-    if (seq.latch[k])
+    bool latches = seq.latches(k);
+    if (latches)
       evaluator.evaluate(row);
     for (unsigned i = 0; i < circuit.numRegisters(); ++i)
       if (!seq.inCone[i])
-        next[firstReg + i] =
-            seq.latch[k] ? evaluator.next(i) : row[firstReg + i];
+        next[firstReg + i] = latches ? evaluator.next(i) : row[firstReg + i];
   }
 }
 

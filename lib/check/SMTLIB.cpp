@@ -1,25 +1,35 @@
 //===- SMTLIB.cpp - Problems as SMT-LIB scripts for any solver ------------===//
 //
-// The script unrolls a bounded problem in `smt.solver`, through the step
-// functions, and MLIR's exporter writes it. Its `check-sat` commands are, at
-// each step, one per cover not known to be reached and then the step's
-// violation, each in its own scope; no lemmas are kept, so that every answer
-// stands on its own and the answers can be read in order.
+// The script unrolls a bounded problem through the step functions, and
+// MLIR's exporter writes it. Its `check-sat` commands are, at each step, one
+// per cover not known to be reached and then the step's violation, each in
+// its own scope; no lemmas are kept, so that every answer stands on its own
+// and the answers can be read in order.
+//
+// The script is written one step at a time, each step an `smt.solver` of its
+// own, so that a long bound never lives in memory whole and the deadline is
+// looked at between steps. What a step takes from the steps before (symbolic
+// values, registers, clock levels) enters it as declarations that are
+// already in the script, and is left out of the step's text.
+//
+// A solver program's answers are its own: a violation it reports is replayed
+// like any counterexample, and a cover it reports reached is asked for again
+// with a model, whose run the evaluator confirms.
 //
 //===----------------------------------------------------------------------===//
 #include "Prepared.h"
 #include "check/Evaluator.h"
+#include "support/Process.h"
 
 #include "mlir/Dialect/SMT/IR/SMTOps.h"
 #include "mlir/IR/IRMapping.h"
 #include "mlir/Target/SMTLIB/ExportSMTLIB.h"
-#include "llvm/ADT/ScopeExit.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/FileSystem.h"
-#include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Program.h"
+#include "llvm/Support/raw_ostream.h"
 
-#include <cmath>
+#include <cstring>
 
 using namespace mlir;
 using namespace orvane;
@@ -28,15 +38,88 @@ using namespace orvane::check::engine;
 using llvm::APInt;
 
 namespace {
-struct ScriptBuilder {
+/// A term that a step takes from the steps before: a constant, or a
+/// declaration already in the script.
+struct Carried {
+  std::string name;
+  unsigned width = 1;
+  std::optional<APInt> constant;
+};
+
+struct ScriptWriter {
+  llvm::raw_ostream &os;
+  std::vector<Query> &queries;
+  const Deadline &deadline;
+  /// Write the steps up to this query only, leave its scope open and ask
+  /// for the model after it.
+  std::optional<Query> stopAt;
+  /// Room for a model of every declaration so far, twice over: what an
+  /// answer to `(get-model)` may take.
+  uint64_t modelBytes = 0;
+
   OpBuilder builder;
   Location loc;
-  std::vector<Query> &queries;
-  /// Stop after the violation query of this step, its scope left open.
-  std::optional<unsigned> stopAt;
+  OwningOpRef<ModuleOp> fragment;
+  /// The declarations of the fragment that are already in the script.
+  SmallVector<std::string> imported;
 
-  ScriptBuilder(MLIRContext *context, std::vector<Query> &queries)
-      : builder(context), loc(UnknownLoc::get(context)), queries(queries) {}
+  ScriptWriter(MLIRContext *context, llvm::raw_ostream &os,
+               std::vector<Query> &queries, const Deadline &deadline)
+      : os(os), queries(queries), deadline(deadline), builder(context),
+        loc(UnknownLoc::get(context)) {}
+
+  void begin() {
+    fragment = ModuleOp::create(loc);
+    builder.setInsertionPointToEnd(fragment->getBody());
+    auto solver =
+        smt::SolverOp::create(builder, loc, TypeRange(), ValueRange());
+    builder.setInsertionPointToStart(&solver.getBodyRegion().emplaceBlock());
+    imported.clear();
+  }
+
+  // Writes the fragment without what the script has already: the
+  // exporter's scope comment, the imported declarations (which come first)
+  // and its closing reset.
+  LogicalResult end() {
+    smt::YieldOp::create(builder, loc);
+    std::string text;
+    llvm::raw_string_ostream out(text);
+    LogicalResult exported = smt::exportSMTLIB(*fragment, out);
+    fragment = nullptr;
+    if (failed(exported))
+      return failure();
+    StringRef rest = text;
+    auto line = [&] {
+      auto [first, tail] = rest.split('\n');
+      rest = tail;
+      return first;
+    };
+    if (!line().starts_with("; solver scope"))
+      return failure();
+    for (const std::string &name : imported)
+      if (!line().starts_with("(declare-const " + name + " "))
+        return failure();
+    rest = rest.rtrim();
+    if (!rest.consume_back("(reset)"))
+      return failure();
+    os << rest;
+    return success();
+  }
+
+  Value import(const Carried &term) {
+    if (term.constant)
+      return smt::BVConstantOp::create(builder, loc, *term.constant);
+    imported.push_back(term.name);
+    return smt::DeclareFunOp::create(
+        builder, loc, smt::BitVectorType::get(builder.getContext(), term.width),
+        builder.getStringAttr(term.name));
+  }
+  Value declare(unsigned width, const Twine &name) {
+    modelBytes += 2 * (64 + uint64_t(width));
+    return smt::DeclareFunOp::create(
+        builder, loc, smt::BitVectorType::get(builder.getContext(), width),
+        builder.getStringAttr(name));
+  }
 
   SmallVector<Value> inline_(func::FuncOp func, ArrayRef<Value> args) {
     IRMapping mapping;
@@ -54,11 +137,6 @@ struct ScriptBuilder {
     }
     return results;
   }
-  Value declare(unsigned width, const Twine &name) {
-    return smt::DeclareFunOp::create(
-        builder, loc, smt::BitVectorType::get(builder.getContext(), width),
-        builder.getStringAttr(name));
-  }
   Value bit(bool value) {
     return smt::BVConstantOp::create(builder, loc, value ? 1 : 0, 1);
   }
@@ -73,6 +151,9 @@ struct ScriptBuilder {
   }
   Value either(Value a, Value b) {
     return smt::OrOp::create(builder, loc, a, b);
+  }
+  void equate(Value a, Value b) {
+    smt::AssertOp::create(builder, loc, smt::EqOp::create(builder, loc, a, b));
   }
   void check(Query query) {
     auto op = smt::CheckOp::create(builder, loc, TypeRange());
@@ -91,7 +172,8 @@ struct ScriptBuilder {
       smt::PopOp::create(builder, loc, 1);
   }
 
-  void relation(Relation &rel) {
+  LogicalResult relation(Relation &rel) {
+    begin();
     SmallVector<Value> inputs;
     for (auto [i, port] : llvm::enumerate(rel.first.ports))
       inputs.push_back(declare(port.width, "in" + Twine(i)));
@@ -102,36 +184,54 @@ struct ScriptBuilder {
       differ = either(differ, smt::DistinctOp::create(builder, loc, a, b));
     smt::AssertOp::create(builder, loc, differ);
     check({Query::Violation, 0});
+    return end();
   }
 
-  void sequential(Sequential &seq) {
+  LogicalResult sequential(Sequential &seq) {
     const tosmt::Circuit &circuit = seq.circuit;
     unsigned firstSym = circuit.numClocks + circuit.numInputs;
     unsigned firstReg = circuit.firstRegisterPort();
-    SmallVector<Value> symbolics, registers, args, previousClock;
-    for (unsigned i = firstSym; i < firstReg; ++i)
-      symbolics.push_back(declare(circuit.ports[i].width, "sym" + Twine(i)));
-    for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
-      const tosmt::Register &reg = circuit.registers[i];
-      registers.push_back(
-          reg.initial
-              ? Value(smt::BVConstantOp::create(builder, loc, *reg.initial))
-              : declare(circuit.ports[firstReg + i].width,
-                        "reg" + Twine(firstReg + i)));
-    }
     unsigned numStatements = circuit.statements.size();
-    previousClock.resize(numStatements);
+    std::vector<Carried> symbolics, registers;
+    for (unsigned i = firstSym; i < firstReg; ++i)
+      symbolics.push_back(
+          {"sym" + std::to_string(i), circuit.ports[i].width, std::nullopt});
+    for (unsigned i = 0; i < circuit.numRegisters(); ++i)
+      registers.push_back({"reg" + std::to_string(firstReg + i),
+                           circuit.ports[firstReg + i].width,
+                           circuit.registers[i].initial});
+    // The level of each clocked statement's clock at the step before.
+    std::vector<std::optional<Carried>> previousClock(numStatements);
+    SmallVector<Value> args, previous;
     for (unsigned k = 0; k < seq.steps; ++k) {
+      if (deadline.expired())
+        return failure();
+      begin();
+      // What the steps before made comes first; the first step makes it.
       args.clear();
+      previous.assign(numStatements, Value());
+      auto carried = [&](const Carried &term) {
+        return k > 0 || term.constant ? import(term)
+                                      : declare(term.width, term.name);
+      };
+      SmallVector<Value> symbolicValues, registerValues;
+      for (const Carried &term : symbolics)
+        symbolicValues.push_back(carried(term));
+      for (const Carried &term : registers)
+        registerValues.push_back(carried(term));
+      for (unsigned i = 0; i < numStatements; ++i)
+        if (previousClock[i])
+          previous[i] = import(*previousClock[i]);
       for (unsigned j = 0; j < circuit.numClocks; ++j)
         args.push_back(bit(seq.clockLevel(k, j)));
       for (unsigned i = circuit.numClocks; i < firstSym; ++i)
         args.push_back(
             declare(circuit.ports[i].width, "in" + Twine(i) + "_" + Twine(k)));
-      args.append(symbolics);
-      args.append(registers);
+      args.append(symbolicValues);
+      args.append(registerValues);
       SmallVector<Value> results = inline_(seq.step, args);
       SmallVector<Value> active, holds;
+      SmallVector<std::pair<unsigned, Value>> clocks;
       for (unsigned i = 0; i < numStatements; ++i) {
         holds.push_back(isOne(results[seq.layout.condition[i]]));
         int clockResult = seq.layout.clock[i];
@@ -143,7 +243,7 @@ struct ScriptBuilder {
         if (k == 0) {
           active.push_back(boolean(false));
         } else {
-          Value wasHigh = isOne(previousClock[i]), isHigh = isOne(clock);
+          Value wasHigh = isOne(previous[i]), isHigh = isOne(clock);
           Value rise = both(smt::NotOp::create(builder, loc, wasHigh), isHigh);
           Value fall = both(wasHigh, smt::NotOp::create(builder, loc, isHigh));
           tosmt::Edge edge = circuit.statements[i].edge;
@@ -151,13 +251,18 @@ struct ScriptBuilder {
                            : edge == tosmt::Edge::Neg ? fall
                                                       : either(rise, fall));
         }
-        previousClock[i] = clock;
+        clocks.push_back({i, clock});
       }
       for (unsigned i = 0; i < numStatements; ++i)
         if (circuit.statements[i].kind == tosmt::StatementKind::Assume)
           smt::AssertOp::create(
               builder, loc,
               smt::ImpliesOp::create(builder, loc, active[i], holds[i]));
+      if (stopAt && stopAt->step == k && stopAt->kind == Query::Cover) {
+        unsigned i = stopAt->cover;
+        scoped(both(active[i], holds[i]), *stopAt, /*keepOpen=*/true);
+        return end();
+      }
       if (!stopAt)
         for (unsigned i = 0; i < numStatements; ++i)
           if (circuit.statements[i].kind == tosmt::StatementKind::Cover)
@@ -168,43 +273,50 @@ struct ScriptBuilder {
           violation = either(
               violation,
               both(active[i], smt::NotOp::create(builder, loc, holds[i])));
-      if (stopAt && *stopAt == k) {
-        scoped(violation, {Query::Violation, k}, /*keepOpen=*/true);
-        return;
+      if (stopAt && stopAt->step == k) {
+        scoped(violation, *stopAt, /*keepOpen=*/true);
+        return end();
       }
       if (!stopAt)
         scoped(violation, {Query::Violation, k});
-      // A latched register of the cone is declared afresh and equated to
-      // its next value, so that no step's terms nest the ones of the step
-      // before. The others keep their first term: no statement depends on
-      // it, and the trace comes from the evaluator.
-      if (seq.latch[k])
-        for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
-          if (seq.constant[i] || !seq.inCone[i])
-            continue;
-          registers[i] =
-              declare(circuit.ports[firstReg + i].width,
-                      "reg" + Twine(firstReg + i) + "_" + Twine(k + 1));
-          smt::AssertOp::create(
-              builder, loc,
-              smt::EqOp::create(builder, loc, registers[i], results[i]));
+      if (k + 1 < seq.steps) {
+        // A latched register of the cone is declared afresh and equated to
+        // its next value, so that no step's terms nest the ones of the step
+        // before. The others keep their first term: no statement depends on
+        // it, and the trace comes from the evaluator. Clock levels go to the
+        // next step the same way.
+        if (seq.latches(k))
+          for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+            if (seq.constant[i] || !seq.inCone[i])
+              continue;
+            Carried &term = registers[i];
+            term = {"reg" + std::to_string(firstReg + i) + "_" +
+                        std::to_string(k + 1),
+                    term.width, std::nullopt};
+            equate(declare(term.width, term.name), results[i]);
+          }
+        for (auto [i, clock] : clocks) {
+          previousClock[i] =
+              Carried{"clk" + std::to_string(i) + "_" + std::to_string(k), 1,
+                      std::nullopt};
+          equate(declare(1, previousClock[i]->name), clock);
         }
+      }
+      if (failed(end()))
+        return failure();
     }
+    return success();
   }
 
-  LogicalResult emit(Prepared &prepared, llvm::raw_ostream &os) {
-    OwningOpRef<ModuleOp> script = ModuleOp::create(loc);
-    builder.setInsertionPointToEnd(script->getBody());
-    auto solver =
-        smt::SolverOp::create(builder, loc, TypeRange(), ValueRange());
-    builder.setInsertionPointToStart(&solver.getBodyRegion().emplaceBlock());
-    smt::SetLogicOp::create(builder, loc, "QF_BV");
-    if (prepared.relation)
-      relation(*prepared.relation);
-    else
-      sequential(*prepared.sequential);
-    smt::YieldOp::create(builder, loc);
-    return smt::exportSMTLIB(*script, os);
+  LogicalResult write(Prepared &prepared) {
+    if (stopAt)
+      os << "(set-option :produce-models true)\n";
+    os << "(set-logic QF_BV)\n";
+    if (failed(prepared.relation ? relation(*prepared.relation)
+                                 : sequential(*prepared.sequential)))
+      return failure();
+    os << (stopAt ? "(get-model)\n" : "(reset)\n");
+    return success();
   }
 };
 
@@ -251,15 +363,45 @@ llvm::StringMap<APInt> parseModel(StringRef text) {
   return values;
 }
 
-struct SolverProgram {
-  std::string path;
-  SmallVector<std::string> args;
+/// What a solver program said to one script.
+struct Reply {
+  /// Its answers to the `check-sat` commands, in order: sat, unsat or
+  /// unknown.
+  SmallVector<StringRef> answers;
+  /// After the first answer, when a model was asked for.
+  std::string model;
+  /// An `(error ...)` line, which ends the answers.
   std::string error;
-  /// Of the latest run.
-  int exitCode = 0;
-  std::string firstError;
+  process::Outcome outcome;
+};
 
-  explicit SolverProgram(StringRef command) {
+StringRef answerWord(StringRef line) {
+  for (StringRef word : {"sat", "unsat", "unknown"})
+    if (line == word)
+      return word;
+  return "";
+}
+
+// How a program that gave too few answers ended, for the message.
+std::string describeEnd(const process::Outcome &outcome) {
+  if (outcome.end == process::Outcome::End::Signaled)
+    return " (killed by signal " + std::to_string(outcome.status) + ", " +
+           strsignal(outcome.status) + ")";
+  if (outcome.end == process::Outcome::End::Exited)
+    return " (exit status " + std::to_string(outcome.status) + ")";
+  // Stopped here, at an error it wrote.
+  return "";
+}
+
+struct SolverProgram {
+  /// The program as the user named it, and where it is.
+  std::string name, path;
+  std::vector<std::string> args;
+  uint64_t memoryBytes = 0;
+  std::string error;
+
+  SolverProgram(StringRef command, unsigned memoryLimitMB)
+      : name(solverName(command)), memoryBytes(uint64_t(memoryLimitMB) << 20) {
     SmallVector<StringRef> words;
     command.split(words, ' ', -1, /*KeepEmpty=*/false);
     if (words.empty()) {
@@ -268,7 +410,7 @@ struct SolverProgram {
     }
     llvm::ErrorOr<std::string> found = llvm::sys::findProgramByName(words[0]);
     if (!found) {
-      error = "solver program '" + words[0].str() + "' not found";
+      error = "solver program '" + name + "' not found";
       return;
     }
     path = *found;
@@ -276,97 +418,136 @@ struct SolverProgram {
       args.push_back(word.str());
   }
 
-  // Runs the program on `script`; its standard output, or nullopt with
-  // `error` set.
-  std::optional<std::string> run(StringRef script, const Deadline &deadline) {
-    SmallString<128> in, out, err;
-    if (llvm::sys::fs::createTemporaryFile("orvane-check", "smt2", in) ||
-        llvm::sys::fs::createTemporaryFile("orvane-check", "out", out) ||
-        llvm::sys::fs::createTemporaryFile("orvane-check", "err", err)) {
+  /// Who is blamed for an answer.
+  std::string who() const { return "the solver program '" + name + "'"; }
+
+  /// The script of `prepared` (up to `stopAt`, when set) in a temporary
+  /// file, or null with `error` set (to nothing when the deadline passed).
+  std::unique_ptr<process::TemporaryPath>
+  writeScript(Prepared &prepared, std::optional<Query> stopAt,
+              const Deadline &deadline, std::vector<Query> &queries,
+              uint64_t &modelBytes) {
+    SmallString<128> file;
+    if (llvm::sys::fs::createTemporaryFile("orvane-check", "smt2", file)) {
       error = "cannot create a temporary file for the solver";
-      return std::nullopt;
+      return nullptr;
     }
-    llvm::scope_exit cleanup([&] {
-      llvm::sys::fs::remove(in);
-      llvm::sys::fs::remove(out);
-      llvm::sys::fs::remove(err);
-    });
-    {
-      std::error_code ec;
-      llvm::raw_fd_ostream os(in, ec);
-      if (ec) {
-        error = "cannot write the solver script: " + ec.message();
-        return std::nullopt;
+    auto script = std::make_unique<process::TemporaryPath>(file.str().str());
+    std::error_code ec;
+    llvm::raw_fd_ostream os(file, ec);
+    ScriptWriter writer(prepared.scratch->getContext(), os, queries, deadline);
+    writer.stopAt = stopAt;
+    bool written = !ec && succeeded(writer.write(prepared));
+    modelBytes = writer.modelBytes;
+    os.close();
+    if (written && !os.has_error())
+      return script;
+    os.clear_error();
+    error = deadline.expired()
+                ? ""
+                : "the problem could not be written as SMT-LIB for the solver";
+    return nullptr;
+  }
+
+  /// Runs the program on `script` until it has given `wanted` answers, or,
+  /// for a model, one answer and what follows up to `modelBytes`. Returns
+  /// false with `error` set when it ran out of time or gave less.
+  bool run(StringRef script, size_t wanted, std::optional<uint64_t> modelBytes,
+           const Deadline &deadline, Reply &reply) {
+    // Answers are short: anything much longer is not one.
+    uint64_t cap = modelBytes ? *modelBytes + (1 << 20) : wanted * 16 + 4096;
+    uint64_t read = 0;
+    std::string line;
+    bool capped = false;
+    process::Command command;
+    command.program = path;
+    command.args = args;
+    command.args.push_back(script.str());
+    command.memoryBytes = memoryBytes;
+    command.onOutput = [&](StringRef piece) {
+      while (!piece.empty()) {
+        if (modelBytes && !reply.answers.empty()) {
+          read += piece.size();
+          reply.model += piece.str();
+          capped = read > cap;
+          return !capped;
+        }
+        auto [text, rest] = piece.split('\n');
+        bool complete = text.size() < piece.size();
+        read += text.size() + complete;
+        line += text.str();
+        if (read > cap) {
+          capped = true;
+          return false;
+        }
+        if (!complete)
+          return true;
+        piece = rest;
+        StringRef trimmed = StringRef(line).trim();
+        if (StringRef word = answerWord(trimmed); !word.empty()) {
+          reply.answers.push_back(word);
+        } else if (trimmed.starts_with("(error")) {
+          reply.error = trimmed.str();
+          return false;
+        }
+        line.clear();
+        if (!modelBytes && reply.answers.size() == wanted)
+          return false;
       }
-      os << script;
+      return true;
+    };
+    reply.outcome = process::run(command, deadline.point());
+    using End = process::Outcome::End;
+    switch (reply.outcome.end) {
+    case End::NotStarted:
+      error = "the solver program could not be run: " + reply.outcome.message;
+      return false;
+    case End::TimedOut:
+      error = "the time limit was reached";
+      return false;
+    default:
+      break;
     }
-    SmallVector<StringRef> argv;
-    for (const std::string &arg : args)
-      argv.push_back(arg);
-    argv.push_back(in);
-    std::optional<StringRef> redirects[] = {StringRef(""), StringRef(out),
-                                            StringRef(err)};
-    unsigned wait = 0;
-    if (deadline.limited)
-      wait = std::max(1u,
-                      unsigned(std::ceil(deadline.remainingMillis() / 1000.0)));
-    std::string message;
-    int code = llvm::sys::ExecuteAndWait(path, argv, std::nullopt, redirects,
-                                         wait, 0, &message);
-    if (code == -2) {
-      error = deadline.expired() ? "the time limit was reached"
-                                 : "the solver program crashed: " + message;
-      return std::nullopt;
+    if (capped) {
+      error = who() + " wrote more than " + std::to_string(cap) +
+              " bytes without the answers asked for";
+      return false;
     }
-    if (code == -1) {
-      error = "the solver program could not be run: " + message;
-      return std::nullopt;
-    }
-    auto buffer = llvm::MemoryBuffer::getFile(out);
-    if (!buffer) {
-      error = "cannot read the solver's answers";
-      return std::nullopt;
-    }
-    exitCode = code;
-    firstError.clear();
-    for (StringRef file : {StringRef(err), StringRef(out)})
-      if (auto text = llvm::MemoryBuffer::getFile(file);
-          text && firstError.empty())
-        firstError = (*text)->getBuffer().trim().split('\n').first.str();
-    return (*buffer)->getBuffer().str();
+    size_t needed = modelBytes ? 1 : wanted;
+    if (reply.answers.size() >= needed)
+      return true;
+    // An error it wrote says why; otherwise how it ended does.
+    StringRef firstError =
+        StringRef(reply.outcome.errors).trim().split('\n').first;
+    error = who() + " gave " + std::to_string(reply.answers.size()) + " of " +
+            std::to_string(needed) + " answers" +
+            (!reply.error.empty()
+                 ? ": " + reply.error
+                 : describeEnd(reply.outcome) +
+                       (firstError.empty() ? "" : ": " + firstError.str()));
+    return false;
   }
 };
 } // namespace
 
+std::string engine::solverName(StringRef command) {
+  return command.ltrim(' ').split(' ').first.str();
+}
+
 LogicalResult engine::buildScript(Prepared &prepared, llvm::raw_ostream &os,
-                                  std::vector<Query> &queries) {
-  ScriptBuilder builder(prepared.scratch->getContext(), queries);
-  return builder.emit(prepared, os);
+                                  std::vector<Query> &queries,
+                                  const Deadline &deadline) {
+  ScriptWriter writer(prepared.scratch->getContext(), os, queries, deadline);
+  return writer.write(prepared);
 }
 
-// The answers of the solver, in order: sat, unsat or unknown. Anything else
-// (an error) ends the list.
-static SmallVector<StringRef> answers(StringRef output, std::string &error) {
-  SmallVector<StringRef> lines, result;
-  output.split(lines, '\n');
-  for (StringRef line : lines) {
-    line = line.trim();
-    if (line == "sat" || line == "unsat" || line == "unknown") {
-      result.push_back(line);
-    } else if (line.starts_with("(error")) {
-      error = line.str();
-      break;
-    }
-  }
-  return result;
-}
-
-// Rebuilds the trace of a violation at `step` from a solver's model: the
-// free inputs, symbolic values and initial registers are the model's; the
-// registers that follow are the evaluator's.
+// Rebuilds the run to `step` from a solver's model: the free inputs,
+// symbolic values and initial registers are the model's; the registers that
+// follow are the evaluator's. `violated` gets the first assertion that the
+// run breaks at `step`.
 static void traceFromModel(const Sequential &seq, unsigned step,
-                           const llvm::StringMap<APInt> &model,
-                           Result &result) {
+                           const llvm::StringMap<APInt> &model, Trace &trace,
+                           std::string &violated) {
   const tosmt::Circuit &circuit = seq.circuit;
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();
@@ -374,7 +555,6 @@ static void traceFromModel(const Sequential &seq, unsigned step,
     auto it = model.find(name);
     return it == model.end() ? APInt::getZero(width) : it->second;
   };
-  Trace &trace = result.counterexample;
   for (const tosmt::Port &port : circuit.ports) {
     SignalKind kind = port.kind == tosmt::PortKind::Clock   ? SignalKind::Clock
                       : port.kind == tosmt::PortKind::Input ? SignalKind::Input
@@ -415,22 +595,21 @@ static void traceFromModel(const Sequential &seq, unsigned step,
                                                            : prev != clock);
         previousClock[i] = clock;
       }
-      if (k == step && result.violated.empty() &&
+      if (k == step && violated.empty() &&
           statement.kind == tosmt::StatementKind::Assert && active &&
           !evaluator.condition(i))
-        result.violated = statement.label;
+        violated = statement.label;
     }
     trace.values.push_back(std::move(row));
-    if (seq.latch[k])
+    if (seq.latches(k))
       for (unsigned i = 0; i < circuit.numRegisters(); ++i)
         registers[i] = evaluator.next(i);
   }
 }
 
 static void traceFromModel(const Relation &rel,
-                           const llvm::StringMap<APInt> &model,
-                           Result &result) {
-  Trace &trace = result.counterexample;
+                           const llvm::StringMap<APInt> &model, Trace &trace,
+                           std::string &violated) {
   trace.values.emplace_back();
   std::vector<APInt> &row = trace.values[0];
   for (auto [i, port] : llvm::enumerate(rel.first.ports)) {
@@ -443,8 +622,8 @@ static void traceFromModel(const Relation &rel,
   second.evaluate(row);
   for (unsigned i = 0; i < rel.first.outputs.size(); ++i) {
     const APInt &a = first.output(i), &b = second.output(i);
-    if (a != b && result.violated.empty())
-      result.violated = "output " + std::to_string(i);
+    if (a != b && violated.empty())
+      violated = "output " + std::to_string(i);
     trace.signals.push_back(
         {"first." + std::to_string(i), a.getBitWidth(), SignalKind::Output});
     trace.signals.push_back(
@@ -456,33 +635,64 @@ static void traceFromModel(const Relation &rel,
   }
 }
 
+// Asks the program for a model of `query` alone and rebuilds its run; false
+// with `why` set when it gives none.
+static bool witness(SolverProgram &program, Prepared &prepared, Query query,
+                    const Deadline &deadline, Trace &trace,
+                    std::string &violated, std::string &why) {
+  std::vector<Query> ignored;
+  uint64_t modelBytes = 0;
+  std::unique_ptr<process::TemporaryPath> script =
+      program.writeScript(prepared, query, deadline, ignored, modelBytes);
+  Reply reply;
+  if (!script || !program.run(script->path(), 1, modelBytes, deadline, reply)) {
+    why = program.error.empty() ? "the time limit was reached" : program.error;
+    return false;
+  }
+  if (reply.answers.front() != "sat") {
+    why = program.who() + " answered sat, then " + reply.answers.front().str() +
+          " to the same query";
+    return false;
+  }
+  llvm::StringMap<APInt> model = parseModel(reply.model);
+  if (prepared.sequential)
+    traceFromModel(*prepared.sequential, query.step, model, trace, violated);
+  else
+    traceFromModel(*prepared.relation, model, trace, violated);
+  return true;
+}
+
 Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
                                        const Options &options,
                                        const Deadline &deadline) {
   Result result;
   result.status = Status::Error;
-  SolverProgram program(options.solverCommand);
+  SolverProgram program(options.solverCommand, options.memoryLimitMB);
   if (!program.error.empty()) {
     result.message = program.error;
     return result;
   }
-  std::vector<Query> queries;
-  std::string script;
-  {
-    llvm::raw_string_ostream os(script);
-    if (failed(buildScript(prepared, os, queries))) {
-      result.message = "the problem could not be written as SMT-LIB";
-      return result;
-    }
-  }
-  std::optional<std::string> output = program.run(script, deadline);
-  if (!output) {
+  auto undecided = [&](const std::string &why) {
     result.status = deadline.expired() ? Status::Unknown : Status::Error;
-    result.message = program.error;
+    result.message = why.empty() ? "the time limit was reached" : why;
     return result;
-  }
-  std::string error;
-  SmallVector<StringRef> said = answers(*output, error);
+  };
+  std::vector<Query> queries;
+  uint64_t modelBytes = 0;
+  std::unique_ptr<process::TemporaryPath> script = program.writeScript(
+      prepared, std::nullopt, deadline, queries, modelBytes);
+  if (!script)
+    return undecided(program.error.empty()
+                         ? "the time limit was reached while writing the "
+                           "script"
+                         : program.error);
+  Reply reply;
+  if (!program.run(script->path(), queries.size(), std::nullopt, deadline,
+                   reply) &&
+      reply.answers.empty())
+    return undecided(program.error);
+  script.reset();
+  ArrayRef<StringRef> said = reply.answers;
 
   const Sequential *seq = prepared.sequential ? &*prepared.sequential : nullptr;
   std::vector<int> coverStep(seq ? seq->circuit.statements.size() : 0, -1);
@@ -492,7 +702,7 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
       if (failStep)
         break;
       result.status = Status::Unknown;
-      result.message = "the solver program answered unknown";
+      result.message = program.who() + " answered unknown";
       return result;
     }
     if (q >= said.size()) {
@@ -500,15 +710,7 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
         break;
       // A program that stops answering without a reason is broken, not
       // undecided.
-      result.status = Status::Error;
-      result.message =
-          "the solver program gave " + std::to_string(said.size()) + " of " +
-          std::to_string(queries.size()) + " answers (exit status " +
-          std::to_string(program.exitCode) + ")" +
-          (!error.empty()                ? ": " + error
-           : !program.firstError.empty() ? ": " + program.firstError
-                                         : "");
-      return result;
+      return undecided(program.error);
     }
     const Query &query = queries[q];
     if (said[q] != "sat")
@@ -518,47 +720,60 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
     if (query.kind == Query::Violation && !failStep)
       failStep = query.step;
   }
-  if (seq)
-    for (unsigned i = 0; i < seq->circuit.statements.size(); ++i)
-      if (seq->circuit.statements[i].kind == tosmt::StatementKind::Cover)
-        result.covers.push_back({seq->circuit.statements[i].label,
-                                 coverStep[i] >= 0,
-                                 unsigned(std::max(coverStep[i], 0))});
-  if (!failStep) {
-    result.status = Status::Pass;
-    return result;
-  }
-  result.step = *failStep;
-  // The first violation query answered sat: a shortest counterexample.
-  result.shortest = true;
-  // Ask again for the failing step alone, with the model.
-  std::vector<Query> ignored;
-  std::string again;
-  {
-    llvm::raw_string_ostream os(again);
-    ScriptBuilder builder(prepared.scratch->getContext(), ignored);
-    builder.stopAt = *failStep;
-    if (failed(builder.emit(prepared, os))) {
-      result.message = "the problem could not be written as SMT-LIB";
+
+  if (failStep) {
+    // Ask again for the failing step alone, with the model.
+    result.step = *failStep;
+    // The first violation query answered sat: a shortest counterexample.
+    result.shortest = true;
+    std::string why;
+    if (!witness(program, prepared, {Query::Violation, *failStep}, deadline,
+                 result.counterexample, result.violated, why)) {
+      result.status = deadline.expired() ? Status::Unknown : Status::Error;
+      result.message = program.who() + " reports a violation at step " +
+                       std::to_string(*failStep) +
+                       " but gave no model to confirm it: " + why;
       return result;
     }
   }
-  StringRef body = StringRef(again).rtrim();
-  body.consume_back("(reset)");
-  std::optional<std::string> modelText = program.run(
-      "(set-option :produce-models true)\n" + body.str() + "\n(get-model)\n",
-      deadline);
-  if (!modelText) {
-    result.message = "the solver program reports a violation at step " +
-                     std::to_string(*failStep) +
-                     " but gave no model to confirm it: " + program.error;
+  result.status = failStep ? Status::Fail : Status::Pass;
+  if (!seq)
     return result;
+  // A reached cover stands once the evaluator has run the program's
+  // model to it.
+  for (unsigned i = 0; i < seq->circuit.statements.size(); ++i) {
+    const tosmt::Statement &statement = seq->circuit.statements[i];
+    if (statement.kind != tosmt::StatementKind::Cover)
+      continue;
+    bool reached = coverStep[i] >= 0;
+    if (reached) {
+      Trace trace;
+      std::string violated, why;
+      if (!witness(program, prepared, {Query::Cover, unsigned(coverStep[i]), i},
+                   deadline, trace, violated, why)) {
+        if (deadline.expired() && failStep) {
+          // The violation stands; the cover is left unconfirmed.
+          reached = false;
+        } else {
+          Result undecidedCover;
+          undecidedCover.status =
+              deadline.expired() ? Status::Unknown : Status::Error;
+          undecidedCover.message = "cover " + statement.label +
+                                   " reported reached at step " +
+                                   std::to_string(coverStep[i]) + ": " + why;
+          return undecidedCover;
+        }
+      } else if (!replayCover(*seq, trace, i)) {
+        Result lie;
+        lie.message = program.who() + " answered sat for cover " +
+                      statement.label + " at step " +
+                      std::to_string(coverStep[i]) +
+                      ", but its model does not replay on the circuit";
+        return lie;
+      }
+    }
+    result.covers.push_back(
+        {statement.label, reached, unsigned(std::max(coverStep[i], 0))});
   }
-  llvm::StringMap<APInt> model = parseModel(*modelText);
-  if (seq)
-    traceFromModel(*seq, *failStep, model, result);
-  else
-    traceFromModel(*prepared.relation, model, result);
-  result.status = Status::Fail;
   return result;
 }

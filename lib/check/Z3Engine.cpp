@@ -15,11 +15,147 @@
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/TypeSwitch.h"
 
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <z3++.h>
+
 using namespace mlir;
 using namespace orvane;
 using namespace orvane::check;
 using namespace orvane::check::engine;
 using llvm::APInt;
+
+//===----------------------------------------------------------------------===//
+// Time and memory
+//===----------------------------------------------------------------------===//
+
+namespace {
+/// Interrupts a context at the deadline. Z3's own timeout bounds the search
+/// of one check, but not the simplification and bit-blasting around it.
+class Watchdog {
+public:
+  Watchdog(z3::context &ctx, const Deadline &deadline) {
+    if (!deadline.limited)
+      return;
+    thread = std::thread([this, &ctx, end = deadline.end] {
+      std::unique_lock<std::mutex> lock(mutex);
+      if (!changed.wait_until(lock, end, [this] { return done; }))
+        ctx.interrupt();
+    });
+  }
+  ~Watchdog() {
+    if (!thread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      done = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+
+private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  std::thread thread;
+};
+
+/// Frees the solver state of decided problems on a thread of its own:
+/// freeing a context of a few hundred thousand terms can take Z3 far longer
+/// than deciding with it did, and the answer does not wait for that. A
+/// process that ends normally first waits for what is pending, so that the
+/// freeing never meets Z3's own shutdown; one that ends with `_Exit` leaves
+/// it to the system.
+class Disposal {
+public:
+  static Disposal &get() {
+    static auto *disposal = new Disposal;
+    return *disposal;
+  }
+
+  void add(std::shared_ptr<void> object) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!started) {
+      started = true;
+      std::thread([this] { serve(); }).detach();
+      std::atexit([] { get().wait(std::nullopt); });
+    }
+    pending.push_back(std::move(object));
+    changed.notify_all();
+  }
+
+  /// Until nothing is pending, or the deadline.
+  void wait(std::optional<std::chrono::steady_clock::time_point> until) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto idle = [this] { return pending.empty() && !busy; };
+    if (until)
+      changed.wait_until(lock, *until, idle);
+    else
+      changed.wait(lock, idle);
+  }
+
+private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      changed.wait(lock, [this] { return !pending.empty(); });
+      std::shared_ptr<void> object = std::move(pending.front());
+      pending.pop_front();
+      busy = true;
+      lock.unlock();
+      object.reset();
+      lock.lock();
+      busy = false;
+      changed.notify_all();
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::shared_ptr<void>> pending;
+  bool busy = false, started = false;
+};
+
+bool isOutOfMemory(llvm::StringRef why) {
+  return why.contains("out of memory") || why.contains("memout") ||
+         why.contains("max. memory exceeded");
+}
+
+std::string memoryMessage(unsigned megabytes) {
+  if (!megabytes)
+    return "the solver ran out of memory";
+  return "the memory limit of " + std::to_string(megabytes) + " MB was reached";
+}
+
+/// Why Z3 gave up, in the report's words. Its own timeout is set from the
+/// deadline and the watchdog's interrupt cancels: both are the time limit,
+/// even when Z3's timer ends a moment before the deadline.
+std::string unknownReason(const std::string &why, const Deadline &deadline,
+                          unsigned memoryLimitMB) {
+  if (deadline.expired() ||
+      (deadline.limited && (why == "timeout" || why == "canceled")))
+    return "the time limit was reached";
+  if (isOutOfMemory(why))
+    return memoryMessage(memoryLimitMB);
+  return why;
+}
+} // namespace
+
+void engine::limitSolverMemory(unsigned megabytes) {
+  static std::mutex mutex;
+  static std::optional<unsigned> current;
+  if (!megabytes)
+    return;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (current == megabytes)
+    return;
+  z3::set_param("memory_max_size", std::to_string(megabytes).c_str());
+  current = megabytes;
+}
 
 z3::expr engine::bvConstant(z3::context &ctx, const APInt &value) {
   unsigned width = value.getBitWidth();
@@ -263,16 +399,11 @@ APInt engine::numeral(const z3::expr &value, unsigned width) {
 // register that fails this is dropped and the registers that read it are
 // checked again. The cone is then read off the simplified terms of the
 // statements, so that logic that folds away brings in no register.
-void engine::reduceRegisters(Sequential &seq) {
+static void reduce(Sequential &seq, z3::context &ctx) {
   const tosmt::Circuit &circuit = seq.circuit;
   unsigned numRegs = circuit.numRegisters();
   unsigned firstReg = circuit.firstRegisterPort();
   std::vector<uint8_t> &constant = seq.constant, &inCone = seq.inCone;
-  constant.assign(numRegs, 0);
-  inCone.assign(numRegs, 1);
-  if (numRegs == 0)
-    return;
-  z3::context ctx;
   Z3Step step(ctx, seq.step);
   if (!step.valid())
     return;
@@ -371,6 +502,24 @@ void engine::reduceRegisters(Sequential &seq) {
   }
 }
 
+void engine::reduceRegisters(Sequential &seq, const Deadline &deadline) {
+  unsigned numRegs = seq.circuit.numRegisters();
+  seq.constant.assign(numRegs, 0);
+  seq.inCone.assign(numRegs, 1);
+  if (numRegs == 0 || deadline.expired())
+    return;
+  auto ctx = std::make_shared<z3::context>();
+  try {
+    Watchdog watchdog(*ctx, deadline);
+    reduce(seq, *ctx);
+  } catch (const z3::exception &) {
+    // Out of time or memory: every register stays.
+    seq.constant.assign(numRegs, 0);
+    seq.inCone.assign(numRegs, 1);
+  }
+  Disposal::get().add(std::move(ctx));
+}
+
 static Result unsupportedResult(Operation *op) {
   Result result;
   result.status = Status::Error;
@@ -423,8 +572,8 @@ struct SequentialRun {
       return true;
     if (answer == z3::unsat)
       return false;
-    return giveUp(step, deadline.expired() ? "the time limit was reached"
-                                           : solver.reason_unknown());
+    return giveUp(step, unknownReason(solver.reason_unknown(), deadline,
+                                      options.memoryLimitMB));
   }
   std::optional<bool> giveUp(unsigned step, const std::string &why) {
     result.status = Status::Unknown;
@@ -437,6 +586,8 @@ struct SequentialRun {
   std::optional<z3::model> model;
   /// The step at which each cover was reached, or -1.
   std::vector<int> coverStep;
+  /// Kept with the context, to be freed with it.
+  std::optional<Z3Step> stepFunction;
 
   Result run();
   Result finish();
@@ -445,7 +596,8 @@ struct SequentialRun {
 
 Result SequentialRun::run() {
   const tosmt::Circuit &circuit = seq.circuit;
-  Z3Step step(ctx, seq.step);
+  Watchdog watchdog(ctx, deadline);
+  Z3Step &step = stepFunction.emplace(ctx, seq.step);
   if (!step.valid())
     return unsupportedResult(step.unsupportedOp());
   unsigned numStatements = circuit.statements.size();
@@ -483,6 +635,12 @@ Result SequentialRun::run() {
     }
     if (options.progress)
       options.progress(k, seq.steps);
+    if (deadline.expired()) {
+      giveUp(k, "the time limit was reached");
+      if (failed)
+        result.status = Status::Fail;
+      return finish();
+    }
     args.clear();
     for (unsigned j = 0; j < circuit.numClocks; ++j)
       args.push_back(seq.clockLevel(k, j) ? one : zero);
@@ -615,7 +773,7 @@ Result SequentialRun::run() {
     // next value: the terms of later steps then stay the size of one step,
     // where substituting the next value would nest every step in the next.
     // The others keep their first term: no statement depends on it.
-    if (seq.latch[k])
+    if (seq.latches(k))
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
         if (seq.constant[i] || !seq.inCone[i])
           continue;
@@ -636,20 +794,36 @@ Result SequentialRun::finish() {
   return result;
 }
 
-static Result decideRelation(Relation &rel, const Deadline &deadline) {
+namespace {
+struct RelationRun {
+  Relation &rel;
+  const Options &options;
+  const Deadline &deadline;
   z3::context ctx;
-  z3::solver solver(ctx);
-  Z3Step first(ctx, rel.firstStep), second(ctx, rel.secondStep);
-  if (!first.valid())
-    return unsupportedResult(first.unsupportedOp());
-  if (!second.valid())
-    return unsupportedResult(second.unsupportedOp());
+  z3::solver solver;
+  std::optional<Z3Step> first, second;
   std::vector<z3::expr> inputs, firstOut, secondOut;
+
+  RelationRun(Relation &rel, const Options &options, const Deadline &deadline)
+      : rel(rel), options(options), deadline(deadline), solver(ctx) {}
+
+  Result run();
+};
+} // namespace
+
+Result RelationRun::run() {
+  Watchdog watchdog(ctx, deadline);
+  first.emplace(ctx, rel.firstStep);
+  second.emplace(ctx, rel.secondStep);
+  if (!first->valid())
+    return unsupportedResult(first->unsupportedOp());
+  if (!second->valid())
+    return unsupportedResult(second->unsupportedOp());
   for (const tosmt::Port &port : rel.first.ports)
     inputs.push_back(ctx.constant(ctx.int_symbol(int(inputs.size())),
                                   ctx.bv_sort(port.width)));
-  first.run(inputs, firstOut);
-  second.run(inputs, secondOut);
+  first->run(inputs, firstOut);
+  second->run(inputs, secondOut);
   z3::expr differ = ctx.bool_val(false);
   for (unsigned i = 0; i < firstOut.size(); ++i)
     differ = differ || firstOut[i] != secondOut[i];
@@ -664,8 +838,8 @@ static Result decideRelation(Relation &rel, const Deadline &deadline) {
   }
   if (answer == z3::unknown) {
     result.status = Status::Unknown;
-    result.message = deadline.expired() ? "the time limit was reached"
-                                        : solver.reason_unknown();
+    result.message =
+        unknownReason(solver.reason_unknown(), deadline, options.memoryLimitMB);
     return result;
   }
   z3::model model = solver.get_model();
@@ -714,15 +888,38 @@ Result engine::runBMC(Sequential &seq, const Options &options,
 
 Result engine::decideWithZ3(Prepared &prepared, const Problem &,
                             const Options &options, const Deadline &deadline) {
-  try {
-    if (prepared.relation)
-      return decideRelation(*prepared.relation, deadline);
-    SequentialRun run(*prepared.sequential, options, deadline);
-    return run.run();
-  } catch (const z3::exception &e) {
-    Result result;
-    result.status = Status::Error;
-    result.message = std::string("the solver failed: ") + e.msg();
-    return result;
+  if (options.memoryLimitMB) {
+    // What earlier problems left to free counts against the limit: when it
+    // is most of it, this problem waits (within its time) for the freeing.
+    if (Z3_get_estimated_alloc_size() > (uint64_t(options.memoryLimitMB) << 19))
+      Disposal::get().wait(deadline.point());
   }
+  Result result;
+  // The solver's state, freed after the answer.
+  std::shared_ptr<void> state;
+  try {
+    if (prepared.relation) {
+      auto run =
+          std::make_shared<RelationRun>(*prepared.relation, options, deadline);
+      state = run;
+      result = run->run();
+    } else {
+      auto run = std::make_shared<SequentialRun>(*prepared.sequential, options,
+                                                 deadline);
+      state = run;
+      result = run->run();
+    }
+  } catch (const z3::exception &e) {
+    std::string why = e.msg();
+    result = Result();
+    result.status = Status::Unknown;
+    result.message = unknownReason(why, deadline, options.memoryLimitMB);
+    // Anything but time or memory is a failure of the solver.
+    if (result.message == why) {
+      result.status = Status::Error;
+      result.message = "the solver failed: " + why;
+    }
+  }
+  Disposal::get().add(std::move(state));
+  return result;
 }

@@ -1206,6 +1206,9 @@ void orvane::exporter::registerExportVerilogTranslation() {
         DialectRegistry registry;
         registerExportDialects(registry);
         context->appendDialectRegistry(registry);
+        // A diagnostic points into the user's file; the whole operation
+        // after it would bury it.
+        context->printOpOnDiagnostic(false);
         OwningOpRef<ModuleOp> module = readUntrustedFile(*sourceMgr, *context);
         if (!module)
           return failure();

@@ -13,6 +13,7 @@
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
+#include "support/Process.h"
 #include "verif/VerifDialect.h"
 
 #include "mlir/AsmParser/AsmParser.h"
@@ -43,6 +44,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 using namespace mlir;
@@ -88,6 +90,11 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+cl::opt<unsigned> memoryLimit("memory-limit",
+                              cl::desc("Megabytes the solver may take (0: no "
+                                       "limit; default 4096)"),
+                              cl::value_desc("MB"), cl::init(4096),
+                              cl::cat(category));
 cl::opt<EngineChoice> engineChoice(
     "engine", cl::desc("Engines for sequential problems"),
     cl::values(clEnumValN(EngineChoice::Auto, "auto",
@@ -293,6 +300,22 @@ bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
 // Reports
 //===----------------------------------------------------------------------===//
 
+/// `text` on one line of a report or in an SMT-LIB comment: names come
+/// from the input, and a line break or control character in one must not
+/// start a line of its own.
+std::string printable(StringRef text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c < 0x20 || c == 0x7f)
+      out += "\\" + llvm::utohexstr(c, /*LowerCase=*/false, /*Width=*/2);
+    else
+      out += char(c);
+  }
+  return out;
+}
+
 StringRef signalKindName(SignalKind kind) {
   switch (kind) {
   case SignalKind::Input:
@@ -325,8 +348,8 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
   for (auto [i, signal] : llvm::enumerate(trace.signals)) {
     if (signal.kind != SignalKind::Symbolic || trace.values.empty())
       continue;
-    os << (anySymbolic ? "  " : "  symbolic: ") << signal.name << " = "
-       << decimal(trace.values.front()[i]);
+    os << (anySymbolic ? "  " : "  symbolic: ") << printable(signal.name)
+       << " = " << decimal(trace.values.front()[i]);
     anySymbolic = true;
   }
   if (anySymbolic)
@@ -347,7 +370,7 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
         if (signal.kind != kind)
           continue;
         os << (first ? "  " + signalKindName(kind).str() + "s " : " ")
-           << signal.name << "=" << decimal(values[i]);
+           << printable(signal.name) << "=" << decimal(values[i]);
         first = false;
       }
     }
@@ -368,19 +391,19 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
                const Result &result) {
   static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
                                       "PROVED"};
-  os << words[static_cast<int>(result.status)] << " " << problem.name << " ("
-     << stringifyProblemKind(problem.kind);
+  os << words[static_cast<int>(result.status)] << " " << printable(problem.name)
+     << " (" << stringifyProblemKind(problem.kind);
   if (problem.bound && prove)
     os << ", unbounded";
   else if (problem.bound)
     os << ", " << boundWord(problem) << " " << problem.bound;
   os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
   if (result.status == Status::Error || result.status == Status::Unknown)
-    os << "  " << result.message << "\n";
+    os << "  " << printable(result.message) << "\n";
   if (result.proof)
     os << "  proof: " << proofSummary(*result.proof) << "\n";
   if (result.status == Status::Fail) {
-    os << "  violated: " << result.violated;
+    os << "  violated: " << printable(result.violated);
     if (problem.bound)
       os << " at step " << result.step
          << (result.shortest ? ", a shortest counterexample"
@@ -391,7 +414,7 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
   if (!result.note.empty())
     os << "  note: " << result.note << "\n";
   for (const CoverResult &cover : result.covers) {
-    os << "  cover " << cover.label;
+    os << "  cover " << printable(cover.label);
     if (cover.reached)
       os << " reached at step " << cover.step << "\n";
     else if (cover.proof)
@@ -551,6 +574,25 @@ void writeVCD(llvm::raw_ostream &os, const Problem &problem,
   os << "#" << trace.values.size() << "\n";
 }
 
+/// Makes `dir` if needed and tries a file in it, so that a waveform that
+/// cannot be written is found before any problem is decided; the reason
+/// when it cannot.
+std::string checkVCDDir(StringRef dir) {
+  if (std::error_code error = llvm::sys::fs::create_directories(dir))
+    return ("--vcd: cannot create " + dir + ": " + error.message()).str();
+  if (!llvm::sys::fs::is_directory(dir))
+    return ("--vcd: " + dir + " is not a directory").str();
+  llvm::SmallString<256> probe(dir);
+  llvm::sys::path::append(probe, ".orvane-check-%%%%%%");
+  int fd;
+  llvm::SmallString<256> path;
+  if (std::error_code error = llvm::sys::fs::createUniqueFile(probe, fd, path))
+    return ("--vcd: cannot write in " + dir + ": " + error.message()).str();
+  llvm::sys::Process::SafelyCloseFileDescriptor(fd);
+  llvm::sys::fs::remove(path);
+  return "";
+}
+
 bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
                   const Trace &trace) {
   llvm::SmallString<256> path(dir);
@@ -641,7 +683,8 @@ private:
         llvm::max_element(line.engines, [](const auto &a, const auto &b) {
           return std::get<1>(a) < std::get<1>(b);
         });
-    llvm::errs() << "\r\x1b[K" << line.name << ": " << describe(*lead);
+    llvm::errs() << "\r\x1b[K" << printable(line.name) << ": "
+                 << describe(*lead);
     for (const auto &e : line.engines)
       if (&e != &*lead)
         llvm::errs() << ", " << describe(e);
@@ -708,6 +751,7 @@ static int checkMain(int argc, char **argv) {
   options.module = moduleName;
   options.depth = depth;
   options.solverCommand = solver;
+  options.memoryLimitMB = memoryLimit;
   InputKind kind = inputKind(inputFile);
   if (depth.getNumOccurrences() && moduleName.empty() && kind == InputKind::IR)
     return fail("--depth applies to a design: give --module too");
@@ -765,8 +809,9 @@ static int checkMain(int argc, char **argv) {
           : readModel(inputFile, kind, context, sourceMgr, modelInput);
   if (!module)
     return kExitUndecided;
+  // Every problem's options share the one table.
   if (names)
-    options.valueName = *names;
+    options.valueName = [&names](Value value) { return (*names)(value); };
   if (kind != InputKind::IR)
     options.module = modelInput.module;
 
@@ -791,7 +836,7 @@ static int checkMain(int argc, char **argv) {
   if (emitSMTLIBOpt) {
     int status = 0;
     for (const Problem &problem : problems) {
-      llvm::outs() << "; " << problem.name << "\n";
+      llvm::outs() << "; " << printable(problem.name) << "\n";
       if (failed(emitSMTLIB(problem, options, llvm::outs())))
         status = kExitUndecided;
     }
@@ -799,8 +844,8 @@ static int checkMain(int argc, char **argv) {
   }
 
   if (!vcdDir.empty())
-    if (std::error_code error = llvm::sys::fs::create_directories(vcdDir))
-      return fail("cannot create " + vcdDir + ": " + error.message());
+    if (std::string error = checkVCDDir(vcdDir); !error.empty())
+      return fail(error);
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
@@ -884,6 +929,26 @@ int main(int argc, char **argv) {
   llvm::InitLLVM initLLVM(argc, argv);
   // Parsing and verification recurse per level of nesting; the reader's
   // nesting limit fits the stack the tool runs on.
-  return orvane::runSupervisedTool([&] { return checkMain(argc, argv); },
-                                   kExitUndecided);
+  return orvane::runSupervisedTool(
+      [&] {
+        // Solver programs and their temporary files go with an interrupted
+        // run. Set up in the process that starts them: the supervisor only
+        // passes signals on.
+        orvane::process::cleanUpOnInterrupt();
+        int status = checkMain(argc, argv);
+        // The solver state of the last problems may still be being freed
+        // on a thread of its own, which can take longer than deciding them
+        // did: the report is out, and the system takes the memory back at
+        // once.
+        llvm::outs().flush();
+        if (llvm::outs().has_error()) {
+          llvm::outs().clear_error();
+          llvm::errs() << "orvane-check: error: cannot write the report\n";
+          status = kExitUndecided;
+        }
+        llvm::errs().flush();
+        std::_Exit(status);
+        return status;
+      },
+      kExitUndecided);
 }

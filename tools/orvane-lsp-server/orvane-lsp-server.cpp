@@ -118,6 +118,12 @@ private:
       llvm::consumeError(value.takeError());
       return true;
     }
+    // MLIR's server ends the session on a message it cannot take as a
+    // request, a notification or a reply: such a message is answered here.
+    if (std::optional<llvm::StringRef> why = invalidRequest(*value)) {
+      rejectRequest(*value, *why);
+      return false;
+    }
     json::Object *message = value->getAsObject();
     json::Object *params = message ? message->getObject("params") : nullptr;
     std::optional<llvm::StringRef> method =
@@ -170,6 +176,45 @@ private:
     if (changed)
       text = format(std::move(*value), /*forServer=*/true);
     return true;
+  }
+
+  /// Why `value` is not a JSON-RPC 2.0 request, notification or reply, if
+  /// it is not.
+  static std::optional<llvm::StringRef>
+  invalidRequest(const json::Value &value) {
+    const json::Object *message = value.getAsObject();
+    if (!message)
+      return "a message must be an object";
+    if (message->getString("jsonrpc") != llvm::StringRef("2.0"))
+      return "a message must have \"jsonrpc\": \"2.0\"";
+    const json::Value *id = message->get("id");
+    if (id && id->kind() != json::Value::String &&
+        id->kind() != json::Value::Number && id->kind() != json::Value::Null)
+      return "an id must be a string, a number or null";
+    const json::Value *method = message->get("method");
+    if (method && !method->getAsString())
+      return "a method must be a string";
+    if (!method && !id)
+      return "a message must have a method, or the id of the request it "
+             "answers";
+    return std::nullopt;
+  }
+
+  /// Answers an invalid message with JSON-RPC's Invalid Request error, with
+  /// its id when it has one that can be echoed.
+  void rejectRequest(const json::Value &value, llvm::StringRef why) {
+    json::Value id = nullptr;
+    if (const json::Object *message = value.getAsObject())
+      if (const json::Value *given = message->get("id"))
+        if (given->kind() == json::Value::String ||
+            given->kind() == json::Value::Number)
+          id = *given;
+    sendToClient(format(json::Object{
+        {"jsonrpc", "2.0"},
+        {"id", std::move(id)},
+        {"error",
+         json::Object{{"code", -32600},
+                      {"message", ("Invalid Request: " + why).str()}}}}));
   }
 
   /// The nesting diagnostic of `source` as an LSP diagnostic, if it nests
@@ -283,7 +328,9 @@ private:
     return llvm::formatv(pretty && !forServer ? "{0:2}\n" : "{0}", value).str();
   }
 
+  // The filter's replies and the server's messages come from two threads.
   void sendToClient(const std::string &body) {
+    std::lock_guard<std::mutex> lock(clientMutex);
     writeAll(clientOut,
              llvm::formatv("Content-Length: {0}\r\n\r\n", body.size()).str());
     writeAll(clientOut, body);
@@ -304,7 +351,7 @@ private:
   MLIRContext context;
   int clientIn, clientOut, serverIn, serverOut;
   bool delimited, pretty;
-  std::mutex refusalsMutex;
+  std::mutex refusalsMutex, clientMutex;
   llvm::StringMap<Refusal> refusals;
   llvm::StringMap<std::string> refusedRequests;
 };

@@ -13,6 +13,7 @@
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
 #include "verif/VerifDialect.h"
+#include "support/Process.h"
 
 #include "mlir/AsmParser/AsmParser.h"
 #include "mlir/AsmParser/AsmParserState.h"
@@ -29,7 +30,6 @@
 #include "mlir/Support/Timing.h"
 #include "mlir/Tools/mlir-translate/MlirTranslateMain.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
-#include "llvm/ADT/ScopeExit.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/InitLLVM.h"
@@ -63,14 +63,19 @@ struct SimulationOptions {
       llvm::cl::desc("Keep the build directory and print where it is")};
 };
 
-/// Runs `args` with standard output and error sent to `log`, waiting at most
-/// `seconds` (0: no limit). Returns the exit status, negative when it did not
-/// run or end normally.
-int run(ArrayRef<StringRef> args, StringRef log, unsigned seconds,
-        std::string &error) {
-  std::optional<StringRef> redirects[] = {StringRef(""), log, log};
-  return llvm::sys::ExecuteAndWait(args.front(), args, std::nullopt, redirects,
-                                   seconds, 0, &error);
+namespace process = orvane::process;
+
+/// A harness's log is printed after it: more than this is cut off.
+constexpr uint64_t kMaxLogBytes = 16 << 20;
+
+/// `args` with standard output and error sent to `log`.
+process::Command logged(ArrayRef<StringRef> args, StringRef log) {
+  process::Command command;
+  command.program = args.front().str();
+  for (StringRef arg : args)
+    command.args.push_back(arg.str());
+  command.outputFile = command.errorFile = log.str();
+  return command;
 }
 
 void printLog(StringRef log) {
@@ -82,6 +87,9 @@ int runSimulations(SimulationOptions &options) {
   DialectRegistry registry;
   orvane::exporter::registerExportDialects(registry);
   MLIRContext context(registry);
+  // A diagnostic points into the user's file; the whole operation after it
+  // would bury it.
+  context.printOpOnDiagnostic(false);
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler handler(sourceMgr, &context);
   std::string errorMessage;
@@ -124,12 +132,12 @@ int runSimulations(SimulationOptions &options) {
     llvm::sys::fs::remove_directories(dir);
     return 2;
   }
-  llvm::scope_exit cleanUp([&] {
-    if (options.keepTemps)
-      llvm::errs() << "build directory: " << dir << "\n";
-    else
-      llvm::sys::fs::remove_directories(dir);
-  });
+  // Removed at the end, and when the tool is interrupted.
+  process::TemporaryPath directory(dir.str().str());
+  if (options.keepTemps) {
+    directory.keep();
+    llvm::errs() << "build directory: " << dir << "\n";
+  }
   SmallString<128> source(dir);
   llvm::sys::path::append(source, "design.sv");
   {
@@ -148,8 +156,7 @@ int runSimulations(SimulationOptions &options) {
   struct Harness {
     std::string name;
     SmallString<128> objDir, log, binary;
-    llvm::sys::ProcessInfo build;
-    std::string error;
+    std::unique_ptr<process::Child> build;
   };
   std::vector<Harness> builds(harnesses.size());
   auto startBuild = [&](Harness &harness) {
@@ -158,10 +165,7 @@ int runSimulations(SimulationOptions &options) {
                                    "--top-module", harness.name, "-Mdir",
                                    harness.objDir, "-o",         "harness",
                                    source};
-    std::optional<StringRef> redirects[] = {
-        StringRef(""), StringRef(harness.log), StringRef(harness.log)};
-    harness.build = llvm::sys::ExecuteNoWait(*verilator, args, std::nullopt,
-                                             redirects, 0, &harness.error);
+    harness.build = std::make_unique<process::Child>(logged(args, harness.log));
   };
   for (auto [harness, name] : llvm::zip(builds, harnesses)) {
     harness.name = name;
@@ -180,33 +184,42 @@ int runSimulations(SimulationOptions &options) {
   unsigned passed = 0, failed = 0;
   for (size_t i = 0; i < builds.size(); ++i) {
     Harness &harness = builds[i];
-    bool started = harness.build.Pid != llvm::sys::ProcessInfo::InvalidPid;
-    int buildStatus = -1;
-    if (started)
-      buildStatus = llvm::sys::Wait(harness.build, std::nullopt, &harness.error)
-                        .ReturnCode;
+    process::Outcome build = harness.build->wait();
+    harness.build.reset();
     if (i + parallel < builds.size())
       startBuild(builds[i + parallel]);
 
     bool ok = false;
-    if (!started) {
-      llvm::errs() << "error: cannot run Verilator: " << harness.error << "\n";
-    } else if (buildStatus != 0) {
+    if (build.end == process::Outcome::End::NotStarted) {
+      llvm::errs() << "error: cannot run Verilator: " << build.message << "\n";
+    } else if (build.end != process::Outcome::End::Exited || build.status) {
       llvm::errs() << "error: Verilator could not build harness "
                    << harness.name << ":\n";
       printLog(harness.log);
     } else {
       SmallString<128> runLog(harness.objDir);
       runLog += ".run.log";
-      int status =
-          run({harness.binary}, runLog, options.timeout, harness.error);
+      process::Command command = logged({harness.binary}, runLog);
+      command.fileBytes = kMaxLogBytes;
+      std::optional<process::Clock::time_point> deadline;
+      if (options.timeout)
+        deadline =
+            process::Clock::now() + std::chrono::seconds(options.timeout);
+      process::Outcome run = process::run(command, deadline);
       // The harness's own output comes before its verdict.
       if (auto output = llvm::MemoryBuffer::getFile(runLog))
         llvm::outs() << (*output)->getBuffer();
-      ok = status == 0;
-      if (status < 0 && !harness.error.empty())
-        llvm::errs() << "error: harness " << harness.name << ": "
-                     << harness.error << "\n";
+      ok = run.end == process::Outcome::End::Exited && run.status == 0;
+      if (run.end == process::Outcome::End::TimedOut)
+        llvm::errs() << "error: harness " << harness.name
+                     << " did not finish within " << options.timeout << " s\n";
+      else if (run.end == process::Outcome::End::Signaled)
+        llvm::errs() << "error: harness " << harness.name
+                     << " was killed by signal " << run.status << " ("
+                     << strsignal(run.status) << ")\n";
+      else if (run.end == process::Outcome::End::NotStarted)
+        llvm::errs() << "error: harness " << harness.name << ": " << run.message
+                     << "\n";
     }
     llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.name << "\n";
     ++(ok ? passed : failed);
@@ -320,8 +333,15 @@ int main(int argc, char **argv) {
     SimulationOptions options;
     llvm::cl::ParseCommandLineOptions(
         argc, argv, "Orvane translation tool: simulation harnesses\n");
-    return orvane::runSupervisedTool([&] { return runSimulations(options); },
-                                     /*refusedStatus=*/2);
+    return orvane::runSupervisedTool(
+        [&] {
+          // Verilator, the harnesses and the build directory go with an
+          // interrupted run: set up in the process that starts them, as the
+          // supervisor only passes signals on.
+          orvane::process::cleanUpOnInterrupt();
+          return runSimulations(options);
+        },
+        /*refusedStatus=*/2);
   }
   orvane::exporter::registerExportVerilogTranslation();
   registerBTOR2Translations();
