@@ -80,7 +80,7 @@ int runSimulations(SimulationOptions &options) {
     return 2;
   std::string text;
   llvm::raw_string_ostream os(text);
-  SmallVector<std::string> harnesses;
+  SmallVector<orvane::exporter::SimulationTop> harnesses;
   if (failed(orvane::exporter::exportVerilog(*module, os, &harnesses)))
     return 2;
 
@@ -129,7 +129,8 @@ int runSimulations(SimulationOptions &options) {
   // Verilator builds take most of the time, so as many run at once as
   // there are hardware threads.
   struct Harness {
-    std::string name;
+    /// The SystemVerilog module, and the symbol that reports show.
+    std::string name, symbol;
     SmallString<128> objDir, log, binary;
     llvm::sys::ProcessInfo build;
     std::string error;
@@ -146,10 +147,11 @@ int runSimulations(SimulationOptions &options) {
     harness.build = llvm::sys::ExecuteNoWait(*verilator, args, std::nullopt,
                                              redirects, 0, &harness.error);
   };
-  for (auto [harness, name] : llvm::zip(builds, harnesses)) {
-    harness.name = name;
+  for (auto [harness, top] : llvm::zip(builds, harnesses)) {
+    harness.name = top.module;
+    harness.symbol = top.symbol;
     harness.objDir = dir;
-    llvm::sys::path::append(harness.objDir, "obj_" + name);
+    llvm::sys::path::append(harness.objDir, "obj_" + top.module);
     harness.log = harness.objDir;
     harness.log += ".log";
     harness.binary = harness.objDir;
@@ -176,7 +178,7 @@ int runSimulations(SimulationOptions &options) {
       llvm::errs() << "error: cannot run Verilator: " << harness.error << "\n";
     } else if (buildStatus != 0) {
       llvm::errs() << "error: Verilator could not build harness "
-                   << harness.name << ":\n";
+                   << harness.symbol << ":\n";
       printLog(harness.log);
     } else {
       SmallString<128> runLog(harness.objDir);
@@ -184,14 +186,19 @@ int runSimulations(SimulationOptions &options) {
       int status =
           run({harness.binary}, runLog, options.timeout, harness.error);
       // The harness's own output comes before its verdict.
-      if (auto output = llvm::MemoryBuffer::getFile(runLog))
-        llvm::outs() << (*output)->getBuffer();
+      if (auto output = llvm::MemoryBuffer::getFile(runLog)) {
+        StringRef text = (*output)->getBuffer();
+        llvm::outs() << text;
+        // The verdict goes on a line of its own.
+        if (!text.empty() && !text.ends_with("\n"))
+          llvm::outs() << "\n";
+      }
       ok = status == 0;
       if (status < 0 && !harness.error.empty())
-        llvm::errs() << "error: harness " << harness.name << ": "
+        llvm::errs() << "error: harness " << harness.symbol << ": "
                      << harness.error << "\n";
     }
-    llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.name << "\n";
+    llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.symbol << "\n";
     ++(ok ? passed : failed);
   }
   llvm::outs() << passed << " passed, " << failed << " failed\n";
