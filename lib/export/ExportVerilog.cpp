@@ -571,11 +571,11 @@ struct ClockSource {
     Signal,
     /// Anything else, which has no meaning in a design.
     Other
-  } kind;
+  } kind = Other;
   /// The design clock, the constant clock, the signal or the other value.
   Value root;
   /// An odd number of inversions on the way.
-  bool inverted;
+  bool inverted = false;
 };
 
 /// Writes the signals and logic of one block into one SystemVerilog module.
@@ -618,7 +618,7 @@ private:
   bool designLike() const {
     return kind == BodyKind::Module || kind == BodyKind::Formal;
   }
-  ClockSource traceClock(Value clock) const;
+  ClockSource traceClock(Value clock);
   bool readsDesignClock(Value signal);
   LogicalResult checkClock(Operation &op, const ClockSource &source);
   LogicalResult checkCycles(Block &block);
@@ -647,6 +647,8 @@ private:
   Value designClock;
   /// A formal test without registers: every statement is checked once.
   bool combinational = false;
+  /// The source of each clock value followed so far.
+  llvm::DenseMap<Value, ClockSource> traced;
   /// The clock source of each register and clocked statement of a
   /// sequential design or formal test.
   llvm::DenseMap<Operation *, ClockSource> sources;
@@ -673,13 +675,23 @@ Value statementClock(Operation &op) {
       .Default([](Operation *) { return Value(); });
 }
 
-ClockSource BodyEmitter::traceClock(Value clock) const {
-  bool inverted = false;
+ClockSource BodyEmitter::traceClock(Value clock) {
+  // Every value on the way is remembered with its source, so that long
+  // chains of conversions are walked once.
+  SmallVector<std::pair<Value, bool>> path;
   llvm::SmallPtrSet<Operation *, 8> seen;
-  // A cycle of conversions is reported as a combinational cycle; it ends
-  // the walk here.
-  while (Operation *def = clock.getDefiningOp()) {
-    if (!seen.insert(def).second)
+  bool inverted = false;
+  std::optional<ClockSource> known;
+  while (true) {
+    if (auto it = traced.find(clock); it != traced.end()) {
+      known = it->second;
+      break;
+    }
+    path.emplace_back(clock, inverted);
+    Operation *def = clock.getDefiningOp();
+    // A cycle of conversions is reported as a combinational cycle; it ends
+    // the walk here.
+    if (!def || !seen.insert(def).second)
       break;
     if (auto from = dyn_cast<seq::FromClockOp>(def)) {
       clock = from.getInput();
@@ -692,15 +704,23 @@ ClockSource BodyEmitter::traceClock(Value clock) const {
       break;
     }
   }
-  ClockSource::Kind sourceKind = ClockSource::Other;
-  if (designClock && clock == designClock)
-    sourceKind = ClockSource::Design;
-  else if (clock.getDefiningOp<seq::ConstClockOp>())
-    sourceKind = ClockSource::Constant;
-  else if (clock.getType().isInteger(1) &&
-           !clock.getDefiningOp<seq::FromClockOp>())
-    sourceKind = ClockSource::Signal;
-  return {sourceKind, clock, inverted};
+  ClockSource end;
+  if (known) {
+    end = {known->kind, known->root, known->inverted != inverted};
+  } else {
+    ClockSource::Kind sourceKind = ClockSource::Other;
+    if (designClock && clock == designClock)
+      sourceKind = ClockSource::Design;
+    else if (clock.getDefiningOp<seq::ConstClockOp>())
+      sourceKind = ClockSource::Constant;
+    else if (clock.getType().isInteger(1) &&
+             !clock.getDefiningOp<seq::FromClockOp>())
+      sourceKind = ClockSource::Signal;
+    end = {sourceKind, clock, inverted};
+  }
+  for (auto [value, before] : path)
+    traced[value] = {end.kind, end.root, end.inverted != before};
+  return traced.lookup(path.empty() ? clock : path.front().first);
 }
 
 bool BodyEmitter::readsDesignClock(Value signal) {
