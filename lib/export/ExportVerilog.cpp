@@ -1384,10 +1384,11 @@ LogicalResult BodyEmitter::emitPrint(verif::PrintOp print, raw_ostream &logic) {
   return success();
 }
 
-/// `text` for a `//` comment: printable characters only, the others, the
-/// backslash and the backtick written as `\XX` the way MLIR writes strings,
-/// so that nothing in a name can end the comment or start a directive.
-std::string commentText(StringRef text) {
+/// A name for comments, messages and reports: printable characters only,
+/// the others, the backslash and the backtick written as `\XX` the way MLIR
+/// writes strings, so that nothing in a name can end a line or a comment, or
+/// start a directive.
+std::string printableName(StringRef text) {
   std::string result;
   for (unsigned char c : text) {
     if (c >= 0x20 && c < 0x7f && c != '\\' && c != '`') {
@@ -1497,7 +1498,7 @@ LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
   if (failed(body.emit(block, declStream, logicStream)))
     ok = false;
-  os << "// Formal test @" << commentText(formal.getSymName());
+  os << "// Formal test @" << printableName(formal.getSymName());
   if (auto depth = formal.getParameters().getAs<IntegerAttr>("depth"))
     os << ", depth " << depth.getInt();
   os << "\nmodule " << name << ";\n" << decls << logic << "endmodule\n\n";
@@ -1523,7 +1524,7 @@ LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
   auto yield = cast<verif::YieldOp>(block.getTerminator());
   const std::string &done = body.nameOfValue(yield.getOperand(0));
   const std::string &passed = body.nameOfValue(yield.getOperand(1));
-  os << "// Simulation harness @" << commentText(sim.getSymName())
+  os << "// Simulation harness @" << printableName(sim.getSymName())
      << "\nmodule " << name << ";\n  logic " << clock << " = 1'b0;\n  logic "
      << init << " = 1'b1;\n  logic " << finished << " = 1'b0;\n"
      << decls << logic << "  always @(posedge " << clock << ") " << init
@@ -1539,7 +1540,7 @@ LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
   if (body.outputLineOpen())
     os << "      $write(\"\\n\");\n";
   os << "      if (!" << passed << ") $fatal(1, "
-     << quote(("harness " + sim.getSymName() + " failed").str(),
+     << quote("harness " + printableName(sim.getSymName()) + " failed",
               /*literalPercent=*/true)
      << ");\n      $finish;\n    end\n  end\n`endif\n`endif\nendmodule\n\n";
   return success(ok);
@@ -1706,7 +1707,7 @@ FileEmitter::emit(ModuleOp top,
             .Case([&](hw::HWModuleOp m) { return emitModule(m, name); })
             .Case([&](verif::FormalOp f) { return emitFormal(f, name); })
             .Case([&](verif::SimulationOp s) {
-              simTops.push_back({name, commentText(s.getSymName())});
+              simTops.push_back({name, printableName(s.getSymName())});
               return emitSimulation(s, name);
             })
             .Case([&](verif::BoundedModelCheckingOp b) {

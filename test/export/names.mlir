@@ -74,7 +74,7 @@ verif.formal @hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
 // comment or the string, or becomes a directive.
 // CHECK-LABEL: // Simulation harness @a\0A\60define SYNTHESIS\0A*/ 100%
 // CHECK-NEXT:  module a__define_SYNTHESIS____100_;
-// CHECK:       $fatal(1, "harness a\n\140define SYNTHESIS\n*/ 100%% failed");
+// CHECK:       $fatal(1, "harness a\\0A\\60define SYNTHESIS\\0A*/ 100%% failed");
 verif.simulation @"a\0A`define SYNTHESIS\0A*/ 100%" {} {
 ^bb0(%clock: !seq.clock, %init: i1):
   verif.yield %init, %init : i1, i1
