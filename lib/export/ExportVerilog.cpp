@@ -607,7 +607,7 @@ public:
 
   LogicalResult emit(Block &block, raw_ostream &decls, raw_ostream &logic);
 
-  const std::string &nameOfValue(Value value) { return valueNames[value]; }
+  std::string nameOfValue(Value value) { return valueNames.lookup(value); }
 
   /// A harness's prints, in order, each one SystemVerilog statement.
   ArrayRef<std::string> harnessPrints() const { return prints; }
@@ -968,7 +968,7 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
           return assign(from, operand(0));
         // The design clock has no level of its own: it reads as low, as the
         // registers see it just before the edge that ends the cycle.
-        const std::string &name = valueNames[from];
+        std::string name = valueNames[from];
         logic << "`ifdef FORMAL\n  assign " << name << " = "
               << (source.inverted ? "1'b1" : "1'b0") << ";\n`else\n  assign "
               << name << " = " << operand(0) << ";\n`endif\n";
@@ -989,7 +989,7 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
         if (kind != BodyKind::Formal)
           return unsupported(&op)
                  << ": symbolic values are exported in formal tests only";
-        const std::string &name = valueNames[symbolic];
+        std::string name = valueNames[symbolic];
         std::string type = declType(*widthOf(symbolic.getType()));
         decls << "`ifdef FORMAL\n  (* anyconst *) " << type << " " << name
               << ";\n`else\n  // A simulator has no symbolic values: zero "
@@ -1134,9 +1134,9 @@ LogicalResult BodyEmitter::emitArith(Operation &op, raw_ostream &decls,
 LogicalResult BodyEmitter::emitDivision(Operation &op, bool remainder,
                                         raw_ostream &decls,
                                         raw_ostream &logic) {
-  const std::string &result = valueNames[op.getResult(0)];
-  const std::string &lhs = valueNames[op.getOperand(0)];
-  const std::string &rhs = valueNames[op.getOperand(1)];
+  std::string result = valueNames[op.getResult(0)];
+  std::string lhs = valueNames[op.getOperand(0)];
+  std::string rhs = valueNames[op.getOperand(1)];
   unsigned width = *widthOf(op.getResult(0).getType());
   std::string type = declType(width);
   std::string lhsAbs = names.unique(result + "_lhs_abs");
@@ -1165,9 +1165,9 @@ LogicalResult BodyEmitter::emitRegister(seq::CompRegOp reg, raw_ostream &decls,
     return unsupported(reg)
            << ": registers of a bounded model checking problem are the "
               "circuit's last arguments";
-  const std::string &name = valueNames[reg];
-  const std::string &input = valueNames[reg.getInput()];
-  const std::string &clock = valueNames[reg.getClk()];
+  std::string name = valueNames[reg];
+  std::string input = valueNames[reg.getInput()];
+  std::string clock = valueNames[reg.getClk()];
   std::string type = declType(*widthOf(reg.getType()));
   // Declared with the initial value, which both tools take as the state at
   // time zero; without one the start is left to the tool.
@@ -1303,7 +1303,7 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
       break;
     }
   }
-  const std::string &clock = valueNames[s.clock];
+  std::string clock = valueNames[s.clock];
   // The formal tools check a statement at the step where its clock has
   // taken the edge, on that step's values: the edge is found against the
   // clock of the step before. Simulators read the usual clocked form, which
@@ -1522,8 +1522,8 @@ LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
   if (failed(body.emit(block, declStream, logicStream)))
     ok = false;
   auto yield = cast<verif::YieldOp>(block.getTerminator());
-  const std::string &done = body.nameOfValue(yield.getOperand(0));
-  const std::string &passed = body.nameOfValue(yield.getOperand(1));
+  std::string done = body.nameOfValue(yield.getOperand(0));
+  std::string passed = body.nameOfValue(yield.getOperand(1));
   os << "// Simulation harness @" << printableName(sim.getSymName())
      << "\nmodule " << name << ";\n  logic " << clock << " = 1'b0;\n  logic "
      << init << " = 1'b1;\n  logic " << finished << " = 1'b0;\n"
