@@ -37,19 +37,28 @@ constexpr StringLiteral harness = R"(
 )";
 
 // The harness names that a runner builds are the exported module names,
-// in file order and told apart.
+// in file order and told apart; reports show the symbols as written, on one
+// line.
 TEST_F(ExportVerilogTest, ListsHarnessModules) {
   std::string text = "hw.module @a_b {\n}\n";
-  for (StringRef name : {"\"a-b\"", "\"a+b\"", "module"})
+  for (StringRef name : {"\"a-b\"", "\"a+b\"", "module", "\"a\\0A`b\""})
     text += std::string(harness).replace(std::string(harness).find("SIM"), 3,
                                          name.str());
   OwningOpRef<ModuleOp> module = parse(text);
   ASSERT_TRUE(module);
   std::string out;
   llvm::raw_string_ostream os(out);
-  SmallVector<std::string> tops;
+  SmallVector<orvane::exporter::SimulationTop> tops;
   ASSERT_TRUE(succeeded(orvane::exporter::exportVerilog(*module, os, &tops)));
-  EXPECT_EQ(tops, (SmallVector<std::string>{"a_b_1", "a_b_2", "module_"}));
+  SmallVector<std::string> modules, symbols;
+  for (const auto &top : tops) {
+    modules.push_back(top.module);
+    symbols.push_back(top.symbol);
+  }
+  EXPECT_EQ(modules,
+            (SmallVector<std::string>{"a_b_1", "a_b_2", "module_", "a__b"}));
+  EXPECT_EQ(symbols,
+            (SmallVector<std::string>{"a-b", "a+b", "module", "a\\0A\\60b"}));
   EXPECT_NE(out.find("module a_b_1;"), std::string::npos);
 }
 
@@ -65,7 +74,7 @@ TEST_F(ExportVerilogTest, FailureWritesNothing) {
   orvane::test::DiagnosticCapture diagnostics(&context);
   std::string out;
   llvm::raw_string_ostream os(out);
-  SmallVector<std::string> tops;
+  SmallVector<orvane::exporter::SimulationTop> tops;
   EXPECT_TRUE(failed(orvane::exporter::exportVerilog(*module, os, &tops)));
   EXPECT_EQ(out, "");
   EXPECT_TRUE(tops.empty());

@@ -20,13 +20,22 @@ class DialectRegistry;
 
 namespace orvane::exporter {
 
+/// A simulation harness of an exported file.
+struct SimulationTop {
+  /// Its SystemVerilog module.
+  std::string module;
+  /// Its symbol as the input writes it, for reports: characters other than
+  /// printable ones (and the backslash and the backtick) as `\XX` escapes.
+  std::string symbol;
+};
+
 /// Writes `top` (a builtin module) as SystemVerilog. Nothing is written
-/// unless the whole input exports: an unsupported operation is reported on
-/// itself and the result is a failure. The SystemVerilog module names of the
-/// simulation harnesses, in input order, go to `simulationTops` when given.
+/// unless the whole input exports: every unsupported operation is reported
+/// on itself and the result is a failure. The simulation harnesses, in input
+/// order, go to `simulationTops` when given.
 mlir::LogicalResult
 exportVerilog(mlir::Operation *top, llvm::raw_ostream &os,
-              llvm::SmallVectorImpl<std::string> *simulationTops = nullptr);
+              llvm::SmallVectorImpl<SimulationTop> *simulationTops = nullptr);
 
 /// The dialects that exported input may use.
 void registerExportDialects(mlir::DialectRegistry &registry);

@@ -19,9 +19,14 @@
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
+#include "llvm/ADT/DenseSet.h"
+#include "llvm/ADT/SmallPtrSet.h"
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSet.h"
 #include "llvm/ADT/TypeSwitch.h"
 #include "llvm/Support/Format.h"
+#include "llvm/Support/MathExtras.h"
+#include "llvm/Support/xxhash.h"
 
 #include <optional>
 
@@ -281,8 +286,106 @@ constexpr llvm::StringLiteral keywords[] = {"accept_on",
                                             "xnor",
                                             "xor"};
 
+// Words that Verilator's generated C++ model would clash with: it warns
+// about them (SYMRSVDWORD) as it does not rename them itself.
+constexpr llvm::StringLiteral cppWords[] = {"abort",
+                                            "alignas",
+                                            "alignof",
+                                            "and_eq",
+                                            "asm",
+                                            "atomic_cancel",
+                                            "atomic_commit",
+                                            "atomic_noexcept",
+                                            "auto",
+                                            "bit_vector",
+                                            "bitand",
+                                            "bitor",
+                                            "bool",
+                                            "catch",
+                                            "cdecl",
+                                            "char",
+                                            "char16_t",
+                                            "char32_t",
+                                            "compl",
+                                            "complex",
+                                            "concept",
+                                            "const_cast",
+                                            "const_iterator",
+                                            "constexpr",
+                                            "decltype",
+                                            "delete",
+                                            "deque",
+                                            "double",
+                                            "dynamic_cast",
+                                            "explicit",
+                                            "false",
+                                            "far",
+                                            "float",
+                                            "friend",
+                                            "goto",
+                                            "huge",
+                                            "interrupt",
+                                            "iterator",
+                                            "list",
+                                            "long",
+                                            "map",
+                                            "mutable",
+                                            "namespace",
+                                            "near",
+                                            "noexcept",
+                                            "not_eq",
+                                            "nullptr",
+                                            "operator",
+                                            "or_eq",
+                                            "override",
+                                            "pascal",
+                                            "private",
+                                            "public",
+                                            "queue",
+                                            "register",
+                                            "requires",
+                                            "sc_clock",
+                                            "sc_in",
+                                            "sc_inout",
+                                            "sc_out",
+                                            "sc_signal",
+                                            "sensitive",
+                                            "sensitive_neg",
+                                            "sensitive_pos",
+                                            "set",
+                                            "short",
+                                            "sizeof",
+                                            "stack",
+                                            "static_assert",
+                                            "static_cast",
+                                            "switch",
+                                            "synchronized",
+                                            "template",
+                                            "thread_local",
+                                            "throw",
+                                            "transaction_safe",
+                                            "transaction_safe_dynamic",
+                                            "true",
+                                            "try",
+                                            "type_info",
+                                            "typeid",
+                                            "typename",
+                                            "uint16_t",
+                                            "uint32_t",
+                                            "uint8_t",
+                                            "using",
+                                            "vector",
+                                            "volatile",
+                                            "wchar_t",
+                                            "xor_eq"};
+
 bool isKeyword(StringRef name) {
-  static const llvm::StringSet<> set(llvm::from_range, keywords);
+  static const llvm::StringSet<> set = [] {
+    llvm::StringSet<> words(llvm::from_range, keywords);
+    for (StringRef word : cppWords)
+      words.insert(word);
+    return words;
+  }();
   return set.contains(name);
 }
 
@@ -296,6 +399,20 @@ std::string legalize(StringRef name) {
   if (isKeyword(result))
     result += '_';
   return result;
+}
+
+/// Verilator replaces identifiers of 128 characters or more by a hash of its
+/// own, after which `--top-module` no longer finds the module. Longer module
+/// names are cut and told apart by a hash of the whole name, leaving room
+/// for a suffix that makes them unique.
+std::string shortModuleName(StringRef name) {
+  constexpr size_t maxLength = 120;
+  std::string legal = legalize(name);
+  if (legal.size() <= maxLength)
+    return legal;
+  std::string tail =
+      "_" + llvm::utohexstr(llvm::xxh3_64bits(legal), /*LowerCase=*/true, 16);
+  return legal.substr(0, maxLength - tail.size()) + tail;
 }
 
 /// The names taken in one SystemVerilog scope.
@@ -364,8 +481,10 @@ std::string msb(const std::string &name, unsigned width) {
   return name + "[" + std::to_string(width - 1) + "]";
 }
 
-/// A Verilog string literal with the bytes of `text`.
-std::string quote(StringRef text) {
+/// A Verilog string literal with the bytes of `text`. A string that is not
+/// a format of its own (`literalPercent`) has its `%` doubled, since the
+/// tasks that take it read it as a format.
+std::string quote(StringRef text, bool literalPercent = false) {
   std::string result = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -381,8 +500,13 @@ std::string quote(StringRef text) {
     case '\t':
       result += "\\t";
       break;
+    case '%':
+      result += literalPercent ? "%%" : "%";
+      break;
     default:
-      if (c >= 0x20 && c < 0x7f)
+      // A backtick is written as an escape too, so that no preprocessor
+      // ever sees one inside a string.
+      if (c >= 0x20 && c < 0x7f && c != '`')
         result += static_cast<char>(c);
       else
         // Three digits always, so that a digit after it is not read as part
@@ -399,14 +523,73 @@ InFlightDiagnostic unsupported(Operation *op) {
                          << "' is not supported by the SystemVerilog export";
 }
 
+/// The number of values a Verilog format string takes, or why it is not
+/// one that the export writes: `%` with an optional width and one of the
+/// integer conversions, `%m`, or `%%`.
+FailureOr<unsigned> formatValues(StringRef format, std::string &problem) {
+  unsigned values = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%')
+      continue;
+    size_t start = i++;
+    while (i < format.size() && llvm::isDigit(format[i]))
+      ++i;
+    if (i == format.size()) {
+      problem = "ends in an unfinished '" + format.substr(start).str() + "'";
+      return failure();
+    }
+    char conversion = llvm::toLower(format[i]);
+    bool plain = i == start + 1;
+    if (conversion == '%' && plain)
+      continue;
+    if (conversion == 'm' && plain)
+      continue;
+    if (StringRef("bcdhostx").contains(conversion)) {
+      ++values;
+      continue;
+    }
+    problem = "has '" + format.substr(start, i + 1 - start).str() +
+              "', which is not a format specification the export writes";
+    return failure();
+  }
+  return values;
+}
+
 /// Where a body sits, which decides how its registers and prints are
 /// clocked.
 enum class BodyKind { Module, Formal, Bmc, Simulation };
 
+/// What drives a register's or a statement's clock in a design or a formal
+/// test, found by following the clock back through the clock conversions.
+struct ClockSource {
+  enum Kind {
+    /// The design clock: one tick per cycle.
+    Design,
+    /// `seq.const_clock`: never ticks.
+    Constant,
+    /// `seq.to_clock` of an `i1` signal: ticks where the signal has an edge.
+    Signal,
+    /// Anything else, which has no meaning in a design.
+    Other
+  } kind = Other;
+  /// The design clock, the constant clock, the signal or the other value.
+  Value root;
+  /// An odd number of inversions on the way.
+  bool inverted = false;
+};
+
 /// Writes the signals and logic of one block into one SystemVerilog module.
+/// Errors are reported as they are found and emission goes on, so that one
+/// run reports every operation that does not export.
 class BodyEmitter {
 public:
   BodyEmitter(BodyKind kind, NameTable &names) : kind(kind), names(names) {}
+
+  /// Finds the clock source of every register and clocked statement of a
+  /// design or formal test (`designClock` is its design clock, if it has
+  /// one), checks the block for cycles and takes the statement labels. Runs
+  /// before any argument is named, so that labels keep their names.
+  LogicalResult prepare(Block &block, Value designClock);
 
   /// Names a block argument; the caller declares it.
   std::string nameArgument(BlockArgument arg, StringRef fallback) {
@@ -418,11 +601,28 @@ public:
   /// The clock that prints use, none when the body has no single clock.
   void setPrintClock(std::string clock) { printClock = std::move(clock); }
 
+  /// A harness's flag that rises with the edge at which its run ends; no
+  /// statement is evaluated once it is high.
+  void setFinishedFlag(std::string flag) { finished = std::move(flag); }
+
   LogicalResult emit(Block &block, raw_ostream &decls, raw_ostream &logic);
 
-  const std::string &nameOfValue(Value value) { return valueNames[value]; }
+  std::string nameOfValue(Value value) { return valueNames.lookup(value); }
+
+  /// A harness's prints, in order, each one SystemVerilog statement.
+  ArrayRef<std::string> harnessPrints() const { return prints; }
+  /// Whether a harness's output ends within a line after its prints.
+  bool outputLineOpen() const { return lineOpen; }
 
 private:
+  bool designLike() const {
+    return kind == BodyKind::Module || kind == BodyKind::Formal;
+  }
+  ClockSource traceClock(Value clock);
+  bool readsDesignClock(Value signal);
+  LogicalResult checkClock(Operation &op, const ClockSource &source);
+  LogicalResult checkCycles(Block &block);
+  bool twoEdgeStatements(Operation &op) const;
   LogicalResult nameResults(Operation &op);
   LogicalResult emitOp(Operation &op, raw_ostream &decls, raw_ostream &logic);
   LogicalResult emitArith(Operation &op, raw_ostream &decls,
@@ -442,17 +642,252 @@ private:
   NameTable &names;
   llvm::DenseMap<Value, std::string> valueNames;
   std::optional<std::string> printClock;
-  /// The clock of the first register of a formal test, which all of them
-  /// must share.
-  Value formalClock;
+  std::string finished;
+  /// The design clock of a design or formal test.
+  Value designClock;
+  /// A formal test without registers: every statement is checked once.
+  bool combinational = false;
+  /// The source of each clock value followed so far.
+  llvm::DenseMap<Value, ClockSource> traced;
+  /// The clock source of each register and clocked statement of a
+  /// sequential design or formal test.
+  llvm::DenseMap<Operation *, ClockSource> sources;
+  /// Whether a signal depends, within a cycle, on the design clock's level.
+  llvm::DenseMap<Value, bool> gated;
   /// The statement labels of each labelled statement: one, or two for a
-  /// statement on either edge.
+  /// statement written as its two single edges.
   llvm::DenseMap<Operation *, SmallVector<std::string, 2>> labelNames;
+  /// Operations whose results could not be named: they are not emitted.
+  llvm::DenseSet<Operation *> skipped;
   /// For the formal tools: a flag that is set from the second step on, and
   /// each clock's level at the step before.
   std::string pastValid;
   llvm::StringMap<std::string> pastClocks;
+  std::vector<std::string> prints;
+  bool lineOpen = false;
 };
+
+/// The clock operand of a clocked statement.
+Value statementClock(Operation &op) {
+  return llvm::TypeSwitch<Operation *, Value>(&op)
+      .Case<verif::ClockedAssertOp, verif::ClockedAssumeOp,
+            verif::ClockedCoverOp>([](auto s) { return s.getClock(); })
+      .Default([](Operation *) { return Value(); });
+}
+
+ClockSource BodyEmitter::traceClock(Value clock) {
+  // Every value on the way is remembered with its source, so that long
+  // chains of conversions are walked once.
+  SmallVector<std::pair<Value, bool>> path;
+  llvm::SmallPtrSet<Operation *, 8> seen;
+  bool inverted = false;
+  std::optional<ClockSource> known;
+  while (true) {
+    if (auto it = traced.find(clock); it != traced.end()) {
+      known = it->second;
+      break;
+    }
+    path.emplace_back(clock, inverted);
+    Operation *def = clock.getDefiningOp();
+    // A cycle of conversions is reported as a combinational cycle; it ends
+    // the walk here.
+    if (!def || !seen.insert(def).second)
+      break;
+    if (auto from = dyn_cast<seq::FromClockOp>(def)) {
+      clock = from.getInput();
+    } else if (auto to = dyn_cast<seq::ToClockOp>(def)) {
+      clock = to.getInput();
+    } else if (auto inverter = dyn_cast<seq::ClockInverterOp>(def)) {
+      clock = inverter.getInput();
+      inverted = !inverted;
+    } else {
+      break;
+    }
+  }
+  ClockSource end;
+  if (known) {
+    end = {known->kind, known->root, known->inverted != inverted};
+  } else {
+    ClockSource::Kind sourceKind = ClockSource::Other;
+    if (designClock && clock == designClock)
+      sourceKind = ClockSource::Design;
+    else if (clock.getDefiningOp<seq::ConstClockOp>())
+      sourceKind = ClockSource::Constant;
+    else if (clock.getType().isInteger(1) &&
+             !clock.getDefiningOp<seq::FromClockOp>())
+      sourceKind = ClockSource::Signal;
+    end = {sourceKind, clock, inverted};
+  }
+  for (auto [value, before] : path)
+    traced[value] = {end.kind, end.root, end.inverted != before};
+  return traced.lookup(path.empty() ? clock : path.front().first);
+}
+
+bool BodyEmitter::readsDesignClock(Value signal) {
+  if (!designClock)
+    return false;
+  auto [cached, inserted] = gated.try_emplace(signal, false);
+  if (!inserted)
+    return cached->second;
+  // The combinational cone of the signal, up to the registers: the design
+  // clock in it is reached through some operation other than the clock
+  // conversions, since those lead from the signal to itself.
+  SmallVector<Value> work = {signal};
+  llvm::DenseSet<Value> seen;
+  bool reads = false;
+  while (!work.empty() && !reads) {
+    Value value = work.pop_back_val();
+    if (!seen.insert(value).second)
+      continue;
+    if (value == designClock) {
+      reads = true;
+      break;
+    }
+    Operation *def = value.getDefiningOp();
+    if (!def || isa<seq::CompRegOp>(def))
+      continue;
+    llvm::append_range(work, def->getOperands());
+  }
+  gated[signal] = reads;
+  return reads;
+}
+
+LogicalResult BodyEmitter::checkClock(Operation &op,
+                                      const ClockSource &source) {
+  bool isRegister = isa<seq::CompRegOp>(op);
+  switch (source.kind) {
+  case ClockSource::Design:
+    if (isRegister && source.inverted)
+      return op.emitError()
+             << "'seq.compreg' on the inverted design clock has no meaning: "
+                "the design clock ticks once per cycle and has no level of "
+                "its own";
+    return success();
+  case ClockSource::Constant:
+    return success();
+  case ClockSource::Signal:
+    if (readsDesignClock(source.root))
+      return op.emitError()
+             << "'" << op.getName()
+             << "' has a gated clock: its clock signal depends on the "
+                "design clock's level other than through clock conversions";
+    return success();
+  case ClockSource::Other:
+    break;
+  }
+  return op.emitError() << "'" << op.getName()
+                        << "' has a clock that is neither the design clock, a "
+                           "constant clock nor a clock made from a signal";
+}
+
+/// Reports one operation of a cycle that passes through no register: such a
+/// cycle has no value, and the tools would each read it differently. In a
+/// design, a register clocked by a signal takes its value within the cycle
+/// at which the signal has its edge, so it depends on that signal.
+LogicalResult BodyEmitter::checkCycles(Block &block) {
+  enum class State { Unseen, Open, Done };
+  llvm::DenseMap<Operation *, State> state;
+  auto inputs = [&](Operation *op) {
+    SmallVector<Operation *> result;
+    SmallVector<Value> operands(op->getOperands());
+    if (isa<seq::CompRegOp>(op)) {
+      auto source = sources.find(op);
+      operands.clear();
+      if (source != sources.end() && source->second.kind == ClockSource::Signal)
+        operands.push_back(cast<seq::CompRegOp>(op).getClk());
+    }
+    for (Value operand : operands)
+      if (Operation *def = operand.getDefiningOp())
+        if (def->getBlock() == &block)
+          result.push_back(def);
+    return result;
+  };
+  // Depth first without recursion: designs can be deep.
+  for (Operation &root : block) {
+    if (state.lookup(&root) != State::Unseen)
+      continue;
+    SmallVector<std::pair<Operation *, SmallVector<Operation *>>> stack;
+    state[&root] = State::Open;
+    stack.emplace_back(&root, inputs(&root));
+    while (!stack.empty()) {
+      auto &[op, pending] = stack.back();
+      if (pending.empty()) {
+        state[op] = State::Done;
+        stack.pop_back();
+        continue;
+      }
+      Operation *next = pending.pop_back_val();
+      State seen = state.lookup(next);
+      if (seen == State::Open) {
+        // The cycle is the part of the stack from `next` on.
+        auto start = llvm::find_if(
+            stack, [&](const auto &frame) { return frame.first == next; });
+        for (auto frame = start; frame != stack.end(); ++frame)
+          if (isa<seq::CompRegOp>(frame->first))
+            return frame->first->emitError()
+                   << "'seq.compreg' has a clock that depends on the "
+                      "register's own value within a cycle";
+        return next->emitError()
+               << "is on a combinational cycle, which has no SystemVerilog "
+                  "form";
+      }
+      if (seen == State::Unseen) {
+        state[next] = State::Open;
+        stack.emplace_back(next, inputs(next));
+      }
+    }
+  }
+  return success();
+}
+
+/// Whether a statement on either edge is written, for simulators, as one
+/// statement per edge.
+bool BodyEmitter::twoEdgeStatements(Operation &op) const {
+  auto edge = op.getAttrOfType<verif::ClockEdgeAttr>("edge");
+  if (!edge || edge.getValue() != verif::ClockEdge::BothEdges)
+    return false;
+  if (!designLike())
+    return true;
+  auto source = sources.find(&op);
+  return source != sources.end() &&
+         source->second.kind != ClockSource::Design &&
+         source->second.kind != ClockSource::Constant;
+}
+
+LogicalResult BodyEmitter::prepare(Block &block, Value clock) {
+  designClock = clock;
+  bool ok = true;
+  if (kind == BodyKind::Formal)
+    combinational = llvm::none_of(
+        block, [](Operation &op) { return isa<seq::CompRegOp>(op); });
+  if (designLike() && !combinational)
+    for (Operation &op : block) {
+      Value opClock = isa<seq::CompRegOp>(op)
+                          ? cast<seq::CompRegOp>(op).getClk()
+                          : statementClock(op);
+      if (!opClock)
+        continue;
+      ClockSource source = traceClock(opClock);
+      sources.try_emplace(&op, source);
+      if (failed(checkClock(op, source)))
+        ok = false;
+    }
+  if (failed(checkCycles(block)))
+    ok = false;
+  // Labels name what a failing check reports, so they are taken first.
+  for (Operation &op : block) {
+    auto label = op.getAttrOfType<StringAttr>("label");
+    if (!label || !isa<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
+                       verif::ClockedAssertOp, verif::ClockedAssumeOp,
+                       verif::ClockedCoverOp>(op))
+      continue;
+    auto &labels = labelNames[&op];
+    labels.push_back(names.unique(label.getValue()));
+    if (twoEdgeStatements(op))
+      labels.push_back(names.unique(label.getValue().str() + "_negedge"));
+  }
+  return success(ok);
+}
 
 std::string defaultName(Operation &op) {
   return llvm::TypeSwitch<Operation *, std::string>(&op)
@@ -482,75 +917,19 @@ LogicalResult BodyEmitter::nameResults(Operation &op) {
   return success();
 }
 
-/// Reports one operation of a cycle that passes through no register: such a
-/// cycle has no value, and the tools would each read it differently.
-LogicalResult checkCombinationalCycles(Block &block) {
-  enum class State { Unseen, Open, Done };
-  llvm::DenseMap<Operation *, State> state;
-  auto inputs = [&](Operation *op) {
-    SmallVector<Operation *> result;
-    if (isa<seq::CompRegOp>(op))
-      return result;
-    for (Value operand : op->getOperands())
-      if (Operation *def = operand.getDefiningOp())
-        if (def->getBlock() == &block)
-          result.push_back(def);
-    return result;
-  };
-  // Depth first without recursion: designs can be deep.
-  for (Operation &root : block) {
-    if (state.lookup(&root) != State::Unseen)
-      continue;
-    SmallVector<std::pair<Operation *, SmallVector<Operation *>>> stack;
-    state[&root] = State::Open;
-    stack.emplace_back(&root, inputs(&root));
-    while (!stack.empty()) {
-      auto &[op, pending] = stack.back();
-      if (pending.empty()) {
-        state[op] = State::Done;
-        stack.pop_back();
-        continue;
-      }
-      Operation *next = pending.pop_back_val();
-      State seen = state.lookup(next);
-      if (seen == State::Open)
-        return next->emitError()
-               << "is on a combinational cycle, which has no SystemVerilog "
-                  "form";
-      if (seen == State::Unseen) {
-        state[next] = State::Open;
-        stack.emplace_back(next, inputs(next));
-      }
-    }
-  }
-  return success();
-}
-
 LogicalResult BodyEmitter::emit(Block &block, raw_ostream &decls,
                                 raw_ostream &logic) {
-  if (failed(checkCombinationalCycles(block)))
-    return failure();
-  // Labels name what a failing check reports, so they are taken first.
-  for (Operation &op : block) {
-    auto label = op.getAttrOfType<StringAttr>("label");
-    if (!label || !isa<verif::AssertOp, verif::AssumeOp, verif::CoverOp,
-                       verif::ClockedAssertOp, verif::ClockedAssumeOp,
-                       verif::ClockedCoverOp>(op))
-      continue;
-    auto &labels = labelNames[&op];
-    labels.push_back(names.unique(label.getValue()));
-    auto edge = op.getAttrOfType<verif::ClockEdgeAttr>("edge");
-    if (edge && edge.getValue() == verif::ClockEdge::BothEdges)
-      labels.push_back(names.unique(label.getValue().str() + "_negedge"));
-  }
+  bool ok = true;
   for (Operation &op : block)
-    if (!op.hasTrait<OpTrait::IsTerminator>() && failed(nameResults(op)))
-      return failure();
+    if (!op.hasTrait<OpTrait::IsTerminator>() && failed(nameResults(op))) {
+      skipped.insert(&op);
+      ok = false;
+    }
   for (Operation &op : block)
-    if (!op.hasTrait<OpTrait::IsTerminator>() &&
+    if (!op.hasTrait<OpTrait::IsTerminator>() && !skipped.contains(&op) &&
         failed(emitOp(op, decls, logic)))
-      return failure();
-  return success();
+      ok = false;
+  return success(ok);
 }
 
 LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
@@ -583,8 +962,19 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
         return assign(
             clock, clock.getValue() == seq::ClockConst::High ? "1'b1" : "1'b0");
       })
-      .Case<seq::ToClockOp, seq::FromClockOp>(
-          [&](auto conversion) { return assign(conversion, operand(0)); })
+      .Case([&](seq::FromClockOp from) {
+        ClockSource source = traceClock(from.getInput());
+        if (!designLike() || source.kind != ClockSource::Design)
+          return assign(from, operand(0));
+        // The design clock has no level of its own: it reads as low, as the
+        // registers see it just before the edge that ends the cycle.
+        std::string name = valueNames[from];
+        logic << "`ifdef FORMAL\n  assign " << name << " = "
+              << (source.inverted ? "1'b1" : "1'b0") << ";\n`else\n  assign "
+              << name << " = " << operand(0) << ";\n`endif\n";
+        return success();
+      })
+      .Case([&](seq::ToClockOp to) { return assign(to, operand(0)); })
       .Case([&](seq::ClockInverterOp inverter) {
         return assign(inverter, "~" + operand(0));
       })
@@ -599,7 +989,7 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
         if (kind != BodyKind::Formal)
           return unsupported(&op)
                  << ": symbolic values are exported in formal tests only";
-        const std::string &name = valueNames[symbolic];
+        std::string name = valueNames[symbolic];
         std::string type = declType(*widthOf(symbolic.getType()));
         decls << "`ifdef FORMAL\n  (* anyconst *) " << type << " " << name
               << ";\n`else\n  // A simulator has no symbolic values: zero "
@@ -667,8 +1057,15 @@ LogicalResult BodyEmitter::emitArith(Operation &op, raw_ostream &decls,
           .Case([&](arith::ShRSIOp) {
             // $unsigned makes the shift self-determined, so that the
             // unsigned other arm does not turn it into a logical shift.
+            // Verilator 5.006 computes the arithmetic shift wrongly when the
+            // amount is a variable of more than 32 bits; behind the guard,
+            // the bits that can still be set are all an amount needs.
+            std::string amount = name(1);
+            if (width > 32)
+              amount +=
+                  "[" + std::to_string(llvm::Log2_32_Ceil(width) - 1) + ":0]";
             return shift(
-                "$unsigned($signed(" + name(0) + ") >>> " + name(1) + ")",
+                "$unsigned($signed(" + name(0) + ") >>> " + amount + ")",
                 "{" + std::to_string(width) + "{" + msb(name(0), width) + "}}");
           })
           .Case([&](arith::CmpIOp cmp) {
@@ -737,9 +1134,9 @@ LogicalResult BodyEmitter::emitArith(Operation &op, raw_ostream &decls,
 LogicalResult BodyEmitter::emitDivision(Operation &op, bool remainder,
                                         raw_ostream &decls,
                                         raw_ostream &logic) {
-  const std::string &result = valueNames[op.getResult(0)];
-  const std::string &lhs = valueNames[op.getOperand(0)];
-  const std::string &rhs = valueNames[op.getOperand(1)];
+  std::string result = valueNames[op.getResult(0)];
+  std::string lhs = valueNames[op.getOperand(0)];
+  std::string rhs = valueNames[op.getOperand(1)];
   unsigned width = *widthOf(op.getResult(0).getType());
   std::string type = declType(width);
   std::string lhsAbs = names.unique(result + "_lhs_abs");
@@ -768,31 +1165,58 @@ LogicalResult BodyEmitter::emitRegister(seq::CompRegOp reg, raw_ostream &decls,
     return unsupported(reg)
            << ": registers of a bounded model checking problem are the "
               "circuit's last arguments";
-  const std::string &name = valueNames[reg];
-  const std::string &input = valueNames[reg.getInput()];
-  const std::string &clock = valueNames[reg.getClk()];
-  unsigned width = *widthOf(reg.getType());
+  std::string name = valueNames[reg];
+  std::string input = valueNames[reg.getInput()];
+  std::string clock = valueNames[reg.getClk()];
+  std::string type = declType(*widthOf(reg.getType()));
   // Declared with the initial value, which both tools take as the state at
   // time zero; without one the start is left to the tool.
-  decls << "  " << declType(width) << " " << name;
-  if (auto initial = reg.getInitial())
-    decls << " = " << literal(initial->sextOrTrunc(width));
-  decls << ";\n";
-  if (kind == BodyKind::Formal) {
-    if (!formalClock)
-      formalClock = reg.getClk();
-    else if (formalClock != reg.getClk())
-      return reg.emitError()
-             << "the registers of a formal test must share one clock";
-    // A formal test ticks once per cycle whatever its clock value is, which
-    // the formal tools' global clock says directly.
-    logic << "`ifdef FORMAL\n  always @($global_clock) " << name
-          << " <= " << input << ";\n`else\n  always_ff @(posedge " << clock
-          << ") " << name << " <= " << input << ";\n`endif\n";
+  std::string initial;
+  if (auto value = reg.getInitial())
+    initial = " = " + literal(value->sextOrTrunc(*widthOf(reg.getType())));
+  std::string simulated =
+      "  always_ff @(posedge " + clock + ") " + name + " <= " + input + ";\n";
+  auto source = sources.find(reg);
+  if (source == sources.end()) {
+    decls << "  " << type << " " << name << initial << ";\n";
+    logic << simulated;
     return success();
   }
-  logic << "  always_ff @(posedge " << clock << ") " << name << " <= " << input
-        << ";\n";
+  // For the formal tools a design's step is a cycle.
+  switch (source->second.kind) {
+  case ClockSource::Design:
+  case ClockSource::Other:
+    // The design clock ticks at every step.
+    decls << "  " << type << " " << name << initial << ";\n";
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << name
+          << " <= " << input << ";\n`else\n"
+          << simulated << "`endif\n";
+    return success();
+  case ClockSource::Constant:
+    // A constant clock never ticks: the register keeps its start value.
+    decls << "  " << type << " " << name << initial << ";\n";
+    logic << "`ifdef FORMAL\n  always @($global_clock) " << name
+          << " <= " << name << ";\n`else\n"
+          << simulated << "`endif\n";
+    return success();
+  case ClockSource::Signal:
+    break;
+  }
+  // A clock made from a signal ticks between two steps when the signal has
+  // its edge there, which only the later step shows: the register is the
+  // data input of the step before at such a step, and keeps its value of
+  // the step before at the others.
+  std::string held = names.unique(name + "_last");
+  std::string data = names.unique(name + "_input_last");
+  decls << "`ifdef FORMAL\n  " << type << " " << name << ";\n  " << type << " "
+        << held << initial << ";\n  " << type << " " << data << ";\n`else\n  "
+        << type << " " << name << initial << ";\n`endif\n";
+  const std::string &past = pastClock(clock, decls, logic);
+  logic << "`ifdef FORMAL\n  always @($global_clock) " << held << " <= " << name
+        << ";\n  always @($global_clock) " << data << " <= " << input
+        << ";\n  assign " << name << " = (" << pastValid << " && !" << past
+        << " && " << clock << ") ? " << data << " : " << held << ";\n`else\n"
+        << simulated << "`endif\n";
   return success();
 }
 
@@ -841,7 +1265,12 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
   std::optional<std::string> propExpr = property(&op, s.property);
   if (!propExpr)
     return failure();
-  std::string guard = s.enable ? "if (" + valueNames[s.enable] + ") " : "";
+  std::string guard;
+  // A harness evaluates nothing after the cycle at which it ends.
+  if (!finished.empty())
+    guard = "if (!" + finished + ") ";
+  if (s.enable)
+    guard += "if (" + valueNames[s.enable] + ") ";
   auto statement = [&](unsigned index) {
     std::string labelText;
     if (s.label)
@@ -849,11 +1278,32 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
     return guard + labelText + s.keyword.str() + " (" + *propExpr + ");";
   };
 
-  if (!s.edge) {
+  // A formal test without registers is one evaluation: every statement is
+  // checked in it.
+  if (!s.edge || combinational) {
     logic << "  always_comb " << statement(0) << "\n";
     return success();
   }
-  const std::string &clock = valueNames[s.clock];
+  auto source = sources.find(&op);
+  if (source != sources.end()) {
+    switch (source->second.kind) {
+    case ClockSource::Design:
+      // The design clock ticks once per cycle, whatever the edge: the
+      // statement is checked at every step, the first included. Simulators
+      // sample it just before the edge that ends the cycle.
+      logic << "`ifdef FORMAL\n  always_comb " << statement(0)
+            << "\n`else\n  always @(posedge " << valueNames[designClock] << ") "
+            << statement(0) << "\n`endif\n";
+      return success();
+    case ClockSource::Constant:
+      logic << "  // A statement on a constant clock is never checked.\n";
+      return success();
+    case ClockSource::Signal:
+    case ClockSource::Other:
+      break;
+    }
+  }
+  std::string clock = valueNames[s.clock];
   // The formal tools check a statement at the step where its clock has
   // taken the edge, on that step's values: the edge is found against the
   // clock of the step before. Simulators read the usual clocked form, which
@@ -908,13 +1358,48 @@ LogicalResult BodyEmitter::emitPrint(verif::PrintOp print, raw_ostream &logic) {
       return unsupported(format) << ": substitutions of type "
                                  << value.getType() << " are not exported";
   StringRef text = format.getFormatString();
+  std::string problem;
+  FailureOr<unsigned> wanted = formatValues(text, problem);
+  if (failed(wanted))
+    return unsupported(print) << ": its format string " << problem;
+  unsigned given = format.getSubstitutions().size();
+  if (*wanted != given)
+    return unsupported(print)
+           << ": its format string takes " << *wanted << " value"
+           << (*wanted == 1 ? "" : "s") << " and is given " << given;
   bool newline = text.consume_back("\n");
-  logic << "  always @(posedge " << *printClock << ") "
-        << (newline ? "$display(" : "$write(") << quote(text);
+  std::string call = (newline ? "$display(" : "$write(") + quote(text);
   for (Value value : format.getSubstitutions())
-    logic << ", " << valueNames[value];
-  logic << ");\n";
+    call += ", " + valueNames[value];
+  call += ");";
+  if (kind != BodyKind::Simulation) {
+    logic << "  always @(posedge " << *printClock << ") " << call << "\n";
+    return success();
+  }
+  prints.push_back(std::move(call));
+  if (newline)
+    lineOpen = false;
+  else if (!text.empty())
+    lineOpen = true;
   return success();
+}
+
+/// A name for comments, messages and reports: printable characters only,
+/// the others, the backslash and the backtick written as `\XX` the way MLIR
+/// writes strings, so that nothing in a name can end a line or a comment, or
+/// start a directive.
+std::string printableName(StringRef text) {
+  std::string result;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f && c != '\\' && c != '`') {
+      result += static_cast<char>(c);
+      continue;
+    }
+    result += '\\';
+    result += llvm::hexdigit(c >> 4);
+    result += llvm::hexdigit(c & 15);
+  }
+  return result;
 }
 
 /// Writes one SystemVerilog module per exported operation.
@@ -922,7 +1407,8 @@ class FileEmitter {
 public:
   explicit FileEmitter(raw_ostream &os) : os(os) {}
 
-  LogicalResult emit(ModuleOp top, SmallVectorImpl<std::string> *simTops);
+  LogicalResult emit(ModuleOp top,
+                     SmallVectorImpl<exporter::SimulationTop> &simTops);
 
 private:
   LogicalResult emitModule(hw::HWModuleOp module, const std::string &name);
@@ -942,26 +1428,39 @@ LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
   NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Module, names);
   Block &block = module.getBody().front();
+  bool ok = true;
+  SmallVector<BlockArgument> clocks;
+  for (BlockArgument arg : block.getArguments())
+    if (isa<seq::ClockType>(arg.getType()))
+      clocks.push_back(arg);
+  // The one clock argument is the design clock, which ticks once per cycle.
+  if (clocks.size() > 1) {
+    module.emitError() << "a design has one clock; this module has "
+                       << clocks.size() << " clock arguments";
+    ok = false;
+  }
+  if (failed(
+          body.prepare(block, clocks.size() == 1 ? clocks.front() : Value())))
+    ok = false;
   SmallVector<std::string> ports;
-  SmallVector<std::string> clocks;
   for (BlockArgument arg : block.getArguments()) {
     auto width = widthOf(arg.getType());
-    if (!width)
-      return module.emitError()
-             << "port " << arg.getArgNumber() << " of type " << arg.getType()
-             << " has no SystemVerilog form";
+    if (!width) {
+      module.emitError() << "port " << arg.getArgNumber() << " of type "
+                         << arg.getType() << " has no SystemVerilog form";
+      ok = false;
+      continue;
+    }
     std::string port =
         body.nameArgument(arg, "in" + std::to_string(arg.getArgNumber()));
-    if (isa<seq::ClockType>(arg.getType()))
-      clocks.push_back(port);
+    if (clocks.size() == 1 && arg == clocks.front())
+      body.setPrintClock(port);
     ports.push_back("input " + declType(*width) + " " + port);
   }
-  if (clocks.size() == 1)
-    body.setPrintClock(clocks.front());
   std::string decls, logic;
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
   if (failed(body.emit(block, declStream, logicStream)))
-    return failure();
+    ok = false;
   os << "module " << name;
   if (!ports.empty()) {
     os << "(";
@@ -970,7 +1469,7 @@ LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
     os << "\n)";
   }
   os << ";\n" << decls << logic << "endmodule\n\n";
-  return success();
+  return success(ok);
 }
 
 LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
@@ -978,15 +1477,32 @@ LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
   // Verilator rejects a signal named like a module of the same file.
   NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Formal, names);
+  Block &block = formal.getBody().front();
+  bool ok = true;
+  // The symbolic clock is the design clock of the test.
+  Value clock;
+  for (auto symbolic : block.getOps<verif::SymbolicValueOp>()) {
+    if (!isa<seq::ClockType>(symbolic.getType()))
+      continue;
+    if (clock) {
+      symbolic.emitError() << "a formal test has one clock; this is a second "
+                              "symbolic clock";
+      ok = false;
+      continue;
+    }
+    clock = symbolic;
+  }
+  if (failed(body.prepare(block, clock)))
+    ok = false;
   std::string decls, logic;
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
-  if (failed(body.emit(formal.getBody().front(), declStream, logicStream)))
-    return failure();
-  os << "// Formal test @" << formal.getSymName();
+  if (failed(body.emit(block, declStream, logicStream)))
+    ok = false;
+  os << "// Formal test @" << printableName(formal.getSymName());
   if (auto depth = formal.getParameters().getAs<IntegerAttr>("depth"))
     os << ", depth " << depth.getInt();
   os << "\nmodule " << name << ";\n" << decls << logic << "endmodule\n\n";
-  return success();
+  return success(ok);
 }
 
 LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
@@ -995,26 +1511,39 @@ LogicalResult FileEmitter::emitSimulation(verif::SimulationOp sim,
   NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Simulation, names);
   Block &block = sim.getRegion().front();
+  bool ok = succeeded(body.prepare(block, Value()));
   std::string clock = body.nameArgument(block.getArgument(0), "clock");
   std::string init = body.nameArgument(block.getArgument(1), "init");
+  std::string finished = names.unique("finished");
   body.setPrintClock(clock);
+  body.setFinishedFlag(finished);
   std::string decls, logic;
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
   if (failed(body.emit(block, declStream, logicStream)))
-    return failure();
+    ok = false;
   auto yield = cast<verif::YieldOp>(block.getTerminator());
-  const std::string &done = body.nameOfValue(yield.getOperand(0));
-  const std::string &ok = body.nameOfValue(yield.getOperand(1));
-  os << "// Simulation harness @" << sim.getSymName() << "\nmodule " << name
-     << ";\n  logic " << clock << " = 1'b0;\n  logic " << init << " = 1'b1;\n"
+  std::string done = body.nameOfValue(yield.getOperand(0));
+  std::string passed = body.nameOfValue(yield.getOperand(1));
+  os << "// Simulation harness @" << printableName(sim.getSymName())
+     << "\nmodule " << name << ";\n  logic " << clock << " = 1'b0;\n  logic "
+     << init << " = 1'b1;\n  logic " << finished << " = 1'b0;\n"
      << decls << logic << "  always @(posedge " << clock << ") " << init
      << " <= 1'b0;\n"
      << "`ifndef SYNTHESIS\n`ifndef FORMAL\n  always #1 " << clock << " <= ~"
-     << clock << ";\n  always @(posedge " << clock << ") if (" << done
-     << ") begin\n    if (!" << ok << ") $fatal(1, "
-     << quote(("harness " + sim.getSymName() + " failed").str())
-     << ");\n    $finish;\n  end\n`endif\n`endif\nendmodule\n\n";
-  return success();
+     << clock << ";\n";
+  // The prints show the cycle that ends at the edge; the run ends after
+  // them, on a line of its own.
+  os << "  always @(posedge " << clock << ") begin\n";
+  for (const std::string &print : body.harnessPrints())
+    os << "    " << print << "\n";
+  os << "    if (" << done << ") begin\n      " << finished << " <= 1'b1;\n";
+  if (body.outputLineOpen())
+    os << "      $write(\"\\n\");\n";
+  os << "      if (!" << passed << ") $fatal(1, "
+     << quote("harness " + printableName(sim.getSymName()) + " failed",
+              /*literalPercent=*/true)
+     << ");\n      $finish;\n    end\n  end\n`endif\n`endif\nendmodule\n\n";
+  return success(ok);
 }
 
 /// How `init` and `loop` drive clock `index` of a bounded problem: its level
@@ -1056,26 +1585,36 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
   ArrayAttr initial = bmc.getInitialValues();
   std::string decls, logic;
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
+  bool ok = succeeded(body.prepare(circuit, Value()));
 
   unsigned clockIndex = 0;
   SmallVector<std::string> clocks;
   for (BlockArgument arg : circuit.getArguments()) {
     auto width = widthOf(arg.getType());
-    if (!width)
-      return bmc.emitError()
-             << "circuit argument " << arg.getArgNumber() << " of type "
-             << arg.getType() << " has no SystemVerilog form";
+    if (!width) {
+      bmc.emitError() << "circuit argument " << arg.getArgNumber()
+                      << " of type " << arg.getType()
+                      << " has no SystemVerilog form";
+      ok = false;
+      continue;
+    }
     bool isRegister = arg.getArgNumber() >= numArgs - numRegs;
     if (isa<seq::ClockType>(arg.getType())) {
-      if (isRegister)
-        return bmc.emitError() << "a register cannot be a clock";
+      if (isRegister) {
+        bmc.emitError() << "a register cannot be a clock";
+        ok = false;
+        continue;
+      }
       auto drive = clockDrive(bmc, clockIndex++);
-      if (!drive)
-        return bmc.emitError()
-               << "clock " << clockIndex - 1
-               << " is not driven as the export supports: 'init' must yield "
-                  "a 'seq.const_clock' and 'loop' the clock or its "
-                  "'seq.clock_inv'";
+      if (!drive) {
+        bmc.emitError()
+            << "clock " << clockIndex - 1
+            << " is not driven as the export supports: 'init' must yield a "
+               "'seq.const_clock' and 'loop' the clock or its "
+               "'seq.clock_inv'";
+        ok = false;
+        continue;
+      }
       std::string clock = body.nameArgument(arg, "clk");
       clocks.push_back(clock);
       declStream << "  logic " << clock << " = "
@@ -1104,20 +1643,24 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
   }
 
   if (failed(body.emit(circuit, declStream, logicStream)))
-    return failure();
+    ok = false;
 
   // Registers take their next value on the rising edge of the first clock;
   // without a clock they keep their initial value.
   auto yield = cast<verif::YieldOp>(circuit.getTerminator());
-  if (yield.getNumOperands() < numRegs)
-    return yield.emitError() << "yields fewer values than there are registers";
+  if (yield.getNumOperands() < numRegs) {
+    yield.emitError() << "yields fewer values than there are registers";
+    return failure();
+  }
   unsigned firstNext = yield.getNumOperands() - numRegs;
   for (unsigned i = 0; i < numRegs; ++i) {
     Type next = yield.getOperand(firstNext + i).getType();
     Type reg = circuit.getArgument(numArgs - numRegs + i).getType();
-    if (next != reg)
-      return yield.emitError() << "the next value of register " << i
-                               << " is of type " << next << ", not " << reg;
+    if (next != reg) {
+      yield.emitError() << "the next value of register " << i << " is of type "
+                        << next << ", not " << reg;
+      ok = false;
+    }
   }
   if (!clocks.empty())
     for (unsigned i = 0; i < numRegs; ++i) {
@@ -1131,13 +1674,15 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
   os << "// Bounded model checking problem, bound " << bmc.getBound()
      << "\nmodule " << name << ";\n"
      << decls << logic << "endmodule\n\n";
-  return success();
+  return success(ok);
 }
 
-LogicalResult FileEmitter::emit(ModuleOp top,
-                                SmallVectorImpl<std::string> *simTops) {
+LogicalResult
+FileEmitter::emit(ModuleOp top,
+                  SmallVectorImpl<exporter::SimulationTop> &simTops) {
   SmallVector<std::pair<Operation *, std::string>> exported;
   unsigned numBmc = 0;
+  bool ok = true;
   for (Operation &op : *top.getBody()) {
     std::optional<std::string> base =
         llvm::TypeSwitch<Operation *, std::optional<std::string>>(&op)
@@ -1147,9 +1692,12 @@ LogicalResult FileEmitter::emit(ModuleOp top,
               return "bmc_" + std::to_string(numBmc++);
             })
             .Default([](Operation *) { return std::nullopt; });
-    if (!base)
-      return unsupported(&op);
-    exported.emplace_back(&op, moduleNames.unique(*base));
+    if (!base) {
+      unsupported(&op);
+      ok = false;
+      continue;
+    }
+    exported.emplace_back(&op, moduleNames.unique(shortModuleName(*base)));
   }
 
   os << "// Generated by orvane-translate --export-verilog.\n\n";
@@ -1159,38 +1707,40 @@ LogicalResult FileEmitter::emit(ModuleOp top,
             .Case([&](hw::HWModuleOp m) { return emitModule(m, name); })
             .Case([&](verif::FormalOp f) { return emitFormal(f, name); })
             .Case([&](verif::SimulationOp s) {
-              if (simTops)
-                simTops->push_back(name);
+              simTops.push_back({name, printableName(s.getSymName())});
               return emitSimulation(s, name);
             })
             .Case([&](verif::BoundedModelCheckingOp b) {
               return emitBmc(b, name);
             });
     if (failed(result))
-      return failure();
+      ok = false;
   }
-  return success();
+  // The tools refuse a file without modules.
+  if (exported.empty())
+    os << "// The input has nothing to export.\nmodule "
+       << moduleNames.unique("empty") << ";\nendmodule\n";
+  return success(ok);
 }
 
 } // namespace
 
-LogicalResult
-orvane::exporter::exportVerilog(Operation *top, raw_ostream &os,
-                                SmallVectorImpl<std::string> *simulationTops) {
+LogicalResult orvane::exporter::exportVerilog(
+    Operation *top, raw_ostream &os,
+    SmallVectorImpl<SimulationTop> *simulationTops) {
   auto module = dyn_cast<ModuleOp>(top);
   if (!module)
     return top->emitError() << "expected a 'builtin.module'";
   std::string text;
   llvm::raw_string_ostream buffer(text);
-  SmallVector<std::string> tops;
-  if (failed(FileEmitter(buffer).emit(module, &tops)))
+  SmallVector<SimulationTop> tops;
+  if (failed(FileEmitter(buffer).emit(module, tops)))
     return failure();
   os << text;
   if (simulationTops)
     simulationTops->append(tops.begin(), tops.end());
   return success();
 }
-
 void orvane::exporter::registerExportDialects(DialectRegistry &registry) {
   registry.insert<arith::ArithDialect, func::FuncDialect, verif::VerifDialect,
                   hw::HWDialect, seq::SeqDialect, ltl::LTLDialect>();

@@ -91,3 +91,16 @@ hw.module @arith {
   %h = hw.constant 9 : i4
   %id = builtin.unrealized_conversion_cast %u : i4 to i4 loc("id")
 }
+
+// Verilator 5.006 gets the arithmetic shift wrong for amounts of more than
+// 32 bits; past the guard, the low bits of the amount are all it needs.
+// CHECK-LABEL: module wide(
+// CHECK:      assign shrs = (b < 40'h28) ? $unsigned($signed(a) >>> b[5:0]) : {40{a[39]}};
+// CHECK-NEXT: assign shrs33 = (c < 33'h21) ? $unsigned($signed(d) >>> c[5:0]) : {33{d[32]}};
+// CHECK-NEXT: assign shrs32 = (e < 32'h20) ? $unsigned($signed(f) >>> e) : {32{f[31]}};
+hw.module @wide {
+^bb0(%a: i40 loc("a"), %b: i40 loc("b"), %c: i33 loc("c"), %d: i33 loc("d"), %e: i32 loc("e"), %f: i32 loc("f")):
+  %shrs = arith.shrsi %a, %b : i40 loc("shrs")
+  %shrs33 = arith.shrsi %d, %c : i33 loc("shrs33")
+  %shrs32 = arith.shrsi %f, %e : i32 loc("shrs32")
+}

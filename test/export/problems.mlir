@@ -7,11 +7,16 @@
 // RUN: orvane-translate --export-verilog %t.mlirbc -o %t.bc.sv
 // RUN: diff %t.text.sv %t.bc.sv
 
-// Symbolic values are constant for the formal tools; registers of a formal
-// test tick on every step there, whatever their clock value.
+// Symbolic values are constant for the formal tools; registers on the
+// test's symbolic clock tick on every step there.
 // CHECK-LABEL: // Formal test @sequential, depth 4
 // CHECK-NEXT:  module sequential;
-// CHECK-NEXT:  logic clock;
+// CHECK-NEXT:  `ifdef FORMAL
+// CHECK-NEXT:    (* anyconst *) logic clock;
+// CHECK-NEXT:  `else
+// CHECK-NEXT:    // A simulator has no symbolic values: zero stands in.
+// CHECK-NEXT:    logic clock = 1'h0;
+// CHECK-NEXT:  `endif
 // CHECK-NEXT:  `ifdef FORMAL
 // CHECK-NEXT:    (* anyconst *) logic [3:0] x;
 // CHECK-NEXT:  `else
@@ -25,7 +30,7 @@
 // CHECK-NEXT:    always_ff @(posedge clock) acc <= sum;
 // CHECK-NEXT:  `endif
 verif.formal @sequential {depth = 4 : i64} {
-  %clk = seq.const_clock low loc("clock")
+  %clk = verif.symbolic_value : !seq.clock loc("clock")
   %x = verif.symbolic_value : i4
   %sum = arith.addi %acc, %x : i4 loc("sum")
   %acc = seq.compreg %sum, %clk initial 0 : i4 loc("acc")
@@ -71,21 +76,30 @@ verif.bmc bound 6 num_regs 2 initial_values [-1 : i2, unit] init {
   verif.yield %in, %in, %r0 : i2, i2, i2
 }
 
-// The harness drives its clock, holds `init` for the first cycle, stops when
-// `done` is high and fails when `success` is low then.
+// The harness drives its clock, holds `init` for the first cycle, prints at
+// each rising edge, stops when `done` is high there and fails when `success`
+// is low then. No statement is evaluated after that cycle, and the tool's
+// own lines start on a line of their own.
 // CHECK-LABEL: // Simulation harness @count_to_5
 // CHECK-NEXT:  module count_to_5;
 // CHECK-NEXT:    logic clock = 1'b0;
 // CHECK-NEXT:    logic init = 1'b1;
+// CHECK-NEXT:    logic finished = 1'b0;
 // CHECK:         always_ff @(posedge clock) count <= next;
-// CHECK:         always @(posedge clock) $display("count=%0d", count);
+// CHECK:         always_comb if (!finished) below_10: assert (ok);
 // CHECK-NEXT:    always @(posedge clock) init <= 1'b0;
 // CHECK-NEXT:  `ifndef SYNTHESIS
 // CHECK-NEXT:  `ifndef FORMAL
 // CHECK-NEXT:    always #1 clock <= ~clock;
-// CHECK-NEXT:    always @(posedge clock) if (done) begin
-// CHECK-NEXT:      if (!ok) $fatal(1, "harness count_to_5 failed");
-// CHECK-NEXT:      $finish;
+// CHECK-NEXT:    always @(posedge clock) begin
+// CHECK-NEXT:      $display("count=%0d", count);
+// CHECK-NEXT:      $write("then ");
+// CHECK-NEXT:      if (done) begin
+// CHECK-NEXT:        finished <= 1'b1;
+// CHECK-NEXT:        $write("\n");
+// CHECK-NEXT:        if (!ok) $fatal(1, "harness count_to_5 failed");
+// CHECK-NEXT:        $finish;
+// CHECK-NEXT:      end
 // CHECK-NEXT:    end
 // CHECK-NEXT:  `endif
 // CHECK-NEXT:  `endif
@@ -101,7 +115,10 @@ verif.simulation @count_to_5 {} {
   %done = arith.cmpi eq, %count, %five : i8 loc("done")
   %ten = hw.constant 10 : i8
   %ok = arith.cmpi ult, %count, %ten : i8 loc("ok")
+  verif.assert %ok label "below_10" : i1
   %s = verif.format_verilog_string "count=%0d\n"(%count) : i8
   verif.print %s
+  %then = verif.format_verilog_string "then "() :
+  verif.print %then
   verif.yield %done, %ok : i1, i1
 }

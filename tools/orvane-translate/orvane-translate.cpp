@@ -105,7 +105,7 @@ int runSimulations(SimulationOptions &options) {
     return 2;
   std::string text;
   llvm::raw_string_ostream os(text);
-  SmallVector<std::string> harnesses;
+  SmallVector<orvane::exporter::SimulationTop> harnesses;
   if (failed(orvane::exporter::exportVerilog(*module, os, &harnesses)))
     return 2;
 
@@ -154,7 +154,8 @@ int runSimulations(SimulationOptions &options) {
   // Verilator builds take most of the time, so as many run at once as
   // there are hardware threads.
   struct Harness {
-    std::string name;
+    /// The SystemVerilog module, and the symbol that reports show.
+    std::string name, symbol;
     SmallString<128> objDir, log, binary;
     std::unique_ptr<process::Child> build;
   };
@@ -167,10 +168,11 @@ int runSimulations(SimulationOptions &options) {
                                    source};
     harness.build = std::make_unique<process::Child>(logged(args, harness.log));
   };
-  for (auto [harness, name] : llvm::zip(builds, harnesses)) {
-    harness.name = name;
+  for (auto [harness, top] : llvm::zip(builds, harnesses)) {
+    harness.name = top.module;
+    harness.symbol = top.symbol;
     harness.objDir = dir;
-    llvm::sys::path::append(harness.objDir, "obj_" + name);
+    llvm::sys::path::append(harness.objDir, "obj_" + top.module);
     harness.log = harness.objDir;
     harness.log += ".log";
     harness.binary = harness.objDir;
@@ -194,7 +196,7 @@ int runSimulations(SimulationOptions &options) {
       llvm::errs() << "error: cannot run Verilator: " << build.message << "\n";
     } else if (build.end != process::Outcome::End::Exited || build.status) {
       llvm::errs() << "error: Verilator could not build harness "
-                   << harness.name << ":\n";
+                   << harness.symbol << ":\n";
       printLog(harness.log);
     } else {
       SmallString<128> runLog(harness.objDir);
@@ -207,21 +209,26 @@ int runSimulations(SimulationOptions &options) {
             process::Clock::now() + std::chrono::seconds(options.timeout);
       process::Outcome run = process::run(command, deadline);
       // The harness's own output comes before its verdict.
-      if (auto output = llvm::MemoryBuffer::getFile(runLog))
-        llvm::outs() << (*output)->getBuffer();
+      if (auto output = llvm::MemoryBuffer::getFile(runLog)) {
+        StringRef text = (*output)->getBuffer();
+        llvm::outs() << text;
+        // The verdict goes on a line of its own.
+        if (!text.empty() && !text.ends_with("\n"))
+          llvm::outs() << "\n";
+      }
       ok = run.end == process::Outcome::End::Exited && run.status == 0;
       if (run.end == process::Outcome::End::TimedOut)
-        llvm::errs() << "error: harness " << harness.name
+        llvm::errs() << "error: harness " << harness.symbol
                      << " did not finish within " << options.timeout << " s\n";
       else if (run.end == process::Outcome::End::Signaled)
-        llvm::errs() << "error: harness " << harness.name
+        llvm::errs() << "error: harness " << harness.symbol
                      << " was killed by signal " << run.status << " ("
                      << strsignal(run.status) << ")\n";
       else if (run.end == process::Outcome::End::NotStarted)
-        llvm::errs() << "error: harness " << harness.name << ": " << run.message
+        llvm::errs() << "error: harness " << harness.symbol << ": " << run.message
                      << "\n";
     }
-    llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.name << "\n";
+    llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.symbol << "\n";
     ++(ok ? passed : failed);
   }
   llvm::outs() << passed << " passed, " << failed << " failed\n";

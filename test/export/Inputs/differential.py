@@ -1,13 +1,27 @@
 #!/usr/bin/env python3
 """Differential test of the SystemVerilog export against exhaustive answers.
 
-Generates small `verif.formal` tests (combinational and with registers) and
-`verif.bmc` problems from a seed, decides each one by enumeration in Python
-with the SMT-LIB bit-vector semantics, exports them with orvane-translate and
-decides them again with Yosys' formal flow. Verdicts and failing steps must
-agree. When `orvane-check` is on the PATH its verdicts are compared too.
+Generates small `verif.formal` tests (combinational and with registers),
+`verif.bmc` problems and a table of clock sources from a seed, decides each
+one by enumeration in Python with the SMT-LIB bit-vector semantics and the
+clock rules of designs, exports them with orvane-translate and decides them
+again with Yosys' formal flow. Verdicts and failing steps must agree. When
+`orvane-check` is on the PATH its verdicts are compared too.
 
-  differential.py --seed N --count K --work DIR
+The clock table crosses, in designs (`hw.module`) and sequential formal
+tests, the clock of a register (the design clock, chains of conversions of
+it, constant clocks, clocks made from a signal, inverted or not) with the
+clock of a statement (the same sources seen through `seq.from_clock`, plain
+signals, or none) and its edge, with registers starting at the value that
+the assertion rules out (so that a statement checked at step 0 fails there)
+or elsewhere.
+
+The checker is still being taught registers on constant clocks and on
+clocks made from signals, and statement clocks that pass through
+`seq.to_clock`; its answers on such problems are shown as PENDING, not
+counted as mismatches, unless `--strict-checker` is given.
+
+  differential.py --seed N --count K --work DIR [--strict-checker]
 """
 import argparse
 import concurrent.futures
@@ -221,7 +235,7 @@ def formal_seq(rng, name):
     depth = rng.randrange(2, 6)
     init = rng.randrange(1 << w)
     c = Circuit(rng, w, ["x", "r"])
-    c.lines += ["%clk = seq.const_clock low",
+    c.lines += ["%clk = verif.symbolic_value : !seq.clock",
                 "%%x = verif.symbolic_value : i%d" % w]
     nxt = c.value(2)
     c.lines.append("%%r = seq.compreg %s, %%clk initial %d : i%d" %
@@ -294,28 +308,223 @@ def bmc(rng):
     return text, bound, ("pass", None)
 
 
+# --- Clock sources ----------------------------------------------------------
+#
+# Each source is (name, lines, value, kind, signal, inverted): `lines`
+# define the clock `value` (a clock for a register, an i1 for a statement)
+# from the design clock %clk, the toggling register %t (0, 1, 0, ... on the
+# design clock) and the signal %s (an input of a design, fresh at every
+# cycle; a symbolic value of a formal test). `kind` is "design", "const" or
+# "signal" (of `signal`, inverted when `inverted`).
+
+REGISTER_CLOCKS = [
+    ("clk", [], "%clk", "design", None, False),
+    ("inv(inv(clk))", ["%rc0 = seq.clock_inv %clk",
+                       "%rck = seq.clock_inv %rc0"],
+     "%rck", "design", None, False),
+    ("to_clock(from_clock(clk))",
+     ["%rc0 = seq.from_clock %clk", "%rck = seq.to_clock %rc0"],
+     "%rck", "design", None, False),
+    ("const low", ["%rck = seq.const_clock low"], "%rck", "const", None, False),
+    ("const high", ["%rck = seq.const_clock high"], "%rck", "const", None,
+     False),
+    ("inv(const low)", ["%rc0 = seq.const_clock low",
+                        "%rck = seq.clock_inv %rc0"],
+     "%rck", "const", None, False),
+    ("to_clock(s)", ["%rck = seq.to_clock %s"], "%rck", "signal", "s", False),
+    ("inv(to_clock(s))", ["%rc0 = seq.to_clock %s",
+                          "%rck = seq.clock_inv %rc0"],
+     "%rck", "signal", "s", True),
+    ("to_clock(t)", ["%rck = seq.to_clock %t"], "%rck", "signal", "t", False),
+    ("to_clock(from_clock(inv(to_clock(t))))",
+     ["%rc0 = seq.to_clock %t", "%rc1 = seq.clock_inv %rc0",
+      "%rc2 = seq.from_clock %rc1", "%rck = seq.to_clock %rc2"],
+     "%rck", "signal", "t", True),
+]
+
+STATEMENT_CLOCKS = [
+    ("from_clock(clk)", ["%sck = seq.from_clock %clk"], "%sck", "design",
+     None, False),
+    ("from_clock(inv(clk))", ["%sc0 = seq.clock_inv %clk",
+                              "%sck = seq.from_clock %sc0"],
+     "%sck", "design", None, True),
+    ("from_clock(to_clock(from_clock(clk)))",
+     ["%sc0 = seq.from_clock %clk", "%sc1 = seq.to_clock %sc0",
+      "%sck = seq.from_clock %sc1"], "%sck", "design", None, False),
+    ("from_clock(const low)", ["%sc0 = seq.const_clock low",
+                               "%sck = seq.from_clock %sc0"],
+     "%sck", "const", None, False),
+    ("from_clock(inv(const high))",
+     ["%sc0 = seq.const_clock high", "%sc1 = seq.clock_inv %sc0",
+      "%sck = seq.from_clock %sc1"], "%sck", "const", None, False),
+    ("s", [], "%s", "signal", "s", False),
+    ("from_clock(inv(to_clock(s)))",
+     ["%sc0 = seq.to_clock %s", "%sc1 = seq.clock_inv %sc0",
+      "%sck = seq.from_clock %sc1"], "%sck", "signal", "s", True),
+    ("t", [], "%t", "signal", "t", False),
+    ("from_clock(to_clock(t))", ["%sc0 = seq.to_clock %t",
+                                 "%sck = seq.from_clock %sc0"],
+     "%sck", "signal", "t", False),
+]
+
+EDGES = ["posedge", "negedge", "edge"]
+
+
+def clock_problem(rng, name, design, rsrc, ssrc, edge):
+    """A design or formal test with one register on `rsrc` and one assertion
+    on `ssrc` at `edge` (an immediate assertion when `ssrc` is None)."""
+    w = 2
+    depth = rng.randrange(3, 6)
+    init = rng.randrange(1 << w) if rng.random() < 0.85 else None
+    # Ruling out the start value makes a statement checked at step 0 fail
+    # there; another value is reached later, or never.
+    k = init if init is not None and rng.random() < 0.5 else rng.randrange(1 << w)
+    update = rng.choice(["addi", "xori", "x"])
+    lines = []
+    if design:
+        header = "hw.module @%s {\n^bb0(%%clk: !seq.clock, %%s: i1, %%x: i2):\n" % name
+    else:
+        header = "verif.formal @%s {depth = %d : i64} {\n" % (name, depth)
+        lines += ["%clk = verif.symbolic_value : !seq.clock",
+                  "%s = verif.symbolic_value : i1",
+                  "%x = verif.symbolic_value : i2"]
+    lines += ["%one = hw.constant true",
+              "%tn = arith.xori %t, %one : i1",
+              "%t = seq.compreg %tn, %clk initial 0 : i1"]
+    lines += rsrc[1]
+    if update == "x":
+        lines.append("%rn = arith.ori %x, %x : i2")
+    else:
+        lines.append("%%rn = arith.%s %%r, %%x : i2" % update)
+    lines.append("%%r = seq.compreg %%rn, %s %s: i2" %
+                 (rsrc[2], "" if init is None else
+                  "initial %d " % signed(init, w)))
+    lines.append("%%k = hw.constant %d : i2" % signed(k, w))
+    lines.append("%ok = arith.cmpi ne, %r, %k : i2")
+    if ssrc is None:
+        lines.append('verif.assert %ok label "check" : i1')
+    else:
+        lines += ssrc[1]
+        lines.append('verif.clocked_assert %%ok, %s %s label "check" : i1'
+                     % (edge, ssrc[2]))
+    text = header + body(lines) + "}\n"
+
+    def level(src, t, sig):
+        _, _, _, _, which, inverted = src
+        return (t if which == "t" else sig) ^ int(inverted)
+
+    def nxt(r, x):
+        return {"addi": (r + x) & mask(w), "xori": r ^ x, "x": x}[update]
+
+    def checked(k, before, now):
+        """Whether the statement is checked at step k, given its clock's
+        levels at k-1 and k."""
+        if ssrc is None or ssrc[3] == "design":
+            return True
+        if ssrc[3] == "const" or k == 0:
+            return False
+        rose, fell = before == 0 and now == 1, before == 1 and now == 0
+        return {"posedge": rose, "negedge": fell, "edge": rose or fell}[edge]
+
+    # The set of states a run can be in after each step: (t, r, r's next
+    # value, the register clock's level, the statement clock's level, and
+    # for a formal test its symbolic values).
+    inputs = [(sig, x) for sig in (0, 1) for x in range(1 << w)]
+    states = set()
+    for r in ([init] if init is not None else range(1 << w)):
+        for sig, x in inputs:
+            fixed = None if design else (sig, x)
+            if checked(0, None, None) and r == k:
+                return text, depth, ("fail", 0)
+            states.add((0, r, nxt(r, x), level(rsrc, 0, sig),
+                        level(ssrc, 0, sig) if ssrc else 0, fixed))
+    for step in range(1, depth):
+        following = set()
+        for t, r, rn, rlvl, slvl, fixed in states:
+            t2 = 1 - t
+            for sig, x in ([fixed] if fixed else inputs):
+                rl2 = level(rsrc, t2, sig)
+                if rsrc[3] == "design":
+                    r2 = rn
+                elif rsrc[3] == "const":
+                    r2 = r
+                else:
+                    r2 = rn if rlvl == 0 and rl2 == 1 else r
+                sl2 = level(ssrc, t2, sig) if ssrc else 0
+                if checked(step, slvl, sl2) and r2 == k:
+                    return text, depth, ("fail", step)
+                following.add((t2, r2, nxt(r2, x), rl2, sl2, fixed))
+        states = following
+    return text, depth, ("pass", None)
+
+
+def pending_reasons(rsrc, ssrc):
+    """Why the checker may still answer otherwise than the clock rules."""
+    reasons = []
+    if rsrc[0] != "clk":
+        reasons.append("register clock")
+    if ssrc is not None and "to_clock" in ssrc[0] and ssrc[3] == "design":
+        reasons.append("statement clock through to_clock")
+    return reasons
+
+
+def clock_table(rng):
+    """Every statement clock and edge (and no clock), as a design and as a
+    formal test, once with the register on the design clock and once on
+    each of the other register clocks in turn."""
+    combos = [(s, e) for s in STATEMENT_CLOCKS for e in EDGES] + [(None, None)]
+    others = REGISTER_CLOCKS[1:]
+    problems = []
+    for i, (ssrc, edge) in enumerate(combos):
+        for j, rsrc in enumerate([REGISTER_CLOCKS[0],
+                                  others[i % len(others)]]):
+            for design in (True, False):
+                name = "%s%d_%d" % ("design" if design else "ftest", i, j)
+                text, steps, expected = clock_problem(rng, name, design, rsrc,
+                                                      ssrc, edge)
+                problems.append({
+                    "name": name, "text": text, "steps": steps,
+                    "expected": expected, "design": design,
+                    "pending": pending_reasons(rsrc, ssrc),
+                    "row": "%s, %s, %s" % (rsrc[0], ssrc[0] if ssrc else
+                                           "immediate", edge or "-")})
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=8)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--strict-checker", action="store_true",
+                        help="count the checker's pending answers too")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     os.makedirs(args.work, exist_ok=True)
 
-    problems = []  # (SystemVerilog module, steps, expected)
+    # Each problem: its SystemVerilog module, the steps to check, the
+    # expected verdict, whether it is a design (checked by orvane-check
+    # with --module) and the reasons the checker may still differ.
+    problems = []
     texts = []
+
+    def add(name, text, steps, expected, design=False, pending=(), row=None):
+        problems.append({"name": name, "steps": steps, "expected": expected,
+                         "design": design, "pending": list(pending),
+                         "row": row})
+        texts.append(text)
+
     for i in range(args.count):
-        text, steps, expected = formal_comb(rng, "comb%d" % i)
-        problems.append(("comb%d" % i, steps, expected))
-        texts.append(text)
-        text, steps, expected = formal_seq(rng, "seq%d" % i)
-        problems.append(("seq%d" % i, steps, expected))
-        texts.append(text)
-    for i in range(args.count):
-        text, steps, expected = bmc(rng)
-        problems.append(("bmc_%d" % i, steps, expected))
-        texts.append(text)
+        add("comb%d" % i, *formal_comb(rng, "comb%d" % i))
+        add("seq%d" % i, *formal_seq(rng, "seq%d" % i))
+    bmcs = [bmc(rng) for _ in range(args.count)]
+    for problem in clock_table(rng):
+        add(problem["name"], problem["text"], problem["steps"],
+            problem["expected"], problem["design"], problem["pending"],
+            problem["row"])
+    # Bounded problems come last: their SystemVerilog names count them.
+    for i, (text, steps, expected) in enumerate(bmcs):
+        add("bmc_%d" % i, text, steps, expected)
 
     source = os.path.join(args.work, "problems.mlir")
     with open(source, "w") as f:
@@ -323,31 +532,53 @@ def main():
     exported = os.path.join(args.work, "problems.sv")
     subprocess.run(["orvane-translate", "--export-verilog", source, "-o",
                     exported], check=True)
+    svtools.lint_or_exit(exported)
     model = os.path.join(args.work, "problems.smt2")
     svtools.smt2(exported, model)
 
     def yosys_verdict(problem):
-        status, step, _ = svtools.smtbmc(model, problem[0], problem[1])
+        status, step, _ = svtools.smtbmc(model, problem["name"],
+                                         problem["steps"])
         return status, step
 
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-        verdicts = list(pool.map(yosys_verdict, problems))
+    def design_verdict(problem):
+        proc = subprocess.run(
+            [checker, "--json", source, "--module", problem["name"],
+             "--depth", str(problem["steps"])],
+            capture_output=True, text=True)
+        found = json.loads(proc.stdout)["problems"][0]
+        status = "pass" if found["status"] == "proved" else found["status"]
+        return status, found.get("step")
 
     checker = shutil.which("orvane-check")
-    checked = None
-    if checker:
-        proc = subprocess.run([checker, "--json", source], capture_output=True,
-                              text=True)
-        # A proof is also a pass of the bound.
-        checked = [("pass" if p["status"] == "proved" else p["status"],
-                    p.get("step"))
-                   for p in json.loads(proc.stdout)["problems"]]
+    workers = min(4, os.cpu_count() or 2)
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        verdicts = list(pool.map(yosys_verdict, problems))
+        checked = None
+        if checker:
+            designs = [p for p in problems if p["design"]]
+            by_design = dict(zip([p["name"] for p in designs],
+                                 pool.map(design_verdict, designs)))
+            proc = subprocess.run([checker, "--json", source],
+                                  capture_output=True, text=True)
+            # A proof is also a pass of the bound.
+            others = iter([("pass" if p["status"] == "proved" else p["status"],
+                            p.get("step"))
+                           for p in json.loads(proc.stdout)["problems"]])
+            checked = [by_design[p["name"]] if p["design"] else next(others)
+                       for p in problems]
 
-    mismatches = 0
+    mismatches = pending = 0
+    table = {}
     for index, (problem, verdict) in enumerate(zip(problems, verdicts)):
-        name, _, expected = problem
+        name, expected = problem["name"], problem["expected"]
         line = "%s %s" % (name, "PASS" if expected[0] == "pass" else
                           "FAIL step %d" % expected[1])
+        if problem["row"]:
+            line += "  [%s]" % problem["row"]
+            outcome = ("pass" if expected[0] == "pass" else
+                       "fail at 0" if expected[1] == 0 else "fail later")
+            table[outcome] = table.get(outcome, 0) + 1
         if verdict != expected:
             mismatches += 1
             line += "  MISMATCH: yosys %s" % (verdict,)
@@ -358,13 +589,22 @@ def main():
             if theirs[0] != expected[0] or (
                     sequential and expected[0] == "fail" and
                     theirs[1] != expected[1]):
-                mismatches += 1
-                line += "  MISMATCH: orvane-check %s" % (theirs,)
+                if problem["pending"] and not args.strict_checker:
+                    pending += 1
+                    line += "  PENDING (%s): orvane-check %s" % (
+                        ", ".join(problem["pending"]), theirs)
+                else:
+                    mismatches += 1
+                    line += "  MISMATCH: orvane-check %s" % (theirs,)
         print(line)
-    fails = sum(1 for _, _, e in problems if e[0] == "fail")
+    fails = sum(1 for p in problems if p["expected"][0] == "fail")
+    print("clock table: %s" % ", ".join(
+        "%d %s" % (table[k], k) for k in sorted(table)))
     print("%d problems, %d failing, %d mismatches%s" % (
         len(problems), fails, mismatches,
         "" if checked is not None else " (orvane-check not found: skipped)"))
+    if checked is not None:
+        print("%d checker answers pending" % pending)
     return 1 if mismatches else 0
 
 

@@ -29,9 +29,14 @@ def run(args):
     return proc.returncode, proc.stdout + proc.stderr
 
 
-def lint(path):
+# Random designs also compare values that Verilator finds constant.
+RANDOM_DESIGN_WAIVERS = ["-Wno-UNSIGNED", "-Wno-CMPCONST"]
+
+
+def lint(path, waivers=()):
     steps = [
-        ["verilator", "--lint-only", "-Wall", "--timing"] + LINT_WAIVERS + [path],
+        ["verilator", "--lint-only", "-Wall", "--timing"] + LINT_WAIVERS +
+        list(waivers) + [path],
         ["yosys", "-q", "-p", "read_verilog -sv " + path],
         ["yosys", "-q", "-p", "read_verilog -sv -formal " + path + "; prep"],
     ]
@@ -42,6 +47,13 @@ def lint(path):
             return 1
     print("lint clean")
     return 0
+
+
+def lint_or_exit(path):
+    """Stops the calling script when a tool rejects `path`, a file of random
+    designs."""
+    if lint(path, RANDOM_DESIGN_WAIVERS) != 0:
+        raise SystemExit("the exported file does not lint")
 
 
 def smt2(path, out):
