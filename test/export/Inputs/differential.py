@@ -16,12 +16,7 @@ signals, or none) and its edge, with registers starting at the value that
 the assertion rules out (so that a statement checked at step 0 fails there)
 or elsewhere.
 
-The checker is still being taught registers on constant clocks and on
-clocks made from signals, and statement clocks that pass through
-`seq.to_clock`; its answers on such problems are shown as PENDING, not
-counted as mismatches, unless `--strict-checker` is given.
-
-  differential.py --seed N --count K --work DIR [--strict-checker]
+  differential.py --seed N --count K --work DIR
 """
 import argparse
 import concurrent.futures
@@ -458,16 +453,6 @@ def clock_problem(rng, name, design, rsrc, ssrc, edge):
     return text, depth, ("pass", None)
 
 
-def pending_reasons(rsrc, ssrc):
-    """Why the checker may still answer otherwise than the clock rules."""
-    reasons = []
-    if rsrc[0] != "clk":
-        reasons.append("register clock")
-    if ssrc is not None and "to_clock" in ssrc[0] and ssrc[3] == "design":
-        reasons.append("statement clock through to_clock")
-    return reasons
-
-
 def clock_table(rng):
     """Every statement clock and edge (and no clock), as a design and as a
     formal test, once with the register on the design clock and once on
@@ -485,7 +470,6 @@ def clock_table(rng):
                 problems.append({
                     "name": name, "text": text, "steps": steps,
                     "expected": expected, "design": design,
-                    "pending": pending_reasons(rsrc, ssrc),
                     "row": "%s, %s, %s" % (rsrc[0], ssrc[0] if ssrc else
                                            "immediate", edge or "-")})
     return problems
@@ -496,22 +480,19 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=8)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--strict-checker", action="store_true",
-                        help="count the checker's pending answers too")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     os.makedirs(args.work, exist_ok=True)
 
     # Each problem: its SystemVerilog module, the steps to check, the
-    # expected verdict, whether it is a design (checked by orvane-check
-    # with --module) and the reasons the checker may still differ.
+    # expected verdict and whether it is a design (checked by orvane-check
+    # with --module).
     problems = []
     texts = []
 
-    def add(name, text, steps, expected, design=False, pending=(), row=None):
+    def add(name, text, steps, expected, design=False, row=None):
         problems.append({"name": name, "steps": steps, "expected": expected,
-                         "design": design, "pending": list(pending),
-                         "row": row})
+                         "design": design, "row": row})
         texts.append(text)
 
     for i in range(args.count):
@@ -520,8 +501,7 @@ def main():
     bmcs = [bmc(rng) for _ in range(args.count)]
     for problem in clock_table(rng):
         add(problem["name"], problem["text"], problem["steps"],
-            problem["expected"], problem["design"], problem["pending"],
-            problem["row"])
+            problem["expected"], problem["design"], problem["row"])
     # Bounded problems come last: their SystemVerilog names count them.
     for i, (text, steps, expected) in enumerate(bmcs):
         add("bmc_%d" % i, text, steps, expected)
@@ -568,7 +548,7 @@ def main():
             checked = [by_design[p["name"]] if p["design"] else next(others)
                        for p in problems]
 
-    mismatches = pending = 0
+    mismatches = 0
     table = {}
     for index, (problem, verdict) in enumerate(zip(problems, verdicts)):
         name, expected = problem["name"], problem["expected"]
@@ -589,13 +569,8 @@ def main():
             if theirs[0] != expected[0] or (
                     sequential and expected[0] == "fail" and
                     theirs[1] != expected[1]):
-                if problem["pending"] and not args.strict_checker:
-                    pending += 1
-                    line += "  PENDING (%s): orvane-check %s" % (
-                        ", ".join(problem["pending"]), theirs)
-                else:
-                    mismatches += 1
-                    line += "  MISMATCH: orvane-check %s" % (theirs,)
+                mismatches += 1
+                line += "  MISMATCH: orvane-check %s" % (theirs,)
         print(line)
     fails = sum(1 for p in problems if p["expected"][0] == "fail")
     print("clock table: %s" % ", ".join(
@@ -603,8 +578,6 @@ def main():
     print("%d problems, %d failing, %d mismatches%s" % (
         len(problems), fails, mismatches,
         "" if checked is not None else " (orvane-check not found: skipped)"))
-    if checked is not None:
-        print("%d checker answers pending" % pending)
     return 1 if mismatches else 0
 
 
