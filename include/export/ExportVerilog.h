@@ -20,13 +20,21 @@ class DialectRegistry;
 
 namespace orvane::exporter {
 
+struct ExportOptions {
+  /// Temporal statements as SystemVerilog concurrent assertions
+  /// (`assert property`) rather than as their monitors: registers and
+  /// immediate assertions, which every tool reads.
+  bool concurrentAssertions = false;
+};
+
 /// Writes `top` (a builtin module) as SystemVerilog. Nothing is written
 /// unless the whole input exports: an unsupported operation is reported on
 /// itself and the result is a failure. The SystemVerilog module names of the
 /// simulation harnesses, in input order, go to `simulationTops` when given.
 mlir::LogicalResult
 exportVerilog(mlir::Operation *top, llvm::raw_ostream &os,
-              llvm::SmallVectorImpl<std::string> *simulationTops = nullptr);
+              llvm::SmallVectorImpl<std::string> *simulationTops = nullptr,
+              const ExportOptions &options = {});
 
 /// The dialects that exported input may use.
 void registerExportDialects(mlir::DialectRegistry &registry);
