@@ -82,4 +82,42 @@ TEST_F(ExportVerilogTest, FailureWritesNothing) {
                                  "the SystemVerilog export");
 }
 
+// Temporal statements are written from a copy of the design: the input is
+// the same after either form of the export.
+TEST_F(ExportVerilogTest, TemporalExportLeavesInputAlone) {
+  OwningOpRef<ModuleOp> module = parse(R"(
+    hw.module @m {
+    ^bb0(%clk: !seq.clock, %req: i1, %gnt: i1):
+      %w = ltl.delay %gnt, 1, 2 : i1
+      %p = ltl.implication %req, %w : i1, !ltl.sequence
+      verif.assert %p label "grant" : !ltl.property
+    }
+    verif.formal @f {depth = 4 : i64} {
+      %a = verif.symbolic_value {orvane.fresh} : i1
+      %d = ltl.delay %a, 1 : i1
+      verif.cover %d label "late" : !ltl.sequence
+    }
+  )");
+  ASSERT_TRUE(module);
+  auto printed = [&] {
+    std::string text;
+    llvm::raw_string_ostream os(text);
+    module->print(os);
+    return text;
+  };
+  std::string before = printed();
+  for (bool concurrent : {false, true}) {
+    std::string out;
+    llvm::raw_string_ostream os(out);
+    orvane::exporter::ExportOptions options;
+    options.concurrentAssertions = concurrent;
+    ASSERT_TRUE(succeeded(
+        orvane::exporter::exportVerilog(*module, os, nullptr, options)));
+    EXPECT_NE(out.find(concurrent ? "grant: assert property" : "grant_state"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(printed(), before);
+  }
+}
+
 } // namespace

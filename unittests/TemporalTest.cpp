@@ -7,8 +7,8 @@
 //
 //===----------------------------------------------------------------------===//
 #include "check/Evaluator.h"
-#include "check/Monitor.h"
 #include "check/TemporalTrace.h"
+#include "monitor/Monitor.h"
 #include "tosmt/Circuit.h"
 
 #include "hw/HWOps.h"
@@ -28,6 +28,7 @@
 using namespace mlir;
 using namespace orvane;
 using namespace orvane::check;
+using namespace orvane::monitor;
 using llvm::APInt;
 
 namespace {

@@ -29,13 +29,21 @@ struct SimulationTop {
   std::string symbol;
 };
 
+struct ExportOptions {
+  /// Temporal statements as SystemVerilog concurrent assertions
+  /// (`assert property`) rather than as their monitors: registers and
+  /// immediate assertions, which every tool reads.
+  bool concurrentAssertions = false;
+};
+
 /// Writes `top` (a builtin module) as SystemVerilog. Nothing is written
 /// unless the whole input exports: every unsupported operation is reported
 /// on itself and the result is a failure. The simulation harnesses, in input
 /// order, go to `simulationTops` when given.
 mlir::LogicalResult
 exportVerilog(mlir::Operation *top, llvm::raw_ostream &os,
-              llvm::SmallVectorImpl<SimulationTop> *simulationTops = nullptr);
+              llvm::SmallVectorImpl<SimulationTop> *simulationTops = nullptr,
+              const ExportOptions &options = {});
 
 /// The dialects that exported input may use.
 void registerExportDialects(mlir::DialectRegistry &registry);

@@ -1,7 +1,7 @@
 //===- Check.cpp - Deciding verification problems -------------------------===//
 #include "Engines.h"
 #include "check/Evaluator.h"
-#include "check/Monitor.h"
+#include "monitor/Monitor.h"
 
 #include "hw/HWOps.h"
 #include "seq/SeqOps.h"
@@ -16,6 +16,7 @@
 using namespace mlir;
 using namespace orvane;
 using namespace orvane::check;
+using namespace orvane::monitor;
 using namespace orvane::check::engine;
 using tosmt::Circuit;
 using tosmt::CircuitError;

@@ -9,7 +9,7 @@
 
 #include "check/Check.h"
 #include "check/Evaluator.h"
-#include "check/Monitor.h"
+#include "monitor/Monitor.h"
 #include "tosmt/ToSMT.h"
 
 #include "mlir/IR/OwningOpRef.h"
@@ -129,7 +129,7 @@ struct Prepared {
   std::optional<Sequential> sequential;
   std::optional<Relation> relation;
   /// The statements replaced by monitors, which a trace is also judged on.
-  TemporalLowering temporal;
+  monitor::TemporalLowering temporal;
 };
 
 /// Reduces `problem`; on failure `error` says why and where.

@@ -15,6 +15,7 @@
 using namespace mlir;
 using namespace orvane;
 using namespace orvane::check;
+using namespace orvane::monitor;
 using namespace orvane::check::engine;
 using llvm::APInt;
 

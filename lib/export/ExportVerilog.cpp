@@ -8,6 +8,8 @@
 //===----------------------------------------------------------------------===//
 #include "export/ExportVerilog.h"
 #include "input/UntrustedInput.h"
+#include "monitor/Monitor.h"
+#include "tosmt/Circuit.h"
 
 #include "hw/HWOps.h"
 #include "ltl/LTLOps.h"
@@ -18,17 +20,21 @@
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/Diagnostics.h"
+#include "mlir/IR/IRMapping.h"
+#include "mlir/IR/OwningOpRef.h"
 #include "mlir/Tools/mlir-translate/Translation.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/SmallPtrSet.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSet.h"
 #include "llvm/ADT/TypeSwitch.h"
+#include "llvm/Support/CommandLine.h"
 #include "llvm/Support/Format.h"
 #include "llvm/Support/MathExtras.h"
 #include "llvm/Support/xxhash.h"
 
 #include <optional>
+#include <type_traits>
 
 using namespace mlir;
 using namespace orvane;
@@ -578,6 +584,17 @@ struct ClockSource {
   bool inverted = false;
 };
 
+struct Statement;
+
+/// A temporal sequence or property as SystemVerilog, with how tightly its
+/// outermost operator binds.
+struct TemporalText {
+  /// Loosest first.
+  enum Binding { Implication, Or, And, Not, Concat, Repeat, Primary };
+  std::string text;
+  Binding binding;
+};
+
 /// Writes the signals and logic of one block into one SystemVerilog module.
 /// Errors are reported as they are found and emission goes on, so that one
 /// run reports every operation that does not export.
@@ -604,6 +621,13 @@ public:
   /// A harness's flag that rises with the edge at which its run ends; no
   /// statement is evaluated once it is high.
   void setFinishedFlag(std::string flag) { finished = std::move(flag); }
+  /// Writes temporal statements as concurrent assertions on the cycles of
+  /// `designClock` (null in a formal test without a clock) instead of
+  /// refusing them.
+  void setConcurrent(Value designClock) {
+    concurrent = true;
+    concurrentClock = designClock;
+  }
 
   LogicalResult emit(Block &block, raw_ostream &decls, raw_ostream &logic);
 
@@ -637,6 +661,9 @@ private:
   LogicalResult emitRegister(seq::CompRegOp reg, raw_ostream &decls,
                              raw_ostream &logic);
   std::optional<std::string> property(Operation *statement, Value value);
+  LogicalResult emitConcurrent(Operation &op, const Statement &s,
+                               raw_ostream &logic);
+  std::optional<TemporalText> temporalText(Value value);
 
   BodyKind kind;
   NameTable &names;
@@ -665,6 +692,11 @@ private:
   llvm::StringMap<std::string> pastClocks;
   std::vector<std::string> prints;
   bool lineOpen = false;
+  /// Temporal statements are written as concurrent assertions, on the
+  /// cycles of this clock; `ltl` operations are then written where they are
+  /// used.
+  bool concurrent = false;
+  Value concurrentClock;
 };
 
 /// The clock operand of a clocked statement.
@@ -904,7 +936,8 @@ std::string defaultName(Operation &op) {
 
 LogicalResult BodyEmitter::nameResults(Operation &op) {
   // Strings and ltl constants are written where they are used.
-  if (isa<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(op))
+  if (isa<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(op) ||
+      (concurrent && isa<ltl::LTLDialect>(op.getDialect())))
     return success();
   for (Value result : op.getResults()) {
     if (!widthOf(result.getType()))
@@ -936,6 +969,8 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
                                   raw_ostream &logic) {
   if (op.getNumRegions() != 0)
     return unsupported(&op);
+  if (concurrent && isa_and_nonnull<ltl::LTLDialect>(op.getDialect()))
+    return success();
   for (Value result : op.getResults())
     if (valueNames.count(result) && !(isa<seq::CompRegOp>(op)) &&
         !isa<verif::SymbolicValueOp>(op))
@@ -991,7 +1026,10 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
                  << ": symbolic values are exported in formal tests only";
         std::string name = valueNames[symbolic];
         std::string type = declType(*widthOf(symbolic.getType()));
-        decls << "`ifdef FORMAL\n  (* anyconst *) " << type << " " << name
+        // A fresh value is free at every cycle, like an input.
+        bool fresh = symbolic->hasAttr(tosmt::kFreshAttrName);
+        decls << "`ifdef FORMAL\n  (* " << (fresh ? "anyseq" : "anyconst")
+              << " *) " << type << " " << name
               << ";\n`else\n  // A simulator has no symbolic values: zero "
                  "stands in.\n  "
               << type << " " << name << " = "
@@ -1232,6 +1270,13 @@ std::optional<std::string> BodyEmitter::property(Operation *statement,
   return valueNames[value];
 }
 
+/// A statement on a temporal sequence or property, which only the monitors
+/// or concurrent assertions can say.
+bool isTemporal(Value property) {
+  return !property.getType().isInteger(1) &&
+         !property.getDefiningOp<ltl::BooleanConstantOp>();
+}
+
 /// What the export needs of an assert-like statement.
 struct Statement {
   StringRef keyword;
@@ -1262,6 +1307,8 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
           .Case([](verif::ClockedAssertOp a) { return clocked(a, "assert"); })
           .Case([](verif::ClockedAssumeOp a) { return clocked(a, "assume"); })
           .Case([](verif::ClockedCoverOp a) { return clocked(a, "cover"); });
+  if (concurrent && isTemporal(s.property))
+    return emitConcurrent(op, s, logic);
   std::optional<std::string> propExpr = property(&op, s.property);
   if (!propExpr)
     return failure();
@@ -1323,6 +1370,160 @@ LogicalResult BodyEmitter::emitStatement(Operation &op, raw_ostream &decls,
     logic << "  always @(negedge " << clock << ") "
           << statement(*s.edge == verif::ClockEdge::BothEdges ? 1 : 0) << "\n";
   logic << "`endif\n";
+  return success();
+}
+
+/// `t` as an operand of a place that takes operators binding at least as
+/// tightly as `least`. A cycle delay cannot follow another directly, so
+/// after one an operand that starts with `##` is parenthesised too.
+std::string operandText(const TemporalText &t, TemporalText::Binding least,
+                        bool afterDelay = false) {
+  if (t.binding < least || (afterDelay && StringRef(t.text).starts_with("##")))
+    return "(" + t.text + ")";
+  return t.text;
+}
+
+/// `##D`, or `##[D:D+L]` for a wait of D to D+L cycles.
+std::string cycleDelay(uint64_t delay, std::optional<uint64_t> length) {
+  if (!length || *length == 0)
+    return "##" + std::to_string(delay);
+  return "##[" + std::to_string(delay) + ":" + std::to_string(delay + *length) +
+         "]";
+}
+
+// The operations were vetted by building their monitor: each is one of
+// these, with bounded waits and repetitions.
+std::optional<TemporalText> BodyEmitter::temporalText(Value value) {
+  using B = TemporalText::Binding;
+  if (value.getType().isInteger(1))
+    return TemporalText{valueNames[value], B::Primary};
+  Operation *def = value.getDefiningOp();
+  if (!def)
+    return std::nullopt;
+  // The inputs of `def`, or none when one of them has no text.
+  auto inputs = [&]() -> std::optional<SmallVector<TemporalText>> {
+    SmallVector<TemporalText> texts;
+    for (Value input : def->getOperands()) {
+      std::optional<TemporalText> text = temporalText(input);
+      if (!text)
+        return std::nullopt;
+      texts.push_back(std::move(*text));
+    }
+    return texts;
+  };
+  auto joined = [&](StringRef keyword,
+                    B binding) -> std::optional<TemporalText> {
+    std::optional<SmallVector<TemporalText>> texts = inputs();
+    if (!texts)
+      return std::nullopt;
+    if (texts->size() == 1)
+      return texts->front();
+    std::string text;
+    for (auto [i, input] : llvm::enumerate(*texts))
+      text +=
+          (i ? " " + keyword.str() + " " : "") + operandText(input, binding);
+    return TemporalText{text, binding};
+  };
+  return llvm::TypeSwitch<Operation *, std::optional<TemporalText>>(def)
+      .Case([&](ltl::BooleanConstantOp constant) {
+        return TemporalText{constant.getValue() ? "1'b1" : "1'b0", B::Primary};
+      })
+      .Case([&](ltl::DelayOp delay) -> std::optional<TemporalText> {
+        std::optional<TemporalText> input = temporalText(delay.getInput());
+        if (!input)
+          return std::nullopt;
+        return TemporalText{cycleDelay(delay.getDelay(), delay.getLength()) +
+                                " " + operandText(*input, B::Concat, true),
+                            B::Concat};
+      })
+      .Case([&](ltl::ConcatOp concat) -> std::optional<TemporalText> {
+        std::string text;
+        for (auto [i, input] : llvm::enumerate(concat.getInputs())) {
+          // A delayed input folds its wait into the delay that joins it:
+          // `a ##1 (##2 b)` is `a ##3 b`.
+          std::string join = "##1";
+          auto delay = input.getDefiningOp<ltl::DelayOp>();
+          if (i && delay) {
+            join = cycleDelay(delay.getDelay() + 1, delay.getLength());
+            input = delay.getInput();
+          }
+          std::optional<TemporalText> part = temporalText(input);
+          if (!part)
+            return std::nullopt;
+          if (concat.getInputs().size() == 1)
+            return part;
+          text += i ? " " + join + " " + operandText(*part, B::Concat, true)
+                    : operandText(*part, B::Concat);
+        }
+        return TemporalText{text, B::Concat};
+      })
+      .Case([&](ltl::RepeatOp repeat) -> std::optional<TemporalText> {
+        std::optional<TemporalText> input = temporalText(repeat.getInput());
+        if (!input)
+          return std::nullopt;
+        uint64_t count = repeat.getCount();
+        std::string range = std::to_string(count);
+        if (std::optional<uint64_t> more = repeat.getMore(); more && *more)
+          range += ":" + std::to_string(count + *more);
+        return TemporalText{
+            operandText(*input, B::Primary) + "[*" + range + "]", B::Repeat};
+      })
+      .Case([&](ltl::AndOp) { return joined("and", B::And); })
+      .Case([&](ltl::OrOp) { return joined("or", B::Or); })
+      .Case([&](ltl::NotOp notOp) -> std::optional<TemporalText> {
+        std::optional<TemporalText> input = temporalText(notOp.getInput());
+        if (!input)
+          return std::nullopt;
+        return TemporalText{"not " + operandText(*input, B::Primary), B::Not};
+      })
+      .Case([&](ltl::ImplicationOp implication) -> std::optional<TemporalText> {
+        std::optional<TemporalText> antecedent =
+            temporalText(implication.getAntecedent());
+        std::optional<TemporalText> consequent =
+            temporalText(implication.getConsequent());
+        if (!antecedent || !consequent)
+          return std::nullopt;
+        return TemporalText{operandText(*antecedent, B::Concat) + " |-> " +
+                                operandText(*consequent, B::Concat),
+                            B::Implication};
+      })
+      .Default([](Operation *) { return std::nullopt; });
+}
+
+LogicalResult BodyEmitter::emitConcurrent(Operation &op, const Statement &s,
+                                          raw_ostream &logic) {
+  // The statement's clock is the design clock, which the vetting made sure
+  // of: its cycles are the ticks of that clock whatever edge it names.
+  Value property = s.property;
+  if (auto clocking = property.getDefiningOp<ltl::ClockOp>())
+    property = clocking.getInput();
+  std::optional<TemporalText> body = temporalText(property);
+  if (!body)
+    return unsupported(&op) << ": its property has no concurrent assertion";
+  // An attempt starts only where the enable is 1.
+  bool cover = s.keyword == "cover";
+  std::string text = body->text;
+  if (s.enable)
+    text = valueNames[s.enable] + (cover ? " ##0 " : " |-> ") +
+           operandText(*body, TemporalText::Concat, cover);
+  std::string label = s.label ? labelNames[&op].front() + ": " : "";
+  auto statement = [&](const std::string &event) {
+    return "  " + label + s.keyword.str() + " property (@(" + event + ") " +
+           text + ");\n";
+  };
+  if (kind == BodyKind::Module) {
+    logic << statement("posedge " + valueNames[concurrentClock]);
+    return success();
+  }
+  // A formal test's cycles are the formal tools' steps, as for its
+  // registers.
+  if (!concurrentClock) {
+    logic << statement("$global_clock");
+    return success();
+  }
+  logic << "`ifdef FORMAL\n"
+        << statement("$global_clock") << "`else\n"
+        << statement("posedge " + valueNames[concurrentClock]) << "`endif\n";
   return success();
 }
 
@@ -1405,28 +1606,77 @@ std::string printableName(StringRef text) {
 /// Writes one SystemVerilog module per exported operation.
 class FileEmitter {
 public:
-  explicit FileEmitter(raw_ostream &os) : os(os) {}
+  FileEmitter(raw_ostream &os, const exporter::ExportOptions &options)
+      : os(os), options(options) {}
 
   LogicalResult emit(ModuleOp top,
                      SmallVectorImpl<exporter::SimulationTop> &simTops);
 
 private:
-  LogicalResult emitModule(hw::HWModuleOp module, const std::string &name);
-  LogicalResult emitFormal(verif::FormalOp formal, const std::string &name);
+  template <typename Op>
+  LogicalResult emitDesign(Op design, const std::string &name);
+  /// With a `concurrentClock`, temporal statements are written as
+  /// concurrent assertions on its cycles.
+  LogicalResult emitModule(hw::HWModuleOp module, const std::string &name,
+                           std::optional<Value> concurrentClock = {});
+  LogicalResult emitFormal(verif::FormalOp formal, const std::string &name,
+                           std::optional<Value> concurrentClock = {});
   LogicalResult emitSimulation(verif::SimulationOp sim,
                                const std::string &name);
   LogicalResult emitBmc(verif::BoundedModelCheckingOp bmc,
                         const std::string &name);
 
   raw_ostream &os;
+  const exporter::ExportOptions &options;
   NameTable moduleNames;
 };
 
+// A design or formal test with temporal statements is written from a copy in
+// which each of them is its monitor, built as the checker builds it, so that
+// the input stays as it was. With concurrent assertions the copy only vets
+// the statements: what the checker refuses, the export refuses too.
+template <typename Op>
+LogicalResult FileEmitter::emitDesign(Op design, const std::string &name) {
+  constexpr bool isModule = std::is_same_v<Op, hw::HWModuleOp>;
+  auto emitAs = [&](Op op, std::optional<Value> concurrentClock) {
+    if constexpr (isModule)
+      return emitModule(op, name, concurrentClock);
+    else
+      return emitFormal(op, name, concurrentClock);
+  };
+  Block &body = design.getBody().front();
+  if (!monitor::hasTemporalStatements(body))
+    return emitAs(design, std::nullopt);
+  tosmt::CircuitError error{design.getLoc(), ""};
+  auto report = [&] { return emitError(error.loc) << error.message; };
+  FailureOr<Value> clock = tosmt::findDesignClock(
+      body, isModule ? tosmt::CircuitForm::Module : tosmt::CircuitForm::Formal,
+      error);
+  if (failed(clock))
+    return report();
+  if (isModule && !*clock)
+    return design.emitError()
+           << "has temporal statements but no clock argument: their cycles "
+              "are the ticks of the module's clock";
+  IRMapping mapping;
+  OwningOpRef<Operation *> copy = design->clone(mapping);
+  Block &copyBody = copy->getRegion(0).front();
+  Value copyClock = *clock ? mapping.lookup(*clock) : Value();
+  if (failed(monitor::lowerTemporalStatements(copyBody, copyClock, error)))
+    return report();
+  if (options.concurrentAssertions)
+    return emitAs(design, *clock);
+  return emitAs(cast<Op>(copy.get()), std::nullopt);
+}
+
 LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
-                                      const std::string &name) {
+                                      const std::string &name,
+                                      std::optional<Value> concurrentClock) {
   // Verilator rejects a signal named like a module of the same file.
   NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Module, names);
+  if (concurrentClock)
+    body.setConcurrent(*concurrentClock);
   Block &block = module.getBody().front();
   bool ok = true;
   SmallVector<BlockArgument> clocks;
@@ -1473,7 +1723,8 @@ LogicalResult FileEmitter::emitModule(hw::HWModuleOp module,
 }
 
 LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
-                                      const std::string &name) {
+                                      const std::string &name,
+                                      std::optional<Value> concurrentClock) {
   // Verilator rejects a signal named like a module of the same file.
   NameTable names = moduleNames;
   BodyEmitter body(BodyKind::Formal, names);
@@ -1494,6 +1745,8 @@ LogicalResult FileEmitter::emitFormal(verif::FormalOp formal,
   }
   if (failed(body.prepare(block, clock)))
     ok = false;
+  if (concurrentClock)
+    body.setConcurrent(*concurrentClock);
   std::string decls, logic;
   llvm::raw_string_ostream declStream(decls), logicStream(logic);
   if (failed(body.emit(block, declStream, logicStream)))
@@ -1704,8 +1957,8 @@ FileEmitter::emit(ModuleOp top,
   for (auto &[op, name] : exported) {
     LogicalResult result =
         llvm::TypeSwitch<Operation *, LogicalResult>(op)
-            .Case([&](hw::HWModuleOp m) { return emitModule(m, name); })
-            .Case([&](verif::FormalOp f) { return emitFormal(f, name); })
+            .Case([&](hw::HWModuleOp m) { return emitDesign(m, name); })
+            .Case([&](verif::FormalOp f) { return emitDesign(f, name); })
             .Case([&](verif::SimulationOp s) {
               simTops.push_back({name, printableName(s.getSymName())});
               return emitSimulation(s, name);
@@ -1727,14 +1980,19 @@ FileEmitter::emit(ModuleOp top,
 
 LogicalResult orvane::exporter::exportVerilog(
     Operation *top, raw_ostream &os,
-    SmallVectorImpl<SimulationTop> *simulationTops) {
+    SmallVectorImpl<SimulationTop> *simulationTops,
+    const ExportOptions &options) {
   auto module = dyn_cast<ModuleOp>(top);
   if (!module)
     return top->emitError() << "expected a 'builtin.module'";
+  // What the monitors of temporal statements are built from.
+  module.getContext()
+      ->loadDialect<arith::ArithDialect, func::FuncDialect, hw::HWDialect,
+                    seq::SeqDialect>();
   std::string text;
   llvm::raw_string_ostream buffer(text);
   SmallVector<SimulationTop> tops;
-  if (failed(FileEmitter(buffer).emit(module, tops)))
+  if (failed(FileEmitter(buffer, options).emit(module, tops)))
     return failure();
   os << text;
   if (simulationTops)
@@ -1747,6 +2005,11 @@ void orvane::exporter::registerExportDialects(DialectRegistry &registry) {
 }
 
 void orvane::exporter::registerExportVerilogTranslation() {
+  static llvm::cl::opt<bool> concurrentAssertions(
+      "sva",
+      llvm::cl::desc("With --export-verilog: write temporal statements as "
+                     "SystemVerilog concurrent assertions rather than as "
+                     "monitors"));
   // The input is read as untrusted: nesting and bytecode are vetted before
   // MLIR's readers see them.
   static TranslateRegistration registration(
@@ -1762,6 +2025,8 @@ void orvane::exporter::registerExportVerilogTranslation() {
         OwningOpRef<ModuleOp> module = readUntrustedFile(*sourceMgr, *context);
         if (!module)
           return failure();
-        return exportVerilog(*module, os);
+        ExportOptions options;
+        options.concurrentAssertions = concurrentAssertions;
+        return exportVerilog(*module, os, nullptr, options);
       });
 }

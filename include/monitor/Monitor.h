@@ -1,15 +1,17 @@
 //===- Monitor.h - Temporal statements as monitors --------------*- C++ -*-===//
 //
-// Before any engine runs, each statement on an `ltl` sequence or property is
-// replaced by a monitor: `seq.compreg` registers on the design clock that
-// track the pending attempts of the property, and an immediate statement on
-// an `i1` that says whether one of them has failed (for a cover: whether a
-// match has ended). Every engine then decides temporal statements as it
-// decides any other, and their counterexamples replay on the same circuit.
+// Each statement on an `ltl` sequence or property is replaced by a monitor:
+// `seq.compreg` registers on the design clock that track the pending attempts
+// of the property, and an immediate statement on an `i1` that says whether
+// one of them has failed (for a cover: whether a match has ended). Every
+// engine of the checker then decides temporal statements as it decides any
+// other, and their counterexamples replay on the same circuit; the
+// SystemVerilog export writes the same monitor as plain registers and
+// immediate statements. Nothing here needs a solver.
 //
 //===----------------------------------------------------------------------===//
-#ifndef ORVANE_CHECK_MONITOR_H
-#define ORVANE_CHECK_MONITOR_H
+#ifndef ORVANE_MONITOR_MONITOR_H
+#define ORVANE_MONITOR_MONITOR_H
 
 #include "tosmt/Circuit.h"
 
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::check {
+namespace orvane::monitor {
 
 /// The longest wait of an `ltl.delay` (D+L) and the most repetitions of an
 /// `ltl.repeat` (N+M) a monitor takes: beyond, a monitor of that many
@@ -53,8 +55,12 @@ bool hasTemporalStatements(mlir::Block &body);
 
 /// Replaces every temporal statement of `body`, a design or formal body, by
 /// its monitor on `designClock` (a `!seq.clock`; a hidden symbolic clock is
-/// made when it is null). Rewrites in place: run it on a copy. On failure
-/// `error` names the operation at fault.
+/// made when it is null). The new statement keeps the label and location of
+/// the one it replaces; the monitor's values are named after the label
+/// (`<label>_state` for its registers; `monitor_…` without a label). Rewrites
+/// in place: run it on a copy. The monitor is built of `arith`, `func`, `hw`
+/// and `seq` operations, whose dialects must be loaded. On failure `error`
+/// names the operation at fault.
 mlir::FailureOr<TemporalLowering>
 lowerTemporalStatements(mlir::Block &body, mlir::Value designClock,
                         tosmt::CircuitError &error);
@@ -64,6 +70,6 @@ lowerTemporalStatements(mlir::Block &body, mlir::Value designClock,
 mlir::LogicalResult refuseTemporalStatements(mlir::Block &body,
                                              tosmt::CircuitError &error);
 
-} // namespace orvane::check
+} // namespace orvane::monitor
 
-#endif // ORVANE_CHECK_MONITOR_H
+#endif // ORVANE_MONITOR_MONITOR_H

@@ -19,7 +19,7 @@
 // booleans of the current cycle.
 //
 //===----------------------------------------------------------------------===//
-#include "check/Monitor.h"
+#include "monitor/Monitor.h"
 
 #include "hw/HWOps.h"
 #include "ltl/LTLOps.h"
@@ -39,7 +39,7 @@
 
 using namespace mlir;
 using namespace orvane;
-using namespace orvane::check;
+using namespace orvane::monitor;
 using tosmt::CircuitError;
 using tosmt::StatementKind;
 
@@ -342,9 +342,12 @@ Outcome step(const Property &p, Attempt &attempt,
 
 class MonitorBuilder {
 public:
-  MonitorBuilder(OpBuilder &builder, Location loc, Value clock,
+  // `name` prefixes the names of the monitor's values, so that a reader of
+  // an exported monitor sees whose registers and logic they are.
+  MonitorBuilder(OpBuilder &builder, Location loc, StringRef name, Value clock,
                  CircuitError &error)
-      : builder(builder), loc(loc), clock(clock), error(error) {}
+      : builder(builder), loc(loc), name(name.str()), clock(clock),
+        error(error) {}
 
   LogicalResult fail(Operation *op, const Twine &message) {
     error = {op->getLoc(), message.str()};
@@ -593,10 +596,23 @@ public:
     return failed;
   }
 
+  // One of each per monitor, made where first needed: bodies are graph
+  // regions.
   Value constant(bool value) {
-    return hw::ConstantOp::create(
-        builder, loc,
-        builder.getIntegerAttr(builder.getI1Type(), value ? 1 : 0));
+    Value &c = constants[value];
+    if (!c)
+      c = hw::ConstantOp::create(
+          builder, named(value ? "true" : "false"),
+          builder.getIntegerAttr(builder.getI1Type(), value ? 1 : 0));
+    return c;
+  }
+  // Those that the folding in andOf and friends left without a use.
+  void eraseUnusedConstants() {
+    for (Value &c : constants)
+      if (c && c.use_empty()) {
+        c.getDefiningOp()->erase();
+        c = Value();
+      }
   }
   static std::optional<bool> constantValue(Value value) {
     if (auto c = value.getDefiningOp<hw::ConstantOp>())
@@ -608,19 +624,19 @@ public:
       return *c ? b : a;
     if (auto c = constantValue(b))
       return *c ? a : b;
-    return arith::AndIOp::create(builder, loc, a, b);
+    return arith::AndIOp::create(builder, named("and"), a, b);
   }
   Value orOf(Value a, Value b) {
     if (auto c = constantValue(a))
       return *c ? a : b;
     if (auto c = constantValue(b))
       return *c ? b : a;
-    return arith::OrIOp::create(builder, loc, a, b);
+    return arith::OrIOp::create(builder, named("or"), a, b);
   }
   Value notOf(Value a) {
     if (auto c = constantValue(a))
       return constant(!*c);
-    return arith::XOrIOp::create(builder, loc, a, constant(true));
+    return arith::XOrIOp::create(builder, named("not"), a, constant(true));
   }
 
   std::vector<Value> atoms;
@@ -639,9 +655,12 @@ private:
       result = andOf(result, atoms[a]);
     return result;
   }
+  Location named(StringRef role) {
+    return NameLoc::get(builder.getStringAttr(name + "_" + role), loc);
+  }
   seq::CompRegOp stateRegister() {
     auto reg = seq::CompRegOp::create(
-        builder, loc, builder.getI1Type(), constant(false), clock,
+        builder, named("state"), builder.getI1Type(), constant(false), clock,
         builder.getIntegerAttr(builder.getI1Type(), 0));
     reg->setAttr(tosmt::kHiddenAttrName, builder.getUnitAttr());
     return reg;
@@ -835,21 +854,23 @@ private:
 
   OpBuilder &builder;
   Location loc;
+  std::string name;
+  Value constants[2];
   Value clock;
   CircuitError &error;
   llvm::DenseMap<Value, unsigned> atomIndex;
 };
 } // namespace
 
-bool check::hasTemporalStatements(Block &body) {
+bool monitor::hasTemporalStatements(Block &body) {
   return llvm::any_of(body, [](Operation &op) {
     std::optional<StatementParts> parts = statementParts(&op);
     return parts && isTemporalProperty(parts->property);
   });
 }
 
-LogicalResult check::refuseTemporalStatements(Block &body,
-                                              CircuitError &error) {
+LogicalResult monitor::refuseTemporalStatements(Block &body,
+                                                CircuitError &error) {
   for (Operation &op : body) {
     std::optional<StatementParts> parts = statementParts(&op);
     if (!parts || !isTemporalProperty(parts->property))
@@ -916,8 +937,8 @@ static TemporalStatement keepProperty(ModuleOp trees, Operation *statement,
 }
 
 FailureOr<TemporalLowering>
-check::lowerTemporalStatements(Block &body, Value designClock,
-                               CircuitError &error) {
+monitor::lowerTemporalStatements(Block &body, Value designClock,
+                                 CircuitError &error) {
   MLIRContext *context = body.getParentOp()->getContext();
   TemporalLowering lowering;
   lowering.trees = ModuleOp::create(UnknownLoc::get(context));
@@ -968,7 +989,10 @@ check::lowerTemporalStatements(Block &body, Value designClock,
     }
 
     builder.setInsertionPoint(op);
-    MonitorBuilder monitor(builder, op->getLoc(), designClock, error);
+    std::string name = parts.label ? parts.label->str() : "monitor";
+    if (auto named = dyn_cast<NameLoc>(op->getLoc()); named && !parts.label)
+      name = named.getName().str();
+    MonitorBuilder monitor(builder, op->getLoc(), name, designClock, error);
     Value start = parts.enable ? parts.enable : monitor.constant(true);
     Value condition;
     if (parts.kind == StatementKind::Cover) {
@@ -1000,6 +1024,7 @@ check::lowerTemporalStatements(Block &body, Value designClock,
       verif::CoverOp::create(builder, op->getLoc(), condition, Value(), label);
       break;
     }
+    monitor.eraseUnusedConstants();
     op->erase();
   }
   // The temporal operations no statement reads any more.
