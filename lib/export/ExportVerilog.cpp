@@ -1890,8 +1890,17 @@ LogicalResult FileEmitter::emitBmc(verif::BoundedModelCheckingOp bmc,
     std::string reg = body.nameArgument(arg, "reg" + std::to_string(regIndex));
     declStream << "  " << type << " " << reg;
     if (regIndex < initial.size())
-      if (auto value = dyn_cast<IntegerAttr>(initial[regIndex]))
-        declStream << " = " << literal(value.getValue().sextOrTrunc(*width));
+      if (auto value = dyn_cast<IntegerAttr>(initial[regIndex])) {
+        // A literal of another width has no one reading, as in the checker.
+        if (value.getType() != arg.getType()) {
+          bmc.emitError() << "initial value " << regIndex << " (" << value
+                          << ") does not have the type of register " << regIndex
+                          << " (" << arg.getType() << ")";
+          ok = false;
+        } else {
+          declStream << " = " << literal(value.getValue());
+        }
+      }
     declStream << ";\n";
   }
 
@@ -1978,10 +1987,10 @@ FileEmitter::emit(ModuleOp top,
 
 } // namespace
 
-LogicalResult orvane::exporter::exportVerilog(
-    Operation *top, raw_ostream &os,
-    SmallVectorImpl<SimulationTop> *simulationTops,
-    const ExportOptions &options) {
+LogicalResult
+orvane::exporter::exportVerilog(Operation *top, raw_ostream &os,
+                                SmallVectorImpl<SimulationTop> *simulationTops,
+                                const ExportOptions &options) {
   auto module = dyn_cast<ModuleOp>(top);
   if (!module)
     return top->emitError() << "expected a 'builtin.module'";

@@ -238,6 +238,23 @@ verif.bmc bound 4 num_regs 1 initial_values [unit] init {
 
 // -----
 
+// An initial value is read at its own width only: never truncated or
+// extended to its register's.
+// expected-error @+1 {{initial value 0 (256 : i16) does not have the type of register 0 ('i8')}}
+verif.bmc bound 2 num_regs 1 initial_values [256 : i16] init {
+  %c = seq.const_clock low
+  verif.yield %c : !seq.clock
+} loop {
+^bb0(%c: !seq.clock):
+  %n = seq.clock_inv %c
+  verif.yield %n : !seq.clock
+} circuit {
+^bb0(%clk: !seq.clock, %r: i8):
+  verif.yield %r : i8
+}
+
+// -----
+
 // Every operation that does not export is reported, not only the first.
 hw.module @first {
 ^bb0(%a: i8, %clk: i1, %rst: i1):
