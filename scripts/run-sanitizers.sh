@@ -22,7 +22,7 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 fi
 cmake --build "$build" -j "$jobs" --target orvane-opt orvane-lsp-server orvane-translate \
-  orvane-check VerifUnitTests
+  orvane-check orvane-aig-check VerifUnitTests
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
