@@ -1263,6 +1263,10 @@ std::optional<std::string> BodyEmitter::property(Operation *statement,
   if (auto constant = value.getDefiningOp<ltl::BooleanConstantOp>())
     return std::string(constant.getValue() ? "1'b1" : "1'b0");
   if (!value.getType().isInteger(1)) {
+    // An operation that could not be written has been reported already;
+    // the statement on it is not a fault of its own.
+    if (Operation *def = value.getDefiningOp(); def && skipped.contains(def))
+      return std::nullopt;
     unsupported(statement) << ": properties of type " << value.getType()
                            << " are not exported";
     return std::nullopt;
@@ -1511,12 +1515,10 @@ LogicalResult BodyEmitter::emitConcurrent(Operation &op, const Statement &s,
     return "  " + label + s.keyword.str() + " property (@(" + event + ") " +
            text + ");\n";
   };
-  if (kind == BodyKind::Module) {
-    logic << statement("posedge " + valueNames[concurrentClock]);
-    return success();
-  }
-  // A formal test's cycles are the formal tools' steps, as for its
-  // registers.
+  // For the formal tools a cycle is a step, in a design as in a formal
+  // test: the statement is sampled at every tick of `$global_clock`, as the
+  // registers on the design clock take their values. Simulators sample it
+  // at the design clock's rising edge, which ends the cycle.
   if (!concurrentClock) {
     logic << statement("$global_clock");
     return success();

@@ -8,21 +8,32 @@
 // RUN: python3 %S/Inputs/svtools.py bmc %t.sv handshake 8 | FileCheck %s --check-prefix=HOLDS
 // RUN: python3 %S/Inputs/svtools.py bmc %t.sv too_soon 8 | FileCheck %s --check-prefix=FAILS
 // RUN: not orvane-check %s | FileCheck %s --check-prefix=CHECKER
+// So do they on a module, whose cycles are the formal tools' steps too.
+// RUN: python3 %S/Inputs/svtools.py bmc %t.sv arbiter 8 | FileCheck %s --check-prefix=ARBITER
+// RUN: not orvane-check %s --module arbiter --depth 8 | FileCheck %s --check-prefix=ARBITER-CHECKER
 // RUN: orvane-translate --export-verilog --sva %s | FileCheck %s --check-prefix=SVA
 
 // The arbiter grants a pending request when it is not busy; every request
-// is granted one to three cycles later.
+// is granted one to three cycles later, unless it stays busy.
+// ARBITER: FAIL step 3
+// ARBITER-CHECKER: FAIL arbiter (module, depth 8)
+// ARBITER-CHECKER-NEXT: violated: grant_window at step 3
 // MON-LABEL: module arbiter(
-// The monitor's registers start at 0 and tick on the design clock; they and
+// The monitor's registers start at 0 and tick on the design clock, as the
+// design's own registers do: at every step of the formal tools. They and
 // the monitor's logic are named after the statement, whose label stays.
 // MON-DAG:   logic grant_window_state = 1'h0;
 // MON-DAG:   logic grant_window_state_1 = 1'h0;
 // MON-DAG:   logic grant_window_state_2 = 1'h0;
 // MON-DAG:   logic back_to_back_state = 1'h0;
-// MON:       always_ff @(posedge clk) pending <= next;
-// MON:       always_ff @(posedge clk) grant_window_state <= req;
-// MON:       always_ff @(posedge clk) grant_window_state_1 <= [[STEP1:grant_window_and]];
-// MON:       always_ff @(posedge clk) grant_window_state_2 <= [[STEP2:grant_window_and_1]];
+// MON:       always @($global_clock) pending <= next;
+// MON-NEXT:  `else
+// MON-NEXT:  always_ff @(posedge clk) pending <= next;
+// MON:       always @($global_clock) grant_window_state <= req;
+// MON-NEXT:  `else
+// MON-NEXT:  always_ff @(posedge clk) grant_window_state <= req;
+// MON:       always @($global_clock) grant_window_state_1 <= [[STEP1:grant_window_and]];
+// MON:       always @($global_clock) grant_window_state_2 <= [[STEP2:grant_window_and_1]];
 // MON:       assign [[STEP1]] = grant_window_state & [[NOGNT:grant_window_not]];
 // MON:       assign [[STEP2]] = grant_window_state_1 & [[NOGNT]];
 // MON:       assign [[MISSED:grant_window_and_2]] = grant_window_state_2 & [[NOGNT]];
@@ -30,22 +41,47 @@
 // MON-NEXT:  always_comb grant_window: assert ([[OK]]);
 // The enable starts attempts.
 // MON:       assign back_to_back_and = en & gnt;
+// MON-NEXT:  `ifdef FORMAL
+// MON-NEXT:  always @($global_clock) back_to_back_state <= back_to_back_and;
+// MON-NEXT:  `else
 // MON-NEXT:  always_ff @(posedge clk) back_to_back_state <= back_to_back_and;
+// MON-NEXT:  `endif
 // MON-NEXT:  assign back_to_back_and_1 = back_to_back_state & gnt;
 // MON-NEXT:  always_comb back_to_back: cover (back_to_back_and_1);
 // An unlabelled statement's monitor is named "monitor", its clock
 // (`ltl.clock` or a clocked statement's) is the design clock.
-// MON:       always_ff @(posedge clk) monitor_state <= req;
+// MON:       always @($global_clock) monitor_state <= req;
 // MON:       always_comb assert (monitor_not_1);
 // MON-NOT:   ltl
 // MON:       endmodule
 
+// A design's cycles are the formal tools' steps, as for its registers, and
+// its clock's rising edges for simulators.
 // SVA-LABEL: module arbiter(
-// SVA:       always_ff @(posedge clk) pending <= next;
+// SVA:       always @($global_clock) pending <= next;
+// SVA-NEXT:  `else
+// SVA-NEXT:  always_ff @(posedge clk) pending <= next;
+// SVA-NEXT:  `endif
+// SVA-NEXT:  `ifdef FORMAL
+// SVA-NEXT:  grant_window: assert property (@($global_clock) req |-> ##[1:3] gnt);
+// SVA-NEXT:  `else
 // SVA-NEXT:  grant_window: assert property (@(posedge clk) req |-> ##[1:3] gnt);
+// SVA-NEXT:  `endif
+// SVA-NEXT:  `ifdef FORMAL
+// SVA-NEXT:  back_to_back: cover property (@($global_clock) en ##0 gnt ##1 gnt);
+// SVA-NEXT:  `else
 // SVA-NEXT:  back_to_back: cover property (@(posedge clk) en ##0 gnt ##1 gnt);
+// SVA-NEXT:  `endif
+// SVA-NEXT:  `ifdef FORMAL
+// SVA-NEXT:  assign level = 1'b0;
+// SVA-NEXT:  `else
 // SVA-NEXT:  assign level = clk;
+// SVA-NEXT:  `endif
+// SVA-NEXT:  `ifdef FORMAL
+// SVA-NEXT:  assert property (@($global_clock) req |-> ##[1:3] gnt);
+// SVA-NEXT:  `else
 // SVA-NEXT:  assert property (@(posedge clk) req |-> ##[1:3] gnt);
+// SVA-NEXT:  `endif
 // SVA-NEXT:  endmodule
 hw.module @arbiter {
 ^bb0(%clk: !seq.clock loc("clk"), %req: i1 loc("req"), %busy: i1 loc("busy"),
@@ -70,21 +106,48 @@ hw.module @arbiter {
 // Every operator, as a concurrent assertion: parentheses where SystemVerilog
 // binds otherwise, a delayed part of a concatenation folded into its delay.
 // SVA-LABEL: module operators(
-// SVA:      exact: assert property (@(posedge clk) ##2 b);
+// SVA:      exact: assert property (@($global_clock) ##2 b);
+// SVA-NEXT: `else
+// SVA-NEXT: exact: assert property (@(posedge clk) ##2 b);
+// SVA:      window: assert property (@($global_clock) a |-> ##[1:3] b);
+// SVA-NEXT: `else
 // SVA-NEXT: window: assert property (@(posedge clk) a |-> ##[1:3] b);
+// SVA:      chain: cover property (@($global_clock) a ##1 b ##1 c);
+// SVA-NEXT: `else
 // SVA-NEXT: chain: cover property (@(posedge clk) a ##1 b ##1 c);
+// SVA:      folded: cover property (@($global_clock) a ##[3:4] c);
+// SVA-NEXT: `else
 // SVA-NEXT: folded: cover property (@(posedge clk) a ##[3:4] c);
+// SVA:      repeats: cover property (@($global_clock) a[*3] ##1 (a ##1 b ##1 c)[*2:4]);
+// SVA-NEXT: `else
 // SVA-NEXT: repeats: cover property (@(posedge clk) a[*3] ##1 (a ##1 b ##1 c)[*2:4]);
+// SVA:      either: assert property (@($global_clock) (a or b) |-> ##2 b);
+// SVA-NEXT: `else
 // SVA-NEXT: either: assert property (@(posedge clk) (a or b) |-> ##2 b);
+// SVA:      never: assert property (@($global_clock) not (a ##1 b ##1 c));
+// SVA-NEXT: `else
 // SVA-NEXT: never: assert property (@(posedge clk) not (a ##1 b ##1 c));
+// SVA:      both: cover property (@($global_clock) en ##0 (a ##1 b ##1 c and a[*3]));
+// SVA-NEXT: `else
 // SVA-NEXT: both: cover property (@(posedge clk) en ##0 (a ##1 b ##1 c and a[*3]));
+// SVA:      props: assume property (@($global_clock) en |-> ((a |-> ##[1:3] b) and ((a or b) |-> ##2 b)));
+// SVA-NEXT: `else
 // SVA-NEXT: props: assume property (@(posedge clk) en |-> ((a |-> ##[1:3] b) and ((a or b) |-> ##2 b)));
+// SVA:      nested: assert property (@($global_clock) a |-> (a |-> ##[1:3] b));
+// SVA-NEXT: `else
 // SVA-NEXT: nested: assert property (@(posedge clk) a |-> (a |-> ##[1:3] b));
+// SVA:      late: cover property (@($global_clock) en ##0 (##1 a ##1 b ##1 c));
+// SVA-NEXT: `else
 // SVA-NEXT: late: cover property (@(posedge clk) en ##0 (##1 a ##1 b ##1 c));
+// SVA:      alternatives: assert property (@($global_clock) a or b ##1 c or 1'b0);
+// SVA-NEXT: `else
 // SVA-NEXT: alternatives: assert property (@(posedge clk) a or b ##1 c or 1'b0);
 // The cycles of a design are its clock's, whatever edge a statement names.
-// SVA:      falling: assert property (@(posedge clk) a |-> ##[1:3] b);
+// SVA:      falling: assert property (@($global_clock) a |-> ##[1:3] b);
+// SVA-NEXT: `else
+// SVA-NEXT: falling: assert property (@(posedge clk) a |-> ##[1:3] b);
 // Statements on `i1` stay immediate.
+// SVA-NEXT: `endif
 // SVA-NEXT: always_comb plain: assert (a);
 // SVA-NEXT: endmodule
 hw.module @operators {
@@ -130,7 +193,7 @@ hw.module @operators {
 // its acknowledge follows a request by exactly two cycles.
 // HOLDS: PASS
 // FAILS: FAIL step 1 next_cycle
-// CHECKER: PASS handshake (formal, depth 8)
+// CHECKER: PROVED handshake (formal, depth 8)
 // CHECKER: FAIL too_soon (formal, depth 8)
 // CHECKER-NEXT: violated: next_cycle at step 1
 // MON-LABEL: module handshake;

@@ -10,8 +10,7 @@ which must agree on the verdict and the failing cycle:
 
 - by enumeration in Python: every input trace of the depth, the property
   judged straight from the definitions of its operators on the trace;
-- by Yosys' formal flow on the exported monitors (a module through a
-  wrapper that drives its clock);
+- by Yosys' formal flow on the exported monitors, one step per cycle;
 - by orvane-check on the input.
 
   temporal_differential.py --seed N --count K --work DIR
@@ -290,25 +289,6 @@ def problem(rng, index):
     return formal, module, depth, expected
 
 
-# The formal tools drive a module's clock from a wrapper: high at step 0,
-# inverted at every step, so that cycle k is steps 2k and 2k+1 and the
-# registers take the values of step 2k+1. The inputs of step 2k change
-# nothing but what the statements see, which a cycle could see as well.
-WRAPPER = """module w_m%d;
-  logic clk = 1'b1;
-`ifdef FORMAL
-  always @($global_clock) clk <= !clk;
-  (* anyseq *) logic a;
-  (* anyseq *) logic b;
-`else
-  logic a = 1'b0;
-  logic b = 1'b0;
-`endif
-  m%d dut(clk, a, b);
-endmodule
-"""
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=1)
@@ -325,23 +305,22 @@ def main():
     exported = os.path.join(args.work, "temporal.sv")
     subprocess.run(["orvane-translate", "--export-verilog", source, "-o",
                     exported], check=True)
-    with open(exported, "a") as f:
-        f.write("".join(WRAPPER % (i, i) for i in range(args.count)))
     if svtools.lint(exported) != 0:
         return 1
     model = os.path.join(args.work, "temporal.smt2")
     svtools.smt2(exported, model)
 
-    # (name, yosys top, steps per cycle, depth, expected)
+    # (name, depth, expected): one step of the formal tools is one cycle,
+    # in a formal test and in a module alike.
     runs = []
     for i, (_, _, depth, expected) in enumerate(problems):
-        runs.append(("f%d" % i, "f%d" % i, 1, depth, expected))
-        runs.append(("m%d" % i, "w_m%d" % i, 2, depth, expected))
+        runs.append(("f%d" % i, depth, expected))
+        runs.append(("m%d" % i, depth, expected))
 
     def yosys(run):
-        _, top, per_cycle, depth, _ = run
-        status, step, _ = svtools.smtbmc(model, top, per_cycle * depth)
-        return status, None if step is None else step // per_cycle
+        name, depth, _ = run
+        status, step, _ = svtools.smtbmc(model, name, depth)
+        return status, step
 
     def decide(extra=()):
         """orvane-check's verdicts by problem name: the formal tests of the
@@ -349,7 +328,9 @@ def main():
         proc = subprocess.run(["orvane-check", "--json", source] + list(extra),
                               capture_output=True, text=True)
         try:
-            return {p["name"]: (p["status"], p.get("step"))
+            # A proof is also a pass of the depth.
+            return {p["name"]: ("pass" if p["status"] == "proved" else
+                                p["status"], p.get("step"))
                     for p in json.loads(proc.stdout)["problems"]}
         except ValueError:
             raise SystemExit("orvane-check failed:\n" + proc.stderr)
@@ -359,14 +340,14 @@ def main():
         checked = dict(decide())
         for verdicts in pool.map(
                 lambda run: decide(["--module", run[0], "--depth",
-                                    str(run[3])]),
+                                    str(run[1])]),
                 [run for run in runs if run[0].startswith("m")]):
             checked.update(verdicts)
     by_checker = [checked.get(run[0], ("missing", None)) for run in runs]
 
     mismatches = 0
     for run, theirs, ours in zip(runs, by_yosys, by_checker):
-        name, _, _, _, expected = run
+        name, _, expected = run
         line = "%s %s" % (name, "PASS" if expected[0] == "pass" else
                           "FAIL cycle %d" % expected[1])
         if theirs != expected:
@@ -376,7 +357,7 @@ def main():
             mismatches += 1
             line += "  MISMATCH: orvane-check %s" % (ours,)
         print(line)
-    fails = sum(1 for r in runs if r[4][0] == "fail")
+    fails = sum(1 for r in runs if r[2][0] == "fail")
     print("%d problems, %d failing, %d mismatches" % (len(runs), fails,
                                                        mismatches))
     return 1 if mismatches else 0
