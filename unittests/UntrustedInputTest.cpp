@@ -311,6 +311,19 @@ std::string fileBytes(llvm::StringRef path) {
 
 constexpr int kRefused = 9;
 
+// What a child wrote to standard error, without the lines of a sanitizer's
+// runtime: in a child forked from this test binary, whose earlier tests left
+// threads behind, LeakSanitizer notes each thread it cannot stop.
+std::string capturedDiagnostics() {
+  std::string text = testing::internal::GetCapturedStderr(), kept;
+  llvm::SmallVector<llvm::StringRef> lines;
+  llvm::StringRef(text).split(lines, '\n');
+  for (llvm::StringRef line : lines)
+    if (!line.empty() && !line.starts_with("=="))
+      kept += (line + "\n").str();
+  return kept;
+}
+
 TEST(SupervisedToolTest, TheToolsStatusAndOutputPassThrough) {
   EXPECT_EQ(orvane::runSupervisedTool([] { return 7; }, kRefused), 7);
   EXPECT_EQ(orvane::runSupervisedTool(
@@ -335,7 +348,7 @@ TEST(SupervisedToolTest, TheToolsStatusAndOutputPassThrough) {
       },
       kRefused);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "kept\n");
+  EXPECT_EQ(capturedDiagnostics(), "kept\n");
 
   // Deeper than the limit: the child refuses it, as a diagnostic of its own.
   orvane::ReadLimits limits;
@@ -344,7 +357,7 @@ TEST(SupervisedToolTest, TheToolsStatusAndOutputPassThrough) {
   status = orvane::runSupervisedTool([&] { return readAsTool(bytes, limits); },
                                      kRefused);
   EXPECT_EQ(status, 5);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(capturedDiagnostics(),
             "input:0:0: error: bytecode input refused: its regions nest deeper "
             "than 3 levels\n");
 }

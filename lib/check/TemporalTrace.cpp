@@ -16,6 +16,7 @@
 #include "llvm/ADT/STLExtras.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace mlir;
@@ -114,7 +115,9 @@ private:
 
   BooleanTrace trace;
   unsigned known;
-  llvm::DenseMap<std::pair<void *, unsigned>, Ends> memo;
+  // Node-based, so that the references `ends` gives stay valid while more
+  // matches are computed (an `and` holds those of all its inputs).
+  std::map<std::pair<void *, unsigned>, Ends> memo;
 };
 
 class Judge {
