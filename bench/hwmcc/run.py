@@ -151,8 +151,9 @@ def wrapper_verdict(run):
         return {"status": "timeout"}
     if run["signal"]:
         return {"status": "error",
-                "message": "killed by signal %d: %s" % (
-                    run["signal"], _tail(run["stderr"]))}
+                "message": "killed by signal %d" % run["signal"] + (
+                    ": " + _tail(run["stderr"]) if run["stderr"].strip()
+                    else "")}
     if run["exit"] == 127 and run["stderr"].startswith("cannot run "):
         return {"status": "error", "message": _tail(run["stderr"])}
     return None
@@ -170,7 +171,8 @@ def orvane_verdict(run):
     except (ValueError, KeyError, TypeError):
         return {"status": "error",
                 "message": "exit %s, no JSON report: %s" % (
-                    run["exit"], _tail(run["stderr"] or run["stdout"]))}
+                    run["exit"],
+                    _tail(run["stderr"] or run["stdout"]) or "no output")}
     if not problems:
         return {"status": "error", "message": "no problem in the model"}
     fails = [p for p in problems if p["status"] == "fail"]
@@ -225,7 +227,8 @@ def abc_verdict(run):
     m = re.search(r"Status = (-?\d+)", status)
     if not m:
         return {"status": "error",
-                "message": "no status: " + _tail(run["stdout"] + run["stderr"])}
+                "message": "no status: " +
+                _tail(run["stdout"] + run["stderr"])}
     code = int(m.group(1))
     if code == 1:
         # Say so only when the engine's own words agree.
@@ -342,12 +345,15 @@ def run_job(opts, engine, setdir, model):
 #===----------------------------------------------------------------------===#
 
 
-def _first_line(cmd, pattern=None):
+def _first_line(cmd, pattern=None, stderr=True):
+    """The first line of a command's output (that matches `pattern`)."""
     try:
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=30)
     except (OSError, subprocess.TimeoutExpired):
         return None
-    for line in (p.stdout + p.stderr).splitlines():
+    if not stderr and p.returncode:
+        return None
+    for line in (p.stdout + (p.stderr if stderr else "")).splitlines():
         if line.strip() and (pattern is None or re.search(pattern, line)):
             return line.strip()
     return None
@@ -387,14 +393,15 @@ def versions(opts, engines):
         out["orvane-check"] = _first_line([opts.orvane, "--version"],
                                           r"version") or "unknown"
         tree = _first_line(["git", "-C", os.path.dirname(
-            os.path.abspath(opts.orvane)), "describe", "--always", "--dirty"])
+            os.path.abspath(opts.orvane)), "describe", "--always", "--dirty"],
+            stderr=False)
         if tree:
             out["orvane-check tree"] = tree
     if any(e.kind in ABC_ENGINES for e in engines):
         out["abc"] = _first_line([opts.abc, "-c", "version"],
                                  r"ABC \d") or "unknown"
         package = _first_line(["dpkg-query", "-W", "-f", "${Version}",
-                               "berkeley-abc"])
+                               "berkeley-abc"], stderr=False)
         if package:
             out["abc package"] = "berkeley-abc " + package
     return out
