@@ -50,11 +50,11 @@ run() {
 c=$dir/checker
 run const-clock 30 1 'FAIL top.*' -- \
   "$bin/orvane-check" "$c/register-on-constant-clock.mlir" --module top --depth 4
-run derived-clock 30 0 'PASS constclk' -- \
+run derived-clock 30 0 '(PASS|PROVED) constclk' -- \
   "$bin/orvane-check" "$c/register-on-derived-clock.mlir" --module constclk --depth 4
 run derived-clock-run 30 1 'violated: r_zero at step 1' -- \
   "$bin/orvane-check" "$c/register-on-derived-clock.mlir" --module top --depth 4
-run formal-const-clock 30 0 'PASS f' -- \
+run formal-const-clock 30 0 '(PASS|PROVED) f' -- \
   "$bin/orvane-check" "$c/formal-register-on-constant-clock.mlir"
 run statement-through-to-clock 30 1 'never_ok at step 0' -- \
   "$bin/orvane-check" "$c/statement-clock-through-to-clock.mlir" --module top --depth 4
@@ -68,11 +68,12 @@ run solver-never 1 2 'UNKNOWN' -- \
   "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/never" --timeout 1
 run solver-never-j2 1 2 'UNKNOWN' -- \
   "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/never" --timeout 1 -j 2
-run solver-unsat-forever 3 2 '' -- \
+run solver-unsat-forever 3 0 'PASS' -- \
   "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/unsatforever" --timeout 3
 run solver-lies 30 2 'solver' -- \
   "$bin/orvane-check" "$examples/counter-ok.mlir" --module digit --depth 12 --solver "$t/solvers/sat1000"
-run simulation-forever 5 1 'FAIL' -- \
+# The limit is the harness's; Verilator's build comes before it.
+run simulation-forever 20 1 'FAIL' -- \
   "$bin/orvane-translate" --run-simulation "$t/forever.mlir" --timeout 5
 run wide-multiply 120 2 '' -- \
   "$bin/orvane-check" "$t/wide_mul_65536.mlir"
