@@ -44,9 +44,13 @@ def run_ours(path, engine, timeout):
 
 
 def run_abc(path, timeout):
-    # ABC prints "Property proved." or "Output 0 of miter ... was asserted in
-    # frame N." after pdr.
-    cmd = ["berkeley-abc", "-c", "read_aiger %s; pdr -T %d" % (path, timeout)]
+    # ABC reads AIGER 1.9 constraints as extra outputs and takes free
+    # initial values as 0: `undc` makes them free again (a fresh input
+    # chooses each) and `fold` turns the constraints back into constraints
+    # on the property. ABC prints "Property proved." or "Output 0 of miter
+    # ... was asserted in frame N." after pdr.
+    cmd = ["berkeley-abc", "-c",
+           "read_aiger %s; undc; fold; pdr -T %d" % (path, timeout)]
     start = time.monotonic()
     try:
         p = subprocess.run(cmd, capture_output=True, text=True,
