@@ -676,8 +676,10 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
 // Random designs over 2-bit values, decided without a bound: every proof
 // must be of a design whose reachable states (enumerated through the
 // evaluator) never violate the assertion, and every failure a shortest one.
-// The same designs at depth 3 in the default mode: a proof there is a
-// proof too.
+// Each is decided by the default portfolio and by IC3/PDR (beside bounded
+// model checking, so a failure may be either's: one not marked shortest
+// must still be at or after the shortest). The same designs at depth 3 in
+// the default mode: a proof there is a proof too.
 TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
   std::mt19937 random(7);
   const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
@@ -710,6 +712,9 @@ TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
     options.prove = true;
     options.timeoutSeconds = 60;
     Result unbounded = decideOne(text, options);
+    options.engine = EngineChoice::PDR;
+    Result pdr = decideOne(text, options);
+    options.engine = EngineChoice::Auto;
 
     // Breadth first over (r, s) from the initial states: the depth at which
     // a state with a violating input is first met is the shortest failure.
@@ -747,17 +752,28 @@ TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
       frontier = std::move(next);
     }
     if (shortest < 0) {
-      // Sixteen states: k-induction with distinct states closes by k 17.
+      // Sixteen states: k-induction with distinct states closes by k 17,
+      // and IC3/PDR ends on any finite design.
       EXPECT_EQ(stringifyStatus(unbounded.status), "proved")
           << unbounded.message << "\n"
           << text;
+      EXPECT_EQ(stringifyStatus(pdr.status), "proved") << pdr.message << "\n"
+                                                       << text;
+      if (pdr.proof) {
+        EXPECT_EQ(pdr.proof->engine, "pdr");
+      }
       ++proved;
     } else {
-      ASSERT_EQ(stringifyStatus(unbounded.status), "fail")
-          << unbounded.message << "\n"
-          << text;
-      EXPECT_EQ(unbounded.step, unsigned(shortest)) << text;
-      EXPECT_TRUE(unbounded.shortest);
+      for (const Result *result : {&unbounded, &pdr}) {
+        ASSERT_EQ(stringifyStatus(result->status), "fail")
+            << result->message << "\n"
+            << text;
+        if (result->shortest) {
+          EXPECT_EQ(result->step, unsigned(shortest)) << text;
+        } else {
+          EXPECT_GE(result->step, unsigned(shortest)) << text;
+        }
+      }
       ++failed;
     }
 
@@ -801,11 +817,12 @@ hw.module @ring {
 }
 )";
 
-Options ringOptions() {
+Options ringOptions(EngineChoice engine = EngineChoice::KInduction) {
   Options options;
   options.module = "ring";
   options.prove = true;
   options.timeoutSeconds = 60;
+  options.engine = engine;
   return options;
 }
 
@@ -842,10 +859,46 @@ TEST_F(CheckTest, ProofCarriesItsCertificate) {
       << why;
 }
 
+// IC3/PDR's proof of the ring: an invariant over the count's bits, with the
+// folded register as a constant; it reads back and checks on its own.
+TEST_F(CheckTest, InvariantProofCarriesItsCertificate) {
+  Options options = ringOptions(EngineChoice::PDR);
+  Result result = decideOne(kRing, options);
+  ASSERT_EQ(result.status, Status::Proved) << result.message;
+  ASSERT_TRUE(result.proof);
+  const Certificate &proof = *result.proof;
+  EXPECT_EQ(proof.engine, "pdr");
+  EXPECT_GT(proof.frame, 0u);
+  ASSERT_FALSE(proof.clauses.empty());
+  for (const auto &clause : proof.clauses)
+    for (const Certificate::Literal &lit : clause) {
+      EXPECT_EQ(lit.reg, 1u);
+      EXPECT_FALSE(lit.symbolic);
+    }
+  ASSERT_EQ(proof.constants.size(), 1u);
+  EXPECT_EQ(proof.constants[0].first, 0u);
+
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  printCertificate(os, "ring", proof);
+  std::string error;
+  auto read = parseCertificates(text, error);
+  ASSERT_TRUE(succeeded(read)) << error;
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ((*read)[0].second.clauses.size(), proof.clauses.size());
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, options);
+  ASSERT_TRUE(succeeded(problems));
+  std::string why;
+  EXPECT_TRUE(succeeded(
+      checkCertificate(problems->front(), options, (*read)[0].second, why)))
+      << why;
+}
+
 struct Corruption {
   const char *name;
   std::function<void(Certificate &)> alter;
   const char *reason;
+  EngineChoice engine = EngineChoice::KInduction;
 };
 
 void PrintTo(const Corruption &c, std::ostream *os) { *os << c.name; }
@@ -856,7 +909,7 @@ class CorruptedProofs : public CheckTest,
 // A proof whose certificate is altered before the check is an internal
 // error, never a verdict: the check does not trust what the engine says.
 TEST_P(CorruptedProofs, AreInternalErrors) {
-  Options options = ringOptions();
+  Options options = ringOptions(GetParam().engine);
   options.alterCertificate = GetParam().alter;
   Result result = decideOne(kRing, options);
   EXPECT_EQ(result.status, Status::Error);
@@ -887,7 +940,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "only the path registers reach the statements"},
         Corruption{"renamed_register",
                    [](Certificate &c) { c.registerNames[1] = "other"; },
-                   "'reg1' in the design"}),
+                   "'reg1' in the design"},
+        // IC3/PDR's invariants: without clauses every state is in it.
+        Corruption{"invariant_without_clauses",
+                   [](Certificate &c) { c.clauses.clear(); },
+                   "property under the invariant", EngineChoice::PDR},
+        Corruption{"invariant_counter_as_constant",
+                   [](Certificate &c) {
+                     c.constants.push_back({1, llvm::APInt(4, 0)});
+                   },
+                   "constant registers keep their values", EngineChoice::PDR},
+        // With `%z` free the count can wrap to 7: no invariant of the count
+        // alone is inductive then.
+        Corruption{"invariant_without_the_constant",
+                   [](Certificate &c) { c.constants.clear(); },
+                   "invariant's induction step", EngineChoice::PDR},
+        Corruption{"invariant_beyond_the_register",
+                   [](Certificate &c) { c.clauses[0][0].bit = 4; },
+                   "a clause names a bit that is not in the design",
+                   EngineChoice::PDR}),
     [](const ::testing::TestParamInfo<Corruption> &info) {
       return std::string(info.param.name);
     });

@@ -55,7 +55,8 @@ enum class EngineChoice {
   BMC,
   /// k-induction, with bounded model checking as its base case.
   KInduction,
-  /// IC3/PDR.
+  /// IC3/PDR, with bounded model checking for shortest counterexamples and
+  /// reached covers.
   PDR
 };
 
@@ -112,10 +113,13 @@ struct Certificate {
   /// on (the check confirms that they do).
   std::vector<std::pair<unsigned, llvm::APInt>> constants;
   /// PDR: an inductive invariant, a conjunction of clauses over register
-  /// bits, and the frame at which it was found.
+  /// bits, and the frame at which it was found. A literal of a formal test
+  /// may name a bit of a symbolic value (`reg` its position among them),
+  /// which keeps its value for the whole run.
   struct Literal {
     unsigned reg = 0, bit = 0;
     bool value = false;
+    bool symbolic = false;
   };
   std::vector<std::vector<Literal>> clauses;
   unsigned frame = 0;

@@ -173,6 +173,10 @@ public:
     Z3_config config = Z3_mk_config();
     Z3_context ctx = Z3_mk_context(config);
     Z3_del_config(config);
+    // Without a handler an error, such as an interruption by another engine
+    // that settled the problem first, ends the process; here it only ends
+    // the evaluation, which then has answered fewer queries.
+    Z3_set_error_handler(ctx, nullptr);
     std::string output;
     {
       std::optional<Race::Interruption> interruption;
@@ -251,10 +255,13 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
              " is out of range, constant or repeated";
   if (cert.engine == "kind" && cert.k == 0)
     return "k is 0";
+  unsigned firstSym = circuit.numClocks + circuit.numInputs;
   for (const auto &clause : cert.clauses)
     for (const Certificate::Literal &lit : clause)
-      if (lit.reg >= numRegs ||
-          lit.bit >= circuit.ports[firstReg + lit.reg].width)
+      if (lit.reg >= (lit.symbolic ? circuit.numSymbolics : numRegs) ||
+          lit.bit >=
+              circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
+                  .width)
         return "a clause names a bit that is not in the design";
   return "";
 }
@@ -398,14 +405,16 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       script.end(last);
     }
   } else {
-    // An invariant: Init => Inv, Inv & C & T => Inv', Inv & C => P.
-    auto invariant = [&](ArrayRef<Value> regs) {
+    // An invariant: Init => Inv, Inv & C & T => Inv', Inv & C => P. The
+    // symbolic values it may name are those of the run, one per query.
+    auto invariant = [&](ArrayRef<Value> symbolics, ArrayRef<Value> regs) {
       Value all = script.boolean(true);
       for (const auto &clause : cert.clauses) {
         Value any = script.boolean(false);
         for (const Certificate::Literal &lit : clause) {
+          Value word = lit.symbolic ? symbolics[lit.reg] : regs[lit.reg];
           any = script.either(
-              any, script.equal(script.bitOf(regs[lit.reg], lit.bit),
+              any, script.equal(script.bitOf(word, lit.bit),
                                 script.constant(APInt(1, lit.value))));
         }
         all = script.both(all, any);
@@ -414,22 +423,24 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     };
     {
       script.begin("invariant at the initial states");
-      script.end(script.negate(invariant(initialState())));
+      script.end(script.negate(invariant(script.symbolics(), initialState())));
     }
     {
       script.begin("invariant's induction step");
+      SmallVector<Value> symbolics = script.symbolics();
       SmallVector<Value> regs = freeState();
-      SmallVector<Value> results = script.step(script.symbolics(), regs);
-      script.require(invariant(regs));
+      SmallVector<Value> results = script.step(symbolics, regs);
+      script.require(invariant(symbolics, regs));
       script.require(script.assumptions(results));
-      script.end(
-          script.negate(invariant(nextState(results, /*keepConstants=*/true))));
+      script.end(script.negate(
+          invariant(symbolics, nextState(results, /*keepConstants=*/true))));
     }
     {
       script.begin("property under the invariant");
+      SmallVector<Value> symbolics = script.symbolics();
       SmallVector<Value> regs = freeState();
-      SmallVector<Value> results = script.step(script.symbolics(), regs);
-      script.require(invariant(regs));
+      SmallVector<Value> results = script.step(symbolics, regs);
+      script.require(invariant(symbolics, regs));
       script.require(script.assumptions(results));
       script.end(script.negate(script.property(results, cert.cover)));
     }
@@ -463,7 +474,8 @@ void check::printCertificate(llvm::raw_ostream &os, StringRef problemName,
     for (const auto &clause : cert.clauses) {
       os << "clause";
       for (const Certificate::Literal &lit : clause)
-        os << " r" << lit.reg << "[" << lit.bit << "]=" << lit.value;
+        os << (lit.symbolic ? " s" : " r") << lit.reg << "[" << lit.bit
+           << "]=" << lit.value;
       os << "\n";
     }
   }
@@ -554,9 +566,12 @@ check::parseCertificates(StringRef text, std::string &error) {
         auto [where, value] = literal.split('=');
         auto [id, bit] = where.split('[');
         Certificate::Literal lit;
-        if (!parseRegister(id, lit.reg) || !bit.consume_back("]") ||
-            bit.getAsInteger(10, lit.bit) || (value != "0" && value != "1"))
-          return bad("a literal is rN[BIT]=0 or rN[BIT]=1");
+        lit.symbolic = id.consume_front("s");
+        if ((lit.symbolic ? id.getAsInteger(10, lit.reg)
+                          : !parseRegister(id, lit.reg)) ||
+            !bit.consume_back("]") || bit.getAsInteger(10, lit.bit) ||
+            (value != "0" && value != "1"))
+          return bad("a literal is rN[BIT]=V or sN[BIT]=V, V 0 or 1");
         lit.value = value == "1";
         clause.push_back(lit);
       }

@@ -48,6 +48,8 @@ public:
   /// Stopping: engines poll `stopped()` between queries; a query under way
   /// is interrupted through the callback it registered.
   bool stopped() const { return stop.load(std::memory_order_relaxed); }
+  /// The flag itself, for an engine that polls it on its own.
+  const std::atomic<bool> &stopFlag() const { return stop; }
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
@@ -86,6 +88,10 @@ public:
 
   /// A proof engine's certified proof of target `t`, or an internal error.
   void proofFound(unsigned t, Certificate certificate);
+  /// A proof engine's counterexample to the assertions, its trace complete
+  /// (not necessarily a shortest one): it settles them on an unbounded run,
+  /// unless bounded model checking finds one too.
+  void counterexampleFound(Result failure);
   void internalError(std::string message);
   /// Something for the report that does not change the verdict.
   void note(std::string text);
@@ -99,6 +105,8 @@ public:
   /// The coordinator's view, under the lock.
   struct State {
     std::optional<unsigned> violationStep;
+    /// A proof engine's counterexample.
+    std::optional<Result> failure;
     std::vector<std::optional<unsigned>> coverStep;
     /// Per target: a certified proof, accepted once the steps it takes as
     /// its base case are cleared.
@@ -150,15 +158,23 @@ struct ProofEngine {
   /// Runs until every open target is proved, `race.stopped()`, or the
   /// deadline; posts certified proofs through the race.
   void (*run)(Race &race, const Deadline &deadline);
+  /// On a bounded run the engine stops by itself at the bound (k-induction
+  /// at k = bound), and the run waits for it. One without a bound of its
+  /// own is stopped once bounded model checking and these are done.
+  bool boundedBySteps;
 };
 
-/// The proof engines built into this checker. IC3/PDR plugs in here; until
-/// it does, `--engine pdr` is refused as not built.
+/// The proof engines built into this checker.
 llvm::ArrayRef<ProofEngine> proofEngines();
 
 /// k-induction on Z3, over the same step encoding as bounded model checking.
 std::string kInductionUnsupported(const Sequential &seq);
 void runKInduction(Race &race, const Deadline &deadline);
+
+/// IC3/PDR on CaDiCaL, over the step function bit-blasted into an
+/// and-inverter graph.
+std::string pdrUnsupported(const Sequential &seq);
+void runPDR(Race &race, const Deadline &deadline);
 
 /// Bounded model checking as a member of a race: it reports its progress to
 /// `race`, looks for covers only once the assertions are settled, and stops

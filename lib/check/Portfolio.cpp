@@ -2,13 +2,15 @@
 //
 // Bounded model checking and the selected proof engines each run on a
 // thread with a solver context of their own. What they establish meets in
-// the Race: a violation (bounded model checking's, so a shortest one), the
-// steps cleared, the covers reached, and certified proofs, each accepted
-// once bounded model checking has cleared the steps it takes as its base
-// case. The run ends when every target is decided, when every engine is
-// done (a bounded run: bounded model checking at the bound, k-induction at
-// k = bound), or at the deadline; an unbounded run ends as soon as the
-// assertions are decided.
+// the Race: a violation, the steps cleared, the covers reached, and
+// certified proofs, each accepted once bounded model checking has cleared
+// the steps it takes as its base case (IC3/PDR's proofs need none). A
+// bounded run ends when every target is decided, or when the engines with a
+// bound are done (bounded model checking at the bound, k-induction at k =
+// bound), IC3/PDR being stopped then; an unbounded run ends as soon as the
+// assertions are decided, or at the deadline. A counterexample is bounded
+// model checking's, so a shortest one, or on an unbounded run where IC3/PDR
+// comes first, that engine's.
 //
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
@@ -108,6 +110,14 @@ void Race::proofFound(unsigned t, Certificate certificate) {
   changed.notify_all();
 }
 
+void Race::counterexampleFound(Result failure) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!state.failure)
+    state.failure = std::move(failure);
+  closed[0].store(1);
+  changed.notify_all();
+}
+
 void Race::internalError(std::string message) {
   std::lock_guard<std::mutex> lock(mutex);
   if (state.internalError.empty())
@@ -139,7 +149,7 @@ void Race::accept() {
     std::optional<unsigned> cover = targetList[t].cover;
     // A proof and a replayable violation cannot both stand.
     if ((cover ? state.coverStep[*cover].has_value()
-               : state.violationStep.has_value()) &&
+               : state.violationStep || state.failure) &&
         state.internalError.empty()) {
       state.internalError = "internal error: a certified proof and a "
                             "counterexample disagree";
@@ -160,10 +170,16 @@ static bool kInductionSelected(EngineChoice choice) {
   return choice == EngineChoice::Auto || choice == EngineChoice::KInduction;
 }
 
+static bool pdrSelected(EngineChoice choice) {
+  return choice == EngineChoice::Auto || choice == EngineChoice::PDR;
+}
+
 llvm::ArrayRef<ProofEngine> engine::proofEngines() {
   static const ProofEngine engines[] = {
       {"kind", "k-induction", kInductionSelected, kInductionUnsupported,
-       runKInduction},
+       runKInduction, /*boundedBySteps=*/true},
+      {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, engine::runPDR,
+       /*boundedBySteps=*/false},
   };
   return engines;
 }
@@ -171,17 +187,6 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
 //===----------------------------------------------------------------------===//
 // The run
 //===----------------------------------------------------------------------===//
-
-static StringRef engineName(EngineChoice choice) {
-  switch (choice) {
-  case EngineChoice::KInduction:
-    return "kind";
-  case EngineChoice::PDR:
-    return "pdr";
-  default:
-    return "";
-  }
-}
 
 Result engine::decidePortfolio(Prepared &prepared, const Problem &,
                                const Options &options,
@@ -198,34 +203,29 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     else if (options.engine != EngineChoice::Auto)
       result.note = engine.title.str() + " does not apply: " + why;
   }
-  bool withBMC = options.engine != EngineChoice::PDR;
-  if (!withBMC && chosen.empty()) {
-    result.status = Status::Error;
-    result.message = !result.note.empty()
-                         ? result.note
-                         : "the " + engineName(options.engine).str() +
-                               " engine is not built into this checker";
-    return result;
-  }
-
   Race race(seq, options, !options.prove);
   race.onProgress = options.proofProgress;
   std::vector<std::thread> threads;
+  // The engines that a bounded run waits for; the others are stopped once
+  // these are done.
+  std::atomic<unsigned> awaited{1};
   Result bmc;
-  bmc.status = Status::Unknown;
-  if (withBMC) {
-    race.started();
-    race.baseRunning(true);
-    threads.emplace_back([&] {
-      bmc = runBMC(seq, options, deadline, race);
-      race.baseRunning(false);
-      race.finished();
-    });
-  }
+  race.started();
+  race.baseRunning(true);
+  threads.emplace_back([&] {
+    bmc = runBMC(seq, options, deadline, race);
+    race.baseRunning(false);
+    --awaited;
+    race.finished();
+  });
   for (const ProofEngine *engine : chosen) {
     race.started();
+    if (engine->boundedBySteps)
+      ++awaited;
     threads.emplace_back([&, engine] {
       engine->run(race, deadline);
+      if (engine->boundedBySteps)
+        --awaited;
       race.finished();
     });
   }
@@ -242,11 +242,12 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     bool done = false, decided = false;
     race.wait(until, [&](const Race::State &state) {
       done = state.running == 0;
-      decided =
-          !state.internalError.empty() ||
-          (options.prove
-               ? !race.open(0)
-               : llvm::none_of(llvm::seq<unsigned>(0, race.targets().size()),
+      decided = !state.internalError.empty() ||
+                (options.prove
+                     ? !race.open(0)
+                     : awaited == 0 ||
+                           llvm::none_of(
+                               llvm::seq<unsigned>(0, race.targets().size()),
                                [&](unsigned t) { return race.open(t); }));
       if (done)
         last = state;
@@ -269,13 +270,20 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   }
   if (!last.note.empty())
     result.note += (result.note.empty() ? "" : "; ") + last.note;
-  if (withBMC) {
-    std::string note = std::move(result.note);
-    result = std::move(bmc);
-    result.note = std::move(note);
-    result.cleared = cleared;
-  } else {
-    result.status = Status::Unknown;
+  std::string note = std::move(result.note);
+  result = std::move(bmc);
+  result.note = std::move(note);
+  result.cleared = cleared;
+  if (last.failure && result.status != Status::Fail) {
+    // Bounded model checking had not reached it: the proof engine's, which
+    // replays like any other before it is shown. It is a shortest one when
+    // bounded model checking cleared every step before it.
+    result.status = Status::Fail;
+    result.message.clear();
+    result.step = last.failure->step;
+    result.violated = std::move(last.failure->violated);
+    result.counterexample = std::move(last.failure->counterexample);
+    result.shortest = result.step <= cleared;
   }
   if (last.accepted[0]) {
     result.status = Status::Proved;
@@ -283,7 +291,7 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     result.message.clear();
   } else if (result.status == Status::Unknown) {
     bool late = deadline.expired();
-    if (withBMC && !options.prove) {
+    if (!options.prove) {
       // Bounded model checking's own reason stands, unless the run ran out
       // of time on another engine's query.
       if (late)
@@ -295,28 +303,22 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
         result.message = "the time limit was reached";
       else if (result.message.empty())
         result.message = "no engine reached a verdict";
-      if (withBMC)
-        result.message += cleared ? "; bounded model checking found no "
-                                    "violation in steps 0.." +
-                                        std::to_string(cleared - 1)
-                                  : "; bounded model checking cleared no "
-                                    "step";
+      result.message += cleared ? "; bounded model checking found no "
+                                  "violation in steps 0.." +
+                                      std::to_string(cleared - 1)
+                                : "; bounded model checking cleared no step";
     }
   }
 
   // Covers: reached by bounded model checking, proved unreachable, or
   // not reached in the steps searched when the search stopped early.
   bool searchedAll = !options.prove && cleared >= seq.steps;
-  if (!withBMC)
-    for (unsigned t = 1; t < race.targets().size(); ++t)
-      result.covers.push_back(
-          {seq.circuit.statements[*race.targets()[t].cover].label});
   for (unsigned t = 1; t < race.targets().size(); ++t) {
     CoverResult &cover = result.covers[t - 1];
     if (last.accepted[t]) {
       cover.reached = false;
       cover.proof = last.proofs[t];
-    } else if (!cover.reached && !searchedAll && withBMC) {
+    } else if (!cover.reached && !searchedAll) {
       cover.searched = cleared;
     }
   }

@@ -5,7 +5,8 @@
 // RUN: %status 1 orvane-check %s --module arbiter --depth 4 | FileCheck %s --check-prefix=FAILS
 // RUN: %status 1 orvane-check %s --module arbiter --depth 4 --json | FileCheck %s --check-prefix=JSON
 // RUN: orvane-check %s --module arbiter --depth 3 | FileCheck %s --check-prefix=SHORT
-// RUN: orvane-check %s --module fair --depth 12 | FileCheck %s --check-prefix=FAIR-PROVED
+// RUN: orvane-check %s --module fair --depth 12 --engine kind | FileCheck %s --check-prefix=FAIR-PROVED
+// RUN: orvane-check %s --module fair --engine pdr --prove --timeout 60 | FileCheck %s --check-prefix=FAIR-PDR
 // RUN: orvane-check %s --module fair --depth 12 --solver z3 | FileCheck %s --check-prefix=FAIR
 // The same failure through another solver, cvc5, reading SMT-LIB.
 // RUN: %status 1 orvane-check %s --module arbiter --depth 4 --solver "cvc5 --incremental" | FileCheck %s --check-prefix=FAILS
@@ -57,6 +58,9 @@ hw.module @arbiter {
 // FAIR-PROVED: PROVED fair (module, depth 12)
 // FAIR-PROVED-NEXT: proof: k-induction, k 3
 // FAIR-PROVED-NEXT: 1 passed (1 proved), 0 failed
+// So does IC3/PDR, with an invariant over them.
+// FAIR-PDR: PROVED fair (module, unbounded)
+// FAIR-PDR-NEXT: proof: pdr, frame {{[0-9]+}}, {{[0-9]+}} invariant clauses
 hw.module @fair {
 ^bb0(%clk: !seq.clock, %req: i1, %busy: i1):
   %true = hw.constant true

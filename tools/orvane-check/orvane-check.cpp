@@ -119,6 +119,14 @@ cl::opt<std::string> checkCertificateFile(
     cl::desc("Check the certificates of a file written by --certificate "
              "instead of deciding the problems"),
     cl::value_desc("file"), cl::cat(category));
+// The certificate check seen from the outside: proofs stripped of what makes
+// them hold must come out as internal errors.
+cl::opt<bool> corruptProofs(
+    "corrupt-proofs", cl::Hidden,
+    cl::desc("For testing: strip every proof of its evidence (an invariant "
+             "of its clauses, k-induction of its distinct states) before "
+             "it is checked"),
+    cl::cat(category));
 
 cl::opt<std::string> top("top", cl::desc("The top module of a Verilog design"),
                          cl::value_desc("name"), cl::cat(category));
@@ -786,6 +794,11 @@ static int checkMain(int argc, char **argv) {
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
   options.engine = engineChoice;
   options.prove = prove;
+  if (corruptProofs)
+    options.alterCertificate = [](Certificate &proof) {
+      proof.clauses.clear();
+      proof.simplePath = false;
+    };
   if (!solver.empty() && (prove || (engineChoice != EngineChoice::Auto &&
                                     engineChoice != EngineChoice::BMC)))
     return fail("--solver decides by bounded model checking alone: no "

@@ -1,0 +1,275 @@
+//===- PDREngine.cpp - Proofs by IC3/PDR on the bit level -----------------===//
+//
+// The step function is bit-blasted into an and-inverter graph, one latch
+// per bit of the state: the registers that can reach a statement (at their
+// initial value at the first step, free without one) and the symbolic
+// values (free at the first step, then unchanged). The registers that keep
+// their initial value are constants; those that cannot reach a statement
+// are fresh inputs at every step, which can only add runs. The assumptions
+// are the graph's constraints, and each target is decided on its own by
+// IC3/PDR with its violation as the one bad literal: the assertions' (any
+// of them failing), or a cover's condition.
+//
+// A proof is an invariant over latches; it is lifted to register bits (and
+// symbolic value bits), with the folded registers as constants, and checked
+// by `certify` on the unreduced word-level encoding before it is posted. A
+// counterexample of an unbounded run is turned into a trace of port values
+// by running the circuit's evaluator from its first state and inputs, cut
+// at the first step where an assertion fails; the checker replays it like
+// any other. A bounded run leaves counterexamples to bounded model
+// checking, which finds shortest ones, and stops this engine once bounded
+// model checking is through the bound.
+//
+//===----------------------------------------------------------------------===//
+#include "Engines.h"
+#include "check/Evaluator.h"
+
+#include "aig/BitBlast.h"
+#include "aig/Engines.h"
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::check;
+using namespace orvane::check::engine;
+using llvm::APInt;
+
+std::string engine::pdrUnsupported(const Sequential &seq) {
+  return everyStepForm(seq);
+}
+
+namespace {
+/// The port and bit that a latch or an input of the graph stands for.
+struct BitOf {
+  unsigned port, bit;
+};
+
+class PDR {
+public:
+  PDR(Race &race, const Deadline &deadline)
+      : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline) {}
+
+  void run();
+
+private:
+  // Builds the graph; false (with a note) when the step function cannot be
+  // bit-blasted.
+  bool build();
+  Certificate certificate(unsigned t, const aig::EngineResult &found) const;
+  // The trace of `cex`, cut at its first violation; nullopt when it shows
+  // none on the circuit.
+  std::optional<Result> failure(const aig::Counterexample &cex) const;
+  bool isSymbolic(unsigned port) const {
+    return port >= circuit.numClocks + circuit.numInputs &&
+           port < circuit.firstRegisterPort();
+  }
+
+  Race &race;
+  const Sequential &seq;
+  const tosmt::Circuit &circuit;
+  const Deadline &deadline;
+  aig::AIG graph;
+  std::vector<BitOf> latchBits, inputBits;
+  /// Per target, the literal of its violation.
+  std::vector<aig::Lit> bad;
+};
+} // namespace
+
+bool PDR::build() {
+  aig::WordBuilder words(graph);
+  unsigned firstSym = circuit.numClocks + circuit.numInputs;
+  unsigned firstReg = circuit.firstRegisterPort();
+  auto width = [&](unsigned port) { return circuit.ports[port].width; };
+  auto inputs = [&](unsigned port) {
+    aig::Bits bits;
+    for (unsigned b = 0; b < width(port); ++b) {
+      bits.push_back(graph.addInput());
+      inputBits.push_back({port, b});
+    }
+    return bits;
+  };
+  auto latches = [&](unsigned port, const std::optional<APInt> &initial) {
+    aig::Bits bits;
+    for (unsigned b = 0; b < width(port); ++b) {
+      aig::Init init = !initial        ? aig::Init::Free
+                       : (*initial)[b] ? aig::Init::One
+                                       : aig::Init::Zero;
+      bits.push_back(graph.addLatch(init));
+      latchBits.push_back({port, b});
+    }
+    return bits;
+  };
+
+  // Every step of a design sees its clock low.
+  std::vector<aig::Bits> args;
+  for (unsigned j = 0; j < circuit.numClocks; ++j)
+    args.push_back({aig::Lit::falseLit()});
+  for (unsigned p = circuit.numClocks; p < firstSym; ++p)
+    args.push_back(inputs(p));
+  for (unsigned p = firstSym; p < firstReg; ++p)
+    args.push_back(latches(p, std::nullopt));
+  for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
+    const std::optional<APInt> &initial = circuit.registers[r].initial;
+    if (seq.constant[r])
+      args.push_back(words.constantBits(
+          width(firstReg + r), [&](unsigned b) { return (*initial)[b]; }));
+    else if (seq.inCone[r])
+      args.push_back(latches(firstReg + r, initial));
+    else
+      args.push_back(inputs(firstReg + r));
+  }
+
+  std::vector<aig::Bits> results;
+  Operation *unsupported = nullptr;
+  if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported))) {
+    race.note("IC3/PDR gave up: '" +
+              unsupported->getName().getStringRef().str() +
+              "' cannot be bit-blasted");
+    return false;
+  }
+  for (auto [i, origin] : llvm::enumerate(latchBits))
+    graph.setNext(i, isSymbolic(origin.port)
+                         ? graph.latchLit(i)
+                         : results[origin.port - firstReg][origin.bit]);
+
+  aig::Lit assertionsFail = aig::Lit::falseLit();
+  for (auto [i, statement] : llvm::enumerate(circuit.statements)) {
+    aig::Lit holds = results[seq.layout.condition[i]][0];
+    if (statement.kind == tosmt::StatementKind::Assume)
+      graph.addConstraint(holds);
+    else if (statement.kind == tosmt::StatementKind::Assert)
+      assertionsFail = graph.mkOr(assertionsFail, !holds);
+  }
+  for (const Target &target : race.targets())
+    bad.push_back(target.cover ? results[seq.layout.condition[*target.cover]][0]
+                               : assertionsFail);
+  return true;
+}
+
+Certificate PDR::certificate(unsigned t, const aig::EngineResult &found) const {
+  Certificate cert;
+  cert.engine = "pdr";
+  cert.cover = race.targets()[t].cover;
+  cert.frame = found.depth;
+  unsigned firstSym = circuit.numClocks + circuit.numInputs;
+  unsigned firstReg = circuit.firstRegisterPort();
+  for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
+    cert.registerNames.push_back(circuit.ports[firstReg + r].name);
+    if (seq.constant[r])
+      cert.constants.push_back({r, *circuit.registers[r].initial});
+  }
+  for (const std::vector<aig::LatchLiteral> &clause : found.invariant) {
+    std::vector<Certificate::Literal> lifted;
+    for (const aig::LatchLiteral &lit : clause) {
+      BitOf origin = latchBits[lit.latch];
+      bool symbolic = isSymbolic(origin.port);
+      lifted.push_back({origin.port - (symbolic ? firstSym : firstReg),
+                        origin.bit, lit.value, symbolic});
+    }
+    cert.clauses.push_back(std::move(lifted));
+  }
+  return cert;
+}
+
+std::optional<Result> PDR::failure(const aig::Counterexample &cex) const {
+  unsigned firstReg = circuit.firstRegisterPort();
+  Result result;
+  result.status = Status::Fail;
+  Trace &trace = result.counterexample;
+  for (const tosmt::Port &port : circuit.ports) {
+    SignalKind kind = port.kind == tosmt::PortKind::Clock   ? SignalKind::Clock
+                      : port.kind == tosmt::PortKind::Input ? SignalKind::Input
+                      : port.kind == tosmt::PortKind::Symbolic
+                          ? SignalKind::Symbolic
+                          : SignalKind::Register;
+    trace.signals.push_back({port.name, port.width, kind});
+  }
+  // The first state: the graph's latches, and the registers it has none
+  // for at their initial values (or zero).
+  std::vector<APInt> row;
+  for (const tosmt::Port &port : circuit.ports)
+    row.push_back(APInt::getZero(port.width));
+  for (unsigned r = 0; r < circuit.numRegisters(); ++r)
+    if (circuit.registers[r].initial)
+      row[firstReg + r] = *circuit.registers[r].initial;
+  for (auto [i, origin] : llvm::enumerate(latchBits))
+    row[origin.port].setBitVal(origin.bit, cex.initialLatches[i]);
+
+  Evaluator evaluator(circuit);
+  for (const std::vector<bool> &inputs : cex.inputs) {
+    for (auto [i, origin] : llvm::enumerate(inputBits))
+      if (origin.port < firstReg)
+        row[origin.port].setBitVal(origin.bit, inputs[i]);
+    trace.values.push_back(row);
+    evaluator.evaluate(row);
+    for (auto [i, statement] : llvm::enumerate(circuit.statements))
+      if (statement.kind == tosmt::StatementKind::Assume &&
+          !evaluator.condition(i))
+        return std::nullopt;
+    for (auto [i, statement] : llvm::enumerate(circuit.statements))
+      if (statement.kind == tosmt::StatementKind::Assert &&
+          !evaluator.condition(i)) {
+        result.violated = statement.label;
+        result.step = trace.values.size() - 1;
+        return result;
+      }
+    for (unsigned r = 0; r < circuit.numRegisters(); ++r)
+      row[firstReg + r] = evaluator.next(r);
+  }
+  return std::nullopt;
+}
+
+void PDR::run() {
+  if (!build())
+    return;
+  aig::PDROptions options;
+  options.limits.stop = &race.stopFlag();
+  if (deadline.limited)
+    options.limits.deadline = deadline.end;
+  for (unsigned t = 0; t < race.targets().size(); ++t) {
+    if (!race.open(t))
+      continue;
+    aig::AIG problem = graph;
+    problem.bads = {bad[t]};
+    aig::EngineResult found = aig::runPDR(problem, options);
+    if (found.verdict == aig::Verdict::Unknown) {
+      if (race.stopped() || deadline.expired())
+        return;
+      continue;
+    }
+    race.progress("pdr", found.depth);
+    if (found.verdict == aig::Verdict::Unsafe) {
+      // Covers reached and bounded failures are bounded model checking's
+      // to report, at their earliest steps.
+      if (t != 0 || race.bounded)
+        continue;
+      std::optional<Result> trace = failure(found.counterexample);
+      if (!trace) {
+        race.internalError("internal error: the IC3/PDR counterexample "
+                           "shows no violation on the circuit");
+        return;
+      }
+      race.counterexampleFound(std::move(*trace));
+      return;
+    }
+    Certificate cert = certificate(t, found);
+    if (race.options.alterCertificate)
+      race.options.alterCertificate(cert);
+    bool inconclusive = false;
+    std::string why = certify(seq, cert, deadline, &race, inconclusive);
+    if (inconclusive)
+      return;
+    if (!why.empty()) {
+      race.internalError(
+          "internal error: the IC3/PDR proof of " +
+          (cert.cover ? "cover '" + circuit.statements[*cert.cover].label + "'"
+                      : std::string("the assertions")) +
+          " does not check: " + why);
+      return;
+    }
+    race.proofFound(t, std::move(cert));
+  }
+}
+
+void engine::runPDR(Race &race, const Deadline &deadline) {
+  PDR(race, deadline).run();
+}
