@@ -12,8 +12,8 @@
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "seq/SeqDialect.h"
-#include "verif/VerifDialect.h"
 #include "support/Process.h"
+#include "verif/VerifDialect.h"
 
 #include "mlir/AsmParser/AsmParser.h"
 #include "mlir/AsmParser/AsmParserState.h"
@@ -225,8 +225,8 @@ int runSimulations(SimulationOptions &options) {
                      << " was killed by signal " << run.status << " ("
                      << strsignal(run.status) << ")\n";
       else if (run.end == process::Outcome::End::NotStarted)
-        llvm::errs() << "error: harness " << harness.symbol << ": " << run.message
-                     << "\n";
+        llvm::errs() << "error: harness " << harness.symbol << ": "
+                     << run.message << "\n";
     }
     llvm::outs() << (ok ? "PASS " : "FAIL ") << harness.symbol << "\n";
     ++(ok ? passed : failed);
