@@ -293,12 +293,14 @@ void KInduction::run() {
 }
 
 void engine::runKInduction(Race &race, const Deadline &deadline) {
+  auto state = std::make_shared<KInduction>(race, deadline);
   try {
-    KInduction(race, deadline).run();
+    state->run();
   } catch (const z3::exception &e) {
     // An interrupted query can throw on its way out.
     if (!race.stopped())
       race.note(std::string("k-induction gave up: the solver failed: ") +
                 e.msg());
   }
+  disposeLater(std::move(state));
 }

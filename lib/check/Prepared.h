@@ -141,6 +141,9 @@ mlir::FailureOr<Prepared> prepare(const Problem &problem,
 /// Sets Z3's memory limit, which is one for the whole process; 0 leaves it
 /// as it is.
 void limitSolverMemory(unsigned megabytes);
+/// Frees solver state on a thread of its own, after the answer: Z3 can take
+/// far longer to free a large context than it took to decide with it.
+void disposeLater(std::shared_ptr<void> state);
 
 /// The in-process Z3 back end.
 Result decideWithZ3(Prepared &prepared, const Problem &problem,

@@ -145,6 +145,10 @@ std::string unknownReason(const std::string &why, const Deadline &deadline,
 }
 } // namespace
 
+void engine::disposeLater(std::shared_ptr<void> state) {
+  Disposal::get().add(std::move(state));
+}
+
 void engine::limitSolverMemory(unsigned megabytes) {
   static std::mutex mutex;
   static std::optional<unsigned> current;
@@ -868,22 +872,25 @@ Result RelationRun::run() {
 
 Result engine::runBMC(Sequential &seq, const Options &options,
                       const Deadline &deadline, Race &race) {
-  SequentialRun run(seq, options, deadline);
+  auto state = std::make_shared<SequentialRun>(seq, options, deadline);
+  SequentialRun &run = *state;
   run.race = &race;
+  Result result;
   try {
-    return run.run();
+    result = run.run();
   } catch (const z3::exception &e) {
     // An interrupted query can throw on its way out: a stop, not a failure.
     if (race.stopped()) {
       if (run.result.status != Status::Fail)
         run.giveUp(race.cleared(), "stopped");
-      return run.finish();
+      result = run.finish();
+    } else {
+      result.status = Status::Error;
+      result.message = std::string("the solver failed: ") + e.msg();
     }
-    Result result;
-    result.status = Status::Error;
-    result.message = std::string("the solver failed: ") + e.msg();
-    return result;
   }
+  Disposal::get().add(std::move(state));
+  return result;
 }
 
 Result engine::decideWithZ3(Prepared &prepared, const Problem &,
