@@ -164,7 +164,8 @@ struct ProofEngine {
   bool boundedBySteps;
 };
 
-/// The proof engines built into this checker.
+/// The engines that run beside bounded model checking on Z3: the proof
+/// engines, and bounded model checking on CaDiCaL (unbounded runs only).
 llvm::ArrayRef<ProofEngine> proofEngines();
 
 /// k-induction on Z3, over the same step encoding as bounded model checking.
@@ -175,6 +176,9 @@ void runKInduction(Race &race, const Deadline &deadline);
 /// and-inverter graph.
 std::string pdrUnsupported(const Sequential &seq);
 void runPDR(Race &race, const Deadline &deadline);
+/// Bounded model checking of the assertions on CaDiCaL, over the same
+/// graph, on unbounded runs.
+void runSATBMC(Race &race, const Deadline &deadline);
 
 /// Bounded model checking as a member of a race: it reports its progress to
 /// `race`, looks for covers only once the assertions are settled, and stops

@@ -1,4 +1,4 @@
-//===- PDREngine.cpp - Proofs by IC3/PDR on the bit level -----------------===//
+//===- PDREngine.cpp - IC3/PDR and bounded model checking on the bit level ===//
 //
 // The step function is bit-blasted into an and-inverter graph, one latch
 // per bit of the state: the registers that can reach a statement (at their
@@ -19,6 +19,11 @@
 // any other. A bounded run leaves counterexamples to bounded model
 // checking, which finds shortest ones, and stops this engine once bounded
 // model checking is through the bound.
+//
+// On an unbounded run the same graph also goes to bounded model checking on
+// CaDiCaL, which reaches deep failures sooner than Z3's word-level unrolling
+// on many designs; its counterexamples are shortest ones too. Z3's stays the
+// one of bounded runs (and of `--engine bmc`), which also searches covers.
 //
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
@@ -43,14 +48,18 @@ struct BitOf {
   unsigned port, bit;
 };
 
-class PDR {
+class BitLevel {
 public:
-  PDR(Race &race, const Deadline &deadline)
+  BitLevel(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline) {}
 
-  void run();
+  /// IC3/PDR on each open target in turn.
+  void pdr();
+  /// Bounded model checking of the assertions, on an unbounded run.
+  void bmc();
 
 private:
+  aig::Limits limits() const;
   // Builds the graph; false (with a note) when the step function cannot be
   // bit-blasted.
   bool build();
@@ -74,7 +83,7 @@ private:
 };
 } // namespace
 
-bool PDR::build() {
+bool BitLevel::build() {
   aig::WordBuilder words(graph);
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();
@@ -121,7 +130,7 @@ bool PDR::build() {
   std::vector<aig::Bits> results;
   Operation *unsupported = nullptr;
   if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported))) {
-    race.note("IC3/PDR gave up: '" +
+    race.note("the bit-level engines gave up: '" +
               unsupported->getName().getStringRef().str() +
               "' cannot be bit-blasted");
     return false;
@@ -145,7 +154,8 @@ bool PDR::build() {
   return true;
 }
 
-Certificate PDR::certificate(unsigned t, const aig::EngineResult &found) const {
+Certificate BitLevel::certificate(unsigned t,
+                                  const aig::EngineResult &found) const {
   Certificate cert;
   cert.engine = "pdr";
   cert.cover = race.targets()[t].cover;
@@ -170,7 +180,7 @@ Certificate PDR::certificate(unsigned t, const aig::EngineResult &found) const {
   return cert;
 }
 
-std::optional<Result> PDR::failure(const aig::Counterexample &cex) const {
+std::optional<Result> BitLevel::failure(const aig::Counterexample &cex) const {
   unsigned firstReg = circuit.firstRegisterPort();
   Result result;
   result.status = Status::Fail;
@@ -218,13 +228,19 @@ std::optional<Result> PDR::failure(const aig::Counterexample &cex) const {
   return std::nullopt;
 }
 
-void PDR::run() {
+aig::Limits BitLevel::limits() const {
+  aig::Limits limits;
+  limits.stop = &race.stopFlag();
+  if (deadline.limited)
+    limits.deadline = deadline.end;
+  return limits;
+}
+
+void BitLevel::pdr() {
   if (!build())
     return;
   aig::PDROptions options;
-  options.limits.stop = &race.stopFlag();
-  if (deadline.limited)
-    options.limits.deadline = deadline.end;
+  options.limits = limits();
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
       continue;
@@ -270,6 +286,34 @@ void PDR::run() {
   }
 }
 
+void BitLevel::bmc() {
+  if (race.bounded || !build())
+    return;
+  aig::AIG problem = graph;
+  problem.bads = {bad[0]};
+  aig::BMCOptions options;
+  options.limits = limits();
+  options.maxSteps = kMaxSteps;
+  aig::EngineResult found = aig::runBMC(problem, options);
+  if (found.verdict != aig::Verdict::Unsafe)
+    return;
+  std::optional<Result> trace = failure(found.counterexample);
+  if (!trace) {
+    race.internalError("internal error: the counterexample of bounded model "
+                       "checking on CaDiCaL shows no violation on the "
+                       "circuit");
+    return;
+  }
+  // Steps are checked in turn, so the first failure found is at the
+  // earliest failing step.
+  trace->shortest = true;
+  race.counterexampleFound(std::move(*trace));
+}
+
 void engine::runPDR(Race &race, const Deadline &deadline) {
-  PDR(race, deadline).run();
+  BitLevel(race, deadline).pdr();
+}
+
+void engine::runSATBMC(Race &race, const Deadline &deadline) {
+  BitLevel(race, deadline).bmc();
 }

@@ -10,7 +10,7 @@
 // bound), IC3/PDR being stopped then; an unbounded run ends as soon as the
 // assertions are decided, or at the deadline. A counterexample is bounded
 // model checking's, so a shortest one, or on an unbounded run where IC3/PDR
-// comes first, that engine's.
+// or bounded model checking on CaDiCaL comes first, that engine's.
 //
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
@@ -174,12 +174,20 @@ static bool pdrSelected(EngineChoice choice) {
   return choice == EngineChoice::Auto || choice == EngineChoice::PDR;
 }
 
+static bool autoSelected(EngineChoice choice) {
+  return choice == EngineChoice::Auto;
+}
+
 llvm::ArrayRef<ProofEngine> engine::proofEngines() {
   static const ProofEngine engines[] = {
       {"kind", "k-induction", kInductionSelected, kInductionUnsupported,
        runKInduction, /*boundedBySteps=*/true},
       {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, engine::runPDR,
        /*boundedBySteps=*/false},
+      // Not a proof engine: it only finds counterexamples, and only where
+      // Z3's bounded model checking does not have to be the one.
+      {"satbmc", "bounded model checking on CaDiCaL", autoSelected,
+       pdrUnsupported, runSATBMC, /*boundedBySteps=*/false},
   };
   return engines;
 }
@@ -277,13 +285,14 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   if (last.failure && result.status != Status::Fail) {
     // Bounded model checking had not reached it: the proof engine's, which
     // replays like any other before it is shown. It is a shortest one when
-    // bounded model checking cleared every step before it.
+    // the engine says so or bounded model checking cleared every step
+    // before it.
     result.status = Status::Fail;
     result.message.clear();
     result.step = last.failure->step;
     result.violated = std::move(last.failure->violated);
     result.counterexample = std::move(last.failure->counterexample);
-    result.shortest = result.step <= cleared;
+    result.shortest = last.failure->shortest || result.step <= cleared;
   }
   if (last.accepted[0]) {
     result.status = Status::Proved;
