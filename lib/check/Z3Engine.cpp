@@ -64,6 +64,8 @@ private:
   std::thread thread;
 };
 
+void freeUnlimited(std::shared_ptr<void> &object);
+
 /// Frees the solver state of decided problems on a thread of its own:
 /// freeing a context of a few hundred thousand terms can take Z3 far longer
 /// than deciding with it did, and the answer does not wait for that. A
@@ -107,7 +109,7 @@ private:
       pending.pop_front();
       busy = true;
       lock.unlock();
-      object.reset();
+      freeUnlimited(object);
       lock.lock();
       busy = false;
       changed.notify_all();
@@ -149,17 +151,53 @@ void engine::disposeLater(std::shared_ptr<void> state) {
   Disposal::get().add(std::move(state));
 }
 
+namespace {
+/// Z3's memory limit, which is the whole process's.
+struct MemoryLimit {
+  std::mutex mutex;
+  std::optional<unsigned> current;
+  /// Frees in progress, during which the limit is lifted.
+  unsigned lifted = 0;
+
+  static MemoryLimit &get() {
+    static auto *limit = new MemoryLimit;
+    return *limit;
+  }
+  void apply() {
+    unsigned megabytes = lifted || !current ? 0 : *current;
+    z3::set_param("memory_max_size", std::to_string(megabytes).c_str());
+  }
+};
+} // namespace
+
 void engine::limitSolverMemory(unsigned megabytes) {
-  static std::mutex mutex;
-  static std::optional<unsigned> current;
   if (!megabytes)
     return;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (current == megabytes)
+  MemoryLimit &limit = MemoryLimit::get();
+  std::lock_guard<std::mutex> lock(limit.mutex);
+  if (limit.current == megabytes)
     return;
-  z3::set_param("memory_max_size", std::to_string(megabytes).c_str());
-  current = megabytes;
+  limit.current = megabytes;
+  limit.apply();
 }
+
+namespace {
+// Freeing the state of a context that met the memory limit makes Z3
+// allocate, and an allocation past the limit throws out of a destructor,
+// which ends the process: the limit is lifted while state is freed.
+void freeUnlimited(std::shared_ptr<void> &object) {
+  MemoryLimit &limit = MemoryLimit::get();
+  {
+    std::lock_guard<std::mutex> lock(limit.mutex);
+    if (limit.lifted++ == 0 && limit.current)
+      limit.apply();
+  }
+  object.reset();
+  std::lock_guard<std::mutex> lock(limit.mutex);
+  if (--limit.lifted == 0 && limit.current)
+    limit.apply();
+}
+} // namespace
 
 z3::expr engine::bvConstant(z3::context &ctx, const APInt &value) {
   unsigned width = value.getBitWidth();
