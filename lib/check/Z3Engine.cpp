@@ -922,6 +922,10 @@ Result engine::runBMC(Sequential &seq, const Options &options,
       if (run.result.status != Status::Fail)
         run.giveUp(race.cleared(), "stopped");
       result = run.finish();
+    } else if (isOutOfMemory(e.msg())) {
+      // Out of memory is undecided, not a fault.
+      result.status = Status::Unknown;
+      result.message = memoryMessage(options.memoryLimitMB);
     } else {
       result.status = Status::Error;
       result.message = std::string("the solver failed: ") + e.msg();
