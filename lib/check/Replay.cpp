@@ -114,7 +114,7 @@ runTrace(const Sequential &seq, const Trace &trace,
   Evaluator evaluator(circuit);
   SmallVector<APInt> ports;
   if (temporalValues)
-    temporalValues->assign(steps, {});
+    temporalValues->assign(steps, llvm::DenseMap<Value, bool>());
   for (unsigned k = 0; k < steps; ++k) {
     const std::vector<APInt> &row = trace.values[k];
     ports.clear();
