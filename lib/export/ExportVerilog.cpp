@@ -555,7 +555,7 @@ FailureOr<unsigned> formatValues(StringRef format, std::string &problem) {
       continue;
     }
     problem = "has '" + format.substr(start, i + 1 - start).str() +
-              "', which is not a format specification the export writes";
+              "', which is not a conversion the export writes";
     return failure();
   }
   return values;

@@ -89,10 +89,10 @@ hw.module @m {
   // expected-error @+1 {{'verif.print' is not supported by the SystemVerilog export: its format string takes 1 value and is given 2}}
   verif.print %many
   %unknown = verif.format_verilog_string "%q\n"(%a) : i8
-  // expected-error @+1 {{'verif.print' is not supported by the SystemVerilog export: its format string has '%q', which is not a format specification the export writes}}
+  // expected-error @+1 {{'verif.print' is not supported by the SystemVerilog export: its format string has '%q', which is not a conversion the export writes}}
   verif.print %unknown
   %flag = verif.format_verilog_string "%-4d"(%a) : i8
-  // expected-error @+1 {{its format string has '%-', which is not a format specification the export writes}}
+  // expected-error @+1 {{its format string has '%-', which is not a conversion the export writes}}
   verif.print %flag
   %open = verif.format_verilog_string "100%"() :
   // expected-error @+1 {{its format string ends in an unfinished '%'}}
