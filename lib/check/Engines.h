@@ -199,6 +199,12 @@ Result decidePortfolio(Prepared &prepared, const Problem &problem,
 std::string certify(const Sequential &seq, const Certificate &certificate,
                     const Deadline &deadline, Race *race, bool &inconclusive);
 
+/// Certifies a proof engine's proof of target `t` and hands it to the race;
+/// a proof that does not check is an internal error. False when the engine
+/// should stop: the check was cut short or the proof failed it.
+bool submitProof(Race &race, unsigned t, Certificate certificate,
+                 llvm::StringRef engineTitle, const Deadline &deadline);
+
 } // namespace orvane::check::engine
 
 #endif // ORVANE_LIB_CHECK_ENGINES_H

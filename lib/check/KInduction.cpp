@@ -259,23 +259,9 @@ void KInduction::run() {
             return;
           continue;
         }
-        Certificate cert = certificate(t, k, simplePath);
-        if (race.options.alterCertificate)
-          race.options.alterCertificate(cert);
-        bool inconclusive = false;
-        std::string why = certify(seq, cert, deadline, &race, inconclusive);
-        if (inconclusive)
+        if (!submitProof(race, t, certificate(t, k, simplePath), "k-induction",
+                         deadline))
           return;
-        if (!why.empty()) {
-          race.internalError(
-              "internal error: the k-induction proof of " +
-              (cert.cover
-                   ? "cover '" + circuit.statements[*cert.cover].label + "'"
-                   : std::string("the assertions")) +
-              " does not check: " + why);
-          return;
-        }
-        race.proofFound(t, std::move(cert));
       }
       if (llvm::none_of(llvm::seq(0u, numTargets),
                         [&](unsigned t) { return race.open(t); }))

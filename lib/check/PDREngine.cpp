@@ -267,22 +267,8 @@ void BitLevel::pdr() {
       race.counterexampleFound(std::move(*trace));
       return;
     }
-    Certificate cert = certificate(t, found);
-    if (race.options.alterCertificate)
-      race.options.alterCertificate(cert);
-    bool inconclusive = false;
-    std::string why = certify(seq, cert, deadline, &race, inconclusive);
-    if (inconclusive)
+    if (!submitProof(race, t, certificate(t, found), "IC3/PDR", deadline))
       return;
-    if (!why.empty()) {
-      race.internalError(
-          "internal error: the IC3/PDR proof of " +
-          (cert.cover ? "cover '" + circuit.statements[*cert.cover].label + "'"
-                      : std::string("the assertions")) +
-          " does not check: " + why);
-      return;
-    }
-    race.proofFound(t, std::move(cert));
   }
 }
 

@@ -162,6 +162,30 @@ void Race::accept() {
   }
 }
 
+bool engine::submitProof(Race &race, unsigned t, Certificate certificate,
+                         llvm::StringRef engineTitle,
+                         const Deadline &deadline) {
+  if (race.options.alterCertificate)
+    race.options.alterCertificate(certificate);
+  bool inconclusive = false;
+  std::string why =
+      certify(race.seq, certificate, deadline, &race, inconclusive);
+  if (inconclusive)
+    return false;
+  if (!why.empty()) {
+    const tosmt::Circuit &circuit = race.seq.circuit;
+    race.internalError(
+        "internal error: the " + engineTitle.str() + " proof of " +
+        (certificate.cover
+             ? "cover '" + circuit.statements[*certificate.cover].label + "'"
+             : std::string("the assertions")) +
+        " does not check: " + why);
+    return false;
+  }
+  race.proofFound(t, std::move(certificate));
+  return true;
+}
+
 //===----------------------------------------------------------------------===//
 // Engines
 //===----------------------------------------------------------------------===//
