@@ -859,6 +859,21 @@ TEST_F(CheckTest, ProofCarriesItsCertificate) {
       << why;
 }
 
+// Z3 may answer "sat" to a query it was interrupted in: past the deadline
+// a sound certificate is undecided, never refuted.
+TEST_F(CheckTest, CertificateCheckPastTheDeadlineRefutesNothing) {
+  Result result = decideOne(kRing, ringOptions());
+  ASSERT_EQ(result.status, Status::Proved) << result.message;
+  Options late = ringOptions();
+  late.timeoutSeconds = 1e-9;
+  FailureOr<std::vector<Problem>> problems = collectProblems(*module, late);
+  ASSERT_TRUE(succeeded(problems));
+  std::string why;
+  EXPECT_TRUE(
+      failed(checkCertificate(problems->front(), late, *result.proof, why)));
+  EXPECT_EQ(why, "the solver was stopped before it answered every query");
+}
+
 // IC3/PDR's proof of the ring: an invariant over the count's bits, with the
 // folded register as a constant; it reads back and checks on its own.
 TEST_F(CheckTest, InvariantProofCarriesItsCertificate) {

@@ -186,6 +186,12 @@ public:
         output = Z3_eval_smtlib2_string(ctx, text.c_str());
     }
     Z3_del_context(ctx);
+    // Z3 may answer "sat" to a query it was interrupted in (by a stop or its
+    // timeout): nothing it said then is believed.
+    if ((race && race->stopped()) || deadline.expired()) {
+      inconclusive = true;
+      return "the solver was stopped before it answered every query";
+    }
     SmallVector<StringRef> lines;
     StringRef(output).split(lines, '\n', -1, /*KeepEmpty=*/false);
     unsigned answered = 0;

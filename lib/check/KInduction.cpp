@@ -136,7 +136,8 @@ KInduction::ask(const z3::expr_vector &assumptions) {
   if (deadline.limited)
     solver.set("timeout", deadline.remainingMillis());
   z3::check_result answer = solver.check(assumptions);
-  if (answer == z3::unknown)
+  // An interrupted check may answer "sat" all the same.
+  if (answer == z3::unknown || race.stopped() || deadline.expired())
     return std::nullopt;
   return answer;
 }

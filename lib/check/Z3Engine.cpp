@@ -607,9 +607,15 @@ struct SequentialRun {
     z3::expr_vector assumptions(ctx);
     assumptions.push_back(guard);
     z3::check_result answer = solver.check(assumptions);
-    if (answer == z3::sat)
+    // An interrupted check (a stop, the deadline's watchdog or timeout) may
+    // answer "sat" without a model that means anything.
+    bool interrupted = deadline.expired() || (race && race->stopped());
+    if (answer == z3::sat && !interrupted)
       model.emplace(solver.get_model());
     solver.add(!guard);
+    if (interrupted)
+      return giveUp(step, deadline.expired() ? "the time limit was reached"
+                                             : "stopped");
     if (answer == z3::sat)
       return true;
     if (answer == z3::unsat)
@@ -874,6 +880,9 @@ Result RelationRun::run() {
     solver.set("timeout", deadline.remainingMillis());
   Result result;
   z3::check_result answer = solver.check();
+  // An answer after the deadline may be one of an interrupted check.
+  if (deadline.expired())
+    answer = z3::unknown;
   if (answer == z3::unsat) {
     result.status = Status::Pass;
     return result;
