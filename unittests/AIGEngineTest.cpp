@@ -170,7 +170,11 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
     SCOPED_TRACE("round " + std::to_string(round) + ":\n" +
                  writeAiger(aig, false));
 
-    EngineResult pdr = runPDR(aig);
+    // Every other round with the latches reversed: the invariants and
+    // traces are still the original latches'.
+    PDROptions options;
+    options.latchOrder = round % 2 ? LatchOrder::Reversed : LatchOrder::Kept;
+    EngineResult pdr = runPDR(aig, options);
     ASSERT_NE(pdr.verdict, Verdict::Unknown);
     if (truth.firstFailure < 0) {
       ++safe;
@@ -300,6 +304,12 @@ TEST(AIGEngineTest, ConeOfInfluenceKeepsWhatReachesTheProperty) {
   EXPECT_EQ(r.inputOrigin, (std::vector<unsigned>{0}));
   EXPECT_EQ(r.aig.numAnds(), 1u);
   EXPECT_EQ(r.aig.latches[1].init, Init::One);
+  Reduced reversed = coneOfInfluence(aig, LatchOrder::Reversed);
+  EXPECT_EQ(reversed.latchOrigin, (std::vector<unsigned>{1, 0}));
+  EXPECT_EQ(reversed.aig.latches[0].init, Init::One);
+  EXPECT_EQ(reversed.aig.latches[1].next,
+            reversed.aig.mkAnd(Lit::make(reversed.aig.inputVars[0]),
+                               reversed.aig.latchLit(0)));
 }
 
 TEST(AIGEngineTest, AigerRoundTripKeepsBehaviour) {

@@ -14,6 +14,7 @@
 #include "gtest/gtest.h"
 
 #include <functional>
+#include <random>
 
 using namespace orvane::aig;
 using llvm::APInt;
@@ -205,6 +206,74 @@ TEST(AIGWordTest, ConstantsFoldAndNodesAreShared) {
   EXPECT_EQ(aig.numAnds(), 1u);
   EXPECT_EQ(sum, w.constant(4, 15));
   EXPECT_EQ(w.udiv(w.constant(4, 7), w.constant(4, 0)), w.constant(4, 15));
+}
+
+// The simplifying constructors keep every function: random networks over
+// four inputs, built from the literals made so far (negated or not,
+// constants among them) so that the one- and two-level rules meet the
+// shapes they look for, each literal against the truth table of what was
+// asked for.
+TEST(AIGWordTest, SimplifyingConstructorsKeepTheirTruthTables) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    AIG aig;
+    // Truth tables over 4 inputs, bit k for the inputs' values k.
+    std::vector<std::pair<Lit, uint16_t>> made = {{Lit::falseLit(), 0},
+                                                  {Lit::trueLit(), 0xffff}};
+    for (unsigned i = 0; i < 4; ++i) {
+      uint16_t table = 0;
+      for (unsigned k = 0; k < 16; ++k)
+        table |= uint16_t((k >> i & 1) << k);
+      made.push_back({aig.addInput(), table});
+    }
+    auto pick = [&] {
+      auto [lit, table] = made[rng() % made.size()];
+      return rng() % 2 ? std::pair(!lit, uint16_t(~table))
+                       : std::pair(lit, table);
+    };
+    for (int n = 0; n < 40; ++n) {
+      auto [a, ta] = pick();
+      auto [b, tb] = pick();
+      auto [c, tc] = pick();
+      switch (rng() % 3) {
+      case 0:
+        made.push_back({aig.mkAnd(a, b), uint16_t(ta & tb)});
+        break;
+      case 1:
+        made.push_back({aig.mkXor(a, b), uint16_t(ta ^ tb)});
+        break;
+      default:
+        made.push_back({aig.mkIte(c, a, b), uint16_t((tc & ta) | (~tc & tb))});
+      }
+    }
+    Simulator sim(aig);
+    for (unsigned k = 0; k < 16; ++k) {
+      sim.evaluate({bool(k & 1), bool(k & 2), bool(k & 4), bool(k & 8)}, {});
+      for (auto [lit, table] : made)
+        ASSERT_EQ(sim.valueOf(lit), bool(table >> k & 1))
+            << "round " << round << ", inputs " << k;
+    }
+  }
+}
+
+// What the rules are for: a mux with a constant or its own condition on
+// one side is one node, and an operand already implied adds none.
+TEST(AIGWordTest, TwoLevelRulesSaveNodes) {
+  AIG aig;
+  Lit c = aig.addInput(), x = aig.addInput(), y = aig.addInput();
+  Lit cx = aig.mkAnd(c, x);
+  unsigned base = aig.numAnds();
+  EXPECT_EQ(aig.mkAnd(cx, c), cx);
+  EXPECT_EQ(aig.mkAnd(cx, !c), Lit::falseLit());
+  EXPECT_EQ(aig.mkAnd(!cx, !c), !c);
+  EXPECT_EQ(aig.mkAnd(!aig.mkAnd(c, y), !aig.mkAnd(c, !y)), !c);
+  EXPECT_EQ(aig.numAnds(), base + 2);
+  for (Lit t : {Lit::trueLit(), Lit::falseLit(), c, !c}) {
+    unsigned before = aig.numAnds();
+    aig.mkIte(c, t, y);
+    aig.mkIte(c, y, t);
+    EXPECT_LE(aig.numAnds(), before + 2);
+  }
 }
 
 } // namespace

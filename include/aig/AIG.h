@@ -15,6 +15,7 @@
 #define ORVANE_AIG_AIG_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +110,7 @@ public:
 
 private:
   uint32_t newVar(VarKind kind, unsigned index);
+  std::optional<Lit> twoLevel(Lit a, Lit b);
 
   std::vector<VarKind> kinds;
   std::vector<Lit> fanins;
@@ -162,11 +164,17 @@ struct Reduced {
   /// latch or input i of `aig`.
   std::vector<unsigned> latchOrigin, inputOrigin;
 };
+/// The order of the latches in a reduced AIG. The engines' heuristics
+/// (which literal of a cube to drop first, which variable to decide first)
+/// follow it, and on some designs one order proves in seconds what the
+/// other does not within minutes: a portfolio runs both.
+enum class LatchOrder { Kept, Reversed };
+
 /// The cone of influence of the bad literals and the constraints: the
 /// latches and inputs that they read, transitively through the latches'
 /// next values, and the AND nodes between them. The others cannot change
 /// whether a bad literal is reachable.
-Reduced coneOfInfluence(const AIG &aig);
+Reduced coneOfInfluence(const AIG &aig, LatchOrder order = LatchOrder::Kept);
 
 } // namespace orvane::aig
 

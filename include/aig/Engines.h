@@ -81,6 +81,7 @@ struct EngineResult {
 
 struct PDROptions {
   Limits limits;
+  LatchOrder latchOrder = LatchOrder::Kept;
 };
 
 /// IC3/PDR on `aig`.

@@ -3,6 +3,7 @@
 #include "aig/AIG.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace orvane::aig;
@@ -27,6 +28,8 @@ Lit AIG::mkAnd(Lit a, Lit b) {
     return b;
   if (a == !b)
     return Lit::falseLit();
+  if (std::optional<Lit> simpler = twoLevel(a, b))
+    return *simpler;
   uint64_t key = uint64_t(a.code()) << 32 | b.code();
   auto [it, inserted] = strash.try_emplace(key, 0);
   if (!inserted)
@@ -36,6 +39,53 @@ Lit AIG::mkAnd(Lit a, Lit b) {
   fanins[var * 2 + 1] = b;
   it->second = var;
   return Lit::make(var);
+}
+
+// The rules that look one level into operands that are AND nodes:
+// contradiction, idempotence, subsumption, substitution and resolution.
+// Bit-blasting leaves many such pairs (a mux of a constant, a comparison
+// under its own condition), and each rule removes a node.
+std::optional<Lit> AIG::twoLevel(Lit a, Lit b) {
+  auto node = [&](Lit l, Lit &x, Lit &y) {
+    if (kinds[l.var()] != VarKind::And)
+      return false;
+    x = fanins[l.var() * 2];
+    y = fanins[l.var() * 2 + 1];
+    return true;
+  };
+  Lit x, y, u, v;
+  bool aNode = node(a, x, y), bNode = node(b, u, v);
+  for (int side = 0; side < 2; ++side) {
+    if (aNode && !a.negated()) {
+      // a = x & y.
+      if (b == !x || b == !y)
+        return Lit::falseLit();
+      if (b == x || b == y)
+        return a;
+      if (bNode && !b.negated() && (u == !x || u == !y || v == !x || v == !y))
+        return Lit::falseLit();
+      if (bNode && b.negated() && (u == !x || u == !y || v == !x || v == !y))
+        return a;
+    }
+    if (aNode && a.negated()) {
+      // a = !(x & y).
+      if (b == !x || b == !y)
+        return b;
+      if (b == x)
+        return mkAnd(b, !y);
+      if (b == y)
+        return mkAnd(b, !x);
+      if (bNode && b.negated() && ((x == u && y == !v) || (x == v && y == !u)))
+        return !x;
+      if (bNode && b.negated() && ((y == u && x == !v) || (y == v && x == !u)))
+        return !y;
+    }
+    std::swap(a, b);
+    std::swap(aNode, bNode);
+    std::swap(x, u);
+    std::swap(y, v);
+  }
+  return std::nullopt;
 }
 
 Lit AIG::mkXor(Lit a, Lit b) {
@@ -57,6 +107,15 @@ Lit AIG::mkIte(Lit c, Lit t, Lit e) {
     return e;
   if (t == !e)
     return mkXnor(c, t);
+  // A constant or the condition itself on either side is one node.
+  if (t == Lit::trueLit() || t == c)
+    return mkOr(c, e);
+  if (t == Lit::falseLit() || t == !c)
+    return mkAnd(!c, e);
+  if (e == Lit::trueLit() || e == !c)
+    return mkOr(!c, t);
+  if (e == Lit::falseLit() || e == c)
+    return mkAnd(c, t);
   return mkOr(mkAnd(c, t), mkAnd(!c, e));
 }
 
@@ -136,7 +195,7 @@ bool orvane::aig::replays(const AIG &aig, const Counterexample &cex,
   return fail("no bad literal is true at the last step");
 }
 
-Reduced orvane::aig::coneOfInfluence(const AIG &aig) {
+Reduced orvane::aig::coneOfInfluence(const AIG &aig, LatchOrder order) {
   // Marks the variables that the roots read, then rebuilds them in variable
   // order so that fanins stay older than their nodes.
   std::vector<uint8_t> used(aig.numVars(), 0);
@@ -170,6 +229,10 @@ Reduced orvane::aig::coneOfInfluence(const AIG &aig) {
   Reduced out;
   std::vector<Lit> map(aig.numVars(), Lit::falseLit());
   auto mapped = [&](Lit lit) { return map[lit.var()] ^ lit.negated(); };
+  auto addLatch = [&](uint32_t v) {
+    map[v] = out.aig.addLatch(aig.latches[aig.indexOf(v)].init);
+    out.latchOrigin.push_back(aig.indexOf(v));
+  };
   for (uint32_t v = 1; v < aig.numVars(); ++v) {
     if (!used[v])
       continue;
@@ -179,8 +242,15 @@ Reduced orvane::aig::coneOfInfluence(const AIG &aig) {
       out.inputOrigin.push_back(aig.indexOf(v));
       break;
     case VarKind::Latch:
-      map[v] = out.aig.addLatch(aig.latches[aig.indexOf(v)].init);
-      out.latchOrigin.push_back(aig.indexOf(v));
+      if (order == LatchOrder::Kept) {
+        addLatch(v);
+        break;
+      }
+      // All of them at the first one, from the last down.
+      if (out.latchOrigin.empty())
+        for (unsigned i = aig.numLatches(); i-- > 0;)
+          if (used[aig.latches[i].var])
+            addLatch(aig.latches[i].var);
       break;
     case VarKind::And:
       map[v] = out.aig.mkAnd(mapped(aig.fanin0(v)), mapped(aig.fanin1(v)));

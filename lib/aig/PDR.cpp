@@ -13,9 +13,12 @@
 // propagated forward; when a frame has none left of its own, it equals the
 // next one, which is then an inductive invariant.
 //
-// One incremental solver holds the transition relation once, with one
+// One incremental solver holds the transition relation, with one
 // activation literal per frame guarding that frame's clauses; a query of
-// frame i assumes the activation literals of frames i..N. The temporary
+// frame i assumes the activation literals of frames i..N. The relation is
+// loaded lazily: a query loads the next-state logic of the latches of its
+// cube, so that a satisfiable query assigns the cones it reads and not the
+// whole design. The temporary
 // clause !c of a relative-induction query is CaDiCaL's constraint clause,
 // which lasts for one solve only. A second solver, without frames, shrinks
 // the states found (lifting): from a full state s and inputs x that reach a
@@ -53,7 +56,8 @@ struct Obligation {
 class PDR {
 public:
   PDR(const AIG &original, const PDROptions &options)
-      : original(original), reduced(coneOfInfluence(original)), g(reduced.aig),
+      : original(original),
+        reduced(coneOfInfluence(original, options.latchOrder)), g(reduced.aig),
         limits(options.limits), terminator(limits) {}
 
   EngineResult run();
@@ -76,7 +80,17 @@ private:
     return activations[level];
   }
 
-  void encode(CaDiCaL::Solver &s, bool constraints);
+  /// A solver and the part of the relation loaded into it.
+  struct Encoded {
+    CaDiCaL::Solver s;
+    std::vector<char> loaded, nextLoaded;
+  };
+  /// Sets up `e` with the constraints and the bad literal's cone.
+  void encode(Encoded &e, bool constraints);
+  /// Loads the clauses of the AND nodes in the cone of `lit`.
+  void load(Encoded &e, Lit lit);
+  /// Loads the primed latch of `latchLit` and its next-state logic.
+  void loadNext(Encoded &e, Lit latchLit);
   Answer solve(CaDiCaL::Solver &s);
   /// F_level & C & T & cube', with !cube as the constraint clause when
   /// `withNegation`.
@@ -113,7 +127,8 @@ private:
 
   unsigned numVars = 0;
   Lit bad;
-  CaDiCaL::Solver frameSolver, liftSolver;
+  Encoded frame, lift_;
+  std::vector<uint32_t> stack;
   std::vector<int> activations;
   /// frames[i]: the cubes blocked at frame i and not beyond.
   std::vector<std::vector<Cube>> frames;
@@ -127,35 +142,52 @@ private:
 };
 } // namespace
 
-void PDR::encode(CaDiCaL::Solver &s, bool constraints) {
+void PDR::encode(Encoded &e, bool constraints) {
+  CaDiCaL::Solver &s = e.s;
   quiet(s);
+  // Clauses arrive with every query: eliminated variables would have to be
+  // brought back each time one is named again.
+  s.set("elim", 0);
+  s.reserve(int(numVars + g.numLatches()));
+  e.loaded.assign(numVars, 0);
+  e.nextLoaded.assign(g.numLatches(), 0);
   s.add(-satVar(0));
   s.add(0);
-  for (uint32_t v = 1; v < numVars; ++v) {
-    if (g.kind(v) != VarKind::And)
-      continue;
-    int o = satVar(v), a = sat(g.fanin0(v)), b = sat(g.fanin1(v));
-    s.add(-o), s.add(a), s.add(0);
-    s.add(-o), s.add(b), s.add(0);
-    s.add(o), s.add(-a), s.add(-b), s.add(0);
-  }
-  for (unsigned i = 0; i < g.numLatches(); ++i) {
-    int p = primed(g.latchLit(i)), n = sat(g.latches[i].next);
-    s.add(-p), s.add(n), s.add(0);
-    s.add(p), s.add(-n), s.add(0);
-    s.freeze(p);
-    s.freeze(satVar(g.latches[i].var));
-  }
-  for (uint32_t var : g.inputVars)
-    s.freeze(satVar(var));
-  s.freeze(sat(bad));
+  load(e, bad);
   for (Lit c : g.constraints) {
+    load(e, c);
     if (constraints)
       s.add(sat(c)), s.add(0);
-    else
-      s.freeze(sat(c));
   }
   s.connect_terminator(&terminator);
+}
+
+void PDR::load(Encoded &e, Lit lit) {
+  stack.assign(1, lit.var());
+  while (!stack.empty()) {
+    uint32_t v = stack.back();
+    stack.pop_back();
+    if (e.loaded[v] || g.kind(v) != VarKind::And)
+      continue;
+    e.loaded[v] = 1;
+    int o = satVar(v), a = sat(g.fanin0(v)), b = sat(g.fanin1(v));
+    e.s.add(-o), e.s.add(a), e.s.add(0);
+    e.s.add(-o), e.s.add(b), e.s.add(0);
+    e.s.add(o), e.s.add(-a), e.s.add(-b), e.s.add(0);
+    stack.push_back(g.fanin0(v).var());
+    stack.push_back(g.fanin1(v).var());
+  }
+}
+
+void PDR::loadNext(Encoded &e, Lit latchLit) {
+  unsigned i = g.indexOf(latchLit.var());
+  if (e.nextLoaded[i])
+    return;
+  e.nextLoaded[i] = 1;
+  int p = primed(g.latchLit(i)), n = sat(g.latches[i].next);
+  e.s.add(-p), e.s.add(n), e.s.add(0);
+  e.s.add(p), e.s.add(-n), e.s.add(0);
+  load(e, g.latches[i].next);
 }
 
 PDR::Answer PDR::solve(CaDiCaL::Solver &s) {
@@ -167,20 +199,23 @@ PDR::Answer PDR::solve(CaDiCaL::Solver &s) {
 }
 
 PDR::Answer PDR::query(unsigned level, const Cube &cube, bool withNegation) {
+  // Clauses first: adding one may drop the assumptions made before it.
+  for (Lit l : cube)
+    loadNext(frame, l);
   if (level == 0) {
-    frameSolver.assume(activation(0));
+    frame.s.assume(activation(0));
   } else {
     for (unsigned j = level; j <= top; ++j)
-      frameSolver.assume(activation(j));
+      frame.s.assume(activation(j));
   }
   for (Lit l : cube)
-    frameSolver.assume(primed(l));
+    frame.s.assume(primed(l));
   if (withNegation) {
     for (Lit l : cube)
-      frameSolver.constrain(-sat(l));
-    frameSolver.constrain(0);
+      frame.s.constrain(-sat(l));
+    frame.s.constrain(0);
   }
-  return solve(frameSolver);
+  return solve(frame.s);
 }
 
 bool PDR::intersectsInit(const Cube &cube) const {
@@ -195,7 +230,7 @@ bool PDR::intersectsInit(const Cube &cube) const {
 Cube PDR::core(const Cube &cube) {
   Cube out;
   for (Lit l : cube)
-    if (frameSolver.failed(primed(l)))
+    if (frame.s.failed(primed(l)))
       out.push_back(l);
   if (intersectsInit(out))
     for (Lit l : cube) {
@@ -248,22 +283,25 @@ void PDR::readModel(CaDiCaL::Solver &s, std::vector<bool> &state,
 
 Cube PDR::lift(const std::vector<bool> &state, const std::vector<bool> &inputs,
                const Cube *target) {
+  if (target)
+    for (Lit l : *target)
+      loadNext(lift_, l);
   for (unsigned i = 0; i < g.numInputs(); ++i)
-    liftSolver.assume(inputs[i] ? satVar(g.inputVars[i])
-                                : -satVar(g.inputVars[i]));
+    lift_.s.assume(inputs[i] ? satVar(g.inputVars[i])
+                             : -satVar(g.inputVars[i]));
   for (unsigned i = 0; i < g.numLatches(); ++i)
-    liftSolver.assume(sat(g.latchLit(i) ^ !state[i]));
+    lift_.s.assume(sat(g.latchLit(i) ^ !state[i]));
   if (target) {
     for (Lit l : *target)
-      liftSolver.constrain(-primed(l));
+      lift_.s.constrain(-primed(l));
   } else {
-    liftSolver.constrain(-sat(bad));
+    lift_.s.constrain(-sat(bad));
   }
   for (Lit c : g.constraints)
-    liftSolver.constrain(-sat(c));
-  liftSolver.constrain(0);
+    lift_.s.constrain(-sat(c));
+  lift_.s.constrain(0);
   Cube out;
-  if (solve(liftSolver) != Answer::Unsat) {
+  if (solve(lift_.s) != Answer::Unsat) {
     // Only a stop gets here: the state and inputs force the target. The
     // whole state is a correct, if large, answer.
     for (unsigned i = 0; i < g.numLatches(); ++i)
@@ -272,7 +310,7 @@ Cube PDR::lift(const std::vector<bool> &state, const std::vector<bool> &inputs,
   }
   for (unsigned i = 0; i < g.numLatches(); ++i) {
     Lit l = g.latchLit(i) ^ !state[i];
-    if (liftSolver.failed(sat(l)))
+    if (lift_.s.failed(sat(l)))
       out.push_back(l);
   }
   return out;
@@ -292,10 +330,10 @@ void PDR::addBlocked(const Cube &cube, unsigned level) {
         frame.end());
   }
   frames[level].push_back(cube);
-  frameSolver.add(-activation(level));
+  frame.s.add(-activation(level));
   for (Lit l : cube)
-    frameSolver.add(-sat(l));
-  frameSolver.add(0);
+    frame.s.add(-sat(l));
+  frame.s.add(0);
   for (Lit l : cube)
     activity[g.indexOf(l.var())] += bump;
   bump *= 1.001;
@@ -325,7 +363,7 @@ PDR::Answer PDR::block(unsigned root) {
     if (a == Answer::Stopped)
       return a;
     if (a == Answer::Sat) {
-      readModel(frameSolver, modelState, modelInputs);
+      readModel(frame.s, modelState, modelInputs);
       Cube pred = lift(modelState, modelInputs, &obligations[index].cube);
       obligations.push_back({std::move(pred), level - 1, int(index),
                              obligations[index].depth + 1, modelInputs,
@@ -441,23 +479,23 @@ EngineResult PDR::run() {
   }
   numVars = g.numVars();
   activity.assign(g.numLatches(), 0);
-  encode(frameSolver, true);
-  encode(liftSolver, false);
+  encode(frame, true);
+  encode(lift_, false);
   for (unsigned i = 0; i < g.numLatches(); ++i)
     if (g.latches[i].init != Init::Free) {
-      frameSolver.add(-activation(0));
-      frameSolver.add(sat(g.latchLit(i) ^ (g.latches[i].init == Init::Zero)));
-      frameSolver.add(0);
+      frame.s.add(-activation(0));
+      frame.s.add(sat(g.latchLit(i) ^ (g.latches[i].init == Init::Zero)));
+      frame.s.add(0);
     }
 
   // A bad initial state.
-  frameSolver.assume(activation(0));
-  frameSolver.assume(sat(bad));
-  Answer a = solve(frameSolver);
+  frame.s.assume(activation(0));
+  frame.s.assume(sat(bad));
+  Answer a = solve(frame.s);
   if (a == Answer::Stopped)
     return stopped();
   if (a == Answer::Sat) {
-    readModel(frameSolver, modelState, modelInputs);
+    readModel(frame.s, modelState, modelInputs);
     obligations.push_back({Cube(), 0, -1, 0, modelInputs, modelState});
     counterexample(0);
     return result;
@@ -469,14 +507,14 @@ EngineResult PDR::run() {
     for (;;) {
       if (limits.reached())
         return stopped();
-      frameSolver.assume(activation(top));
-      frameSolver.assume(sat(bad));
-      a = solve(frameSolver);
+      frame.s.assume(activation(top));
+      frame.s.assume(sat(bad));
+      a = solve(frame.s);
       if (a == Answer::Stopped)
         return stopped();
       if (a == Answer::Unsat)
         break;
-      readModel(frameSolver, modelState, modelInputs);
+      readModel(frame.s, modelState, modelInputs);
       obligations.clear();
       obligations.push_back({lift(modelState, modelInputs, nullptr), top, -1, 0,
                              modelInputs, modelState});

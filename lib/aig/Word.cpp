@@ -2,6 +2,7 @@
 
 #include "aig/Word.h"
 
+#include <algorithm>
 #include <cassert>
 
 using namespace orvane::aig;
@@ -72,9 +73,16 @@ Bits WordBuilder::neg(const Bits &a) {
   return sub(constant(a.size(), uint64_t(0)), a);
 }
 
-Bits WordBuilder::mul(const Bits &a, const Bits &b) {
+Bits WordBuilder::mul(const Bits &x, const Bits &y) {
   // Shift-and-add over the bits of `b`; the partial products above the
-  // width are never built.
+  // width are never built. The operand with fewer bits that may be set
+  // gives the rows: a constant gives one row per set bit.
+  auto mayBeSet = [](const Bits &bits) {
+    return std::count_if(bits.begin(), bits.end(),
+                         [](Lit l) { return l != Lit::falseLit(); });
+  };
+  bool swap = mayBeSet(x) < mayBeSet(y);
+  const Bits &a = swap ? y : x, &b = swap ? x : y;
   unsigned width = a.size();
   Bits acc = constant(width, uint64_t(0));
   for (unsigned i = 0; i < width; ++i) {
