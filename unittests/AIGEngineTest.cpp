@@ -257,16 +257,24 @@ TEST(AIGEngineTest, CounterReachesItsValuesAndNoOthers) {
     }
 }
 
-TEST(AIGEngineTest, StopFlagEndsTheEnginesWithUnknown) {
-  std::atomic<bool> stop{true};
+TEST(AIGEngineTest, StopFlagsEndTheEnginesWithUnknown) {
   AIG aig = counter(12, false);
-  PDROptions pdr;
-  pdr.limits.stop = &stop;
-  EngineResult r = runPDR(aig, pdr);
-  EXPECT_EQ(r.verdict, Verdict::Unknown);
-  BMCOptions bmc;
-  bmc.limits.stop = &stop;
-  EXPECT_EQ(runBMC(aig, bmc).verdict, Verdict::Unknown);
+  std::atomic<bool> set{true};
+  for (bool memory : {false, true}) {
+    Limits limits;
+    (memory ? limits.memoryFull : limits.stop) = &set;
+    const char *reason = memory ? "out of memory" : "stopped";
+    PDROptions pdr;
+    pdr.limits = limits;
+    EngineResult r = runPDR(aig, pdr);
+    EXPECT_EQ(r.verdict, Verdict::Unknown);
+    EXPECT_EQ(r.reason, reason);
+    BMCOptions bmc;
+    bmc.limits = limits;
+    r = runBMC(aig, bmc);
+    EXPECT_EQ(r.verdict, Verdict::Unknown);
+    EXPECT_EQ(r.reason, reason);
+  }
 }
 
 TEST(AIGEngineTest, InvariantCheckNamesTheFailingCondition) {

@@ -37,12 +37,27 @@ namespace orvane::aig {
 struct Limits {
   /// Stops the engine (with Unknown) once set; may be null.
   const std::atomic<bool> *stop = nullptr;
+  /// The same, set when the process has used up its memory; may be null.
+  const std::atomic<bool> *memoryFull = nullptr;
   /// No deadline when unset.
   std::optional<std::chrono::steady_clock::time_point> deadline;
 
+  bool stopped() const {
+    return (stop && stop->load(std::memory_order_relaxed)) || outOfMemory();
+  }
+  bool outOfMemory() const {
+    return memoryFull && memoryFull->load(std::memory_order_relaxed);
+  }
   bool reached() const {
-    return (stop && stop->load(std::memory_order_relaxed)) ||
+    return stopped() ||
            (deadline && std::chrono::steady_clock::now() >= *deadline);
+  }
+  /// Why an engine that met the limits stopped.
+  const char *reason() const {
+    return outOfMemory() ? "out of memory"
+           : stop && stop->load(std::memory_order_relaxed)
+               ? "stopped"
+               : "the time limit was reached";
   }
   /// A deadline `seconds` from now.
   static Limits after(double seconds, const std::atomic<bool> *stop = nullptr);

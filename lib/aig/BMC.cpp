@@ -73,7 +73,7 @@ EngineResult orvane::aig::runBMC(const AIG &aig, const BMCOptions &options) {
   std::vector<std::vector<int>> inputs;
   for (unsigned k = 0; k < options.maxSteps; ++k) {
     if (options.limits.reached()) {
-      result.reason = "the limits were reached";
+      result.reason = options.limits.reason();
       result.depth = k;
       return result;
     }
@@ -137,7 +137,7 @@ EngineResult orvane::aig::runBMC(const AIG &aig, const BMCOptions &options) {
         return result;
       }
       if (answer != kUnsat) {
-        result.reason = "the limits were reached";
+        result.reason = options.limits.reason();
         result.depth = k;
         return result;
       }

@@ -462,9 +462,7 @@ void PDR::counterexample(unsigned first) {
 
 EngineResult PDR::stopped() {
   result.verdict = Verdict::Unknown;
-  result.reason = limits.stop && limits.stop->load()
-                      ? "stopped"
-                      : "the time limit was reached";
+  result.reason = limits.reason();
   result.depth = top;
   return result;
 }

@@ -18,7 +18,7 @@ class LimitTerminator : public CaDiCaL::Terminator {
 public:
   explicit LimitTerminator(const Limits &limits) : limits(limits) {}
   bool terminate() override {
-    if (limits.stop && limits.stop->load(std::memory_order_relaxed))
+    if (limits.stopped())
       return true;
     if (!limits.deadline || ++calls % 16)
       return false;

@@ -50,6 +50,10 @@ public:
   bool stopped() const { return stop.load(std::memory_order_relaxed); }
   /// The flag itself, for an engine that polls it on its own.
   const std::atomic<bool> &stopFlag() const { return stop; }
+  /// Set once the process is past its memory limit: the engines that Z3's
+  /// own limit does not bound stop at it.
+  const std::atomic<bool> &memoryFlag() const { return memoryFull; }
+  void memoryExhausted() { memoryFull.store(true); }
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
@@ -134,7 +138,7 @@ private:
   void accept();
 
   std::vector<Target> targetList;
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, memoryFull{false};
   std::atomic<unsigned> clearedSteps{0};
   bool base = false;
   std::vector<std::atomic<uint8_t>> closed;
@@ -176,6 +180,9 @@ void runKInduction(Race &race, const Deadline &deadline);
 /// and-inverter graph.
 std::string pdrUnsupported(const Sequential &seq);
 void runPDR(Race &race, const Deadline &deadline);
+/// The same with the latches in reverse order: the engine's heuristics
+/// follow the order, and each order proves designs the other does not.
+void runPDRReversed(Race &race, const Deadline &deadline);
 /// Bounded model checking of the assertions on CaDiCaL, over the same
 /// graph, on unbounded runs.
 void runSATBMC(Race &race, const Deadline &deadline);

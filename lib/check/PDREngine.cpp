@@ -54,7 +54,7 @@ public:
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline) {}
 
   /// IC3/PDR on each open target in turn.
-  void pdr();
+  void pdr(aig::LatchOrder order);
   /// Bounded model checking of the assertions, on an unbounded run.
   void bmc();
 
@@ -231,16 +231,18 @@ std::optional<Result> BitLevel::failure(const aig::Counterexample &cex) const {
 aig::Limits BitLevel::limits() const {
   aig::Limits limits;
   limits.stop = &race.stopFlag();
+  limits.memoryFull = &race.memoryFlag();
   if (deadline.limited)
     limits.deadline = deadline.end;
   return limits;
 }
 
-void BitLevel::pdr() {
+void BitLevel::pdr(aig::LatchOrder order) {
   if (!build())
     return;
   aig::PDROptions options;
   options.limits = limits();
+  options.latchOrder = order;
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
       continue;
@@ -248,7 +250,7 @@ void BitLevel::pdr() {
     problem.bads = {bad[t]};
     aig::EngineResult found = aig::runPDR(problem, options);
     if (found.verdict == aig::Verdict::Unknown) {
-      if (race.stopped() || deadline.expired())
+      if (race.stopped() || deadline.expired() || options.limits.outOfMemory())
         return;
       continue;
     }
@@ -297,7 +299,11 @@ void BitLevel::bmc() {
 }
 
 void engine::runPDR(Race &race, const Deadline &deadline) {
-  BitLevel(race, deadline).pdr();
+  BitLevel(race, deadline).pdr(aig::LatchOrder::Kept);
+}
+
+void engine::runPDRReversed(Race &race, const Deadline &deadline) {
+  BitLevel(race, deadline).pdr(aig::LatchOrder::Reversed);
 }
 
 void engine::runSATBMC(Race &race, const Deadline &deadline) {

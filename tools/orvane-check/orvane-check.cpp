@@ -91,7 +91,7 @@ cl::opt<std::string> solver("solver",
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
 cl::opt<unsigned> memoryLimit("memory-limit",
-                              cl::desc("Megabytes the solver may take (0: no "
+                              cl::desc("Megabytes the engines may take (0: no "
                                        "limit; default 4096)"),
                               cl::value_desc("MB"), cl::init(4096),
                               cl::cat(category));
