@@ -126,6 +126,13 @@ private:
 /// `main`.
 void cleanUpOnInterrupt();
 
+/// This process's memory in bytes, read from /proc without allocating:
+/// what it maps and what is resident; zeros when unknown.
+struct MemoryInUse {
+  std::uint64_t mapped = 0, resident = 0;
+};
+MemoryInUse memoryInUse();
+
 } // namespace orvane::process
 
 #endif // ORVANE_SUPPORT_PROCESS_H

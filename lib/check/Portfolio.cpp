@@ -15,9 +15,9 @@
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
 
-#include <fcntl.h>
+#include "support/Process.h"
+
 #include <thread>
-#include <unistd.h>
 
 using namespace mlir;
 using namespace orvane;
@@ -224,23 +224,6 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
 // The run
 //===----------------------------------------------------------------------===//
 
-/// The process's resident memory in megabytes, 0 when it cannot be read.
-static uint64_t residentMegabytes() {
-  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return 0;
-  char text[128];
-  ssize_t n = read(fd, text, sizeof(text) - 1);
-  close(fd);
-  if (n <= 0)
-    return 0;
-  text[n] = 0;
-  unsigned long long size = 0, resident = 0;
-  if (sscanf(text, "%llu %llu", &size, &resident) != 2)
-    return 0;
-  return resident * uint64_t(sysconf(_SC_PAGESIZE)) >> 20;
-}
-
 Result engine::decidePortfolio(Prepared &prepared, const Problem &,
                                const Options &options,
                                const Deadline &deadline) {
@@ -310,7 +293,7 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     // Z3 keeps to the limit by itself; the engines on CaDiCaL stop once
     // the whole process is past it.
     if (options.memoryLimitMB && !race.memoryFlag().load() &&
-        residentMegabytes() > options.memoryLimitMB) {
+        process::memoryInUse().resident >> 20 > options.memoryLimitMB) {
       race.memoryExhausted();
       race.note("the engines on CaDiCaL stopped at the memory limit (" +
                 std::to_string(options.memoryLimitMB) + " MB)");

@@ -1,5 +1,6 @@
 //===- UntrustedInput.cpp - Reading files that others sent ----------------===//
 #include "input/UntrustedInput.h"
+#include "support/Process.h"
 
 #include "mlir/Bytecode/BytecodeReader.h"
 #include "mlir/IR/Block.h"
@@ -465,22 +466,6 @@ LogicalResult orvane::checkRegionDepth(Operation *op, Location loc,
                         << limits.maxNesting << " levels";
 }
 
-/// Pages of address space this process maps now, from /proc without
-/// allocating; 0 when unknown.
-static std::uint64_t mappedBytes() {
-  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return 0;
-  char text[64];
-  ssize_t n = read(fd, text, sizeof(text) - 1);
-  close(fd);
-  if (n <= 0)
-    return 0;
-  text[n] = 0;
-  return std::strtoull(text, nullptr, 10) *
-         static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-}
-
 [[noreturn]] static void readInChild(llvm::MemoryBufferRef buffer,
                                      MLIRContext &parent,
                                      const orvane::ReadLimits &limits,
@@ -497,7 +482,7 @@ static std::uint64_t mappedBytes() {
   }
   rlimit none = {0, 0};
   setrlimit(RLIMIT_CORE, &none);
-  if (std::uint64_t now = mappedBytes()) {
+  if (std::uint64_t now = orvane::process::memoryInUse().mapped) {
     rlimit memory = {now + memoryBytes, now + memoryBytes};
     setrlimit(RLIMIT_AS, &memory);
   }
@@ -731,7 +716,7 @@ orvane::SupervisedRead::SupervisedRead(llvm::MemoryBufferRef buffer,
   rlimit core = {0, state->core.rlim_max};
   setrlimit(RLIMIT_CORE, &core);
   getrlimit(RLIMIT_AS, &state->memory);
-  if (std::uint64_t now = mappedBytes()) {
+  if (std::uint64_t now = orvane::process::memoryInUse().mapped) {
     rlimit memory = {
         std::min<rlim_t>(now + message.memoryBytes, state->memory.rlim_cur),
         state->memory.rlim_max};

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -403,4 +404,24 @@ Outcome orvane::process::run(const Command &command,
                              std::optional<Clock::time_point> deadline) {
   Child child(command);
   return child.wait(deadline);
+}
+
+MemoryInUse orvane::process::memoryInUse() {
+  MemoryInUse use;
+  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return use;
+  char text[128];
+  ssize_t n = read(fd, text, sizeof(text) - 1);
+  close(fd);
+  if (n <= 0)
+    return use;
+  text[n] = 0;
+  unsigned long long pages = 0, resident = 0;
+  if (sscanf(text, "%llu %llu", &pages, &resident) != 2)
+    return use;
+  std::uint64_t pageSize = sysconf(_SC_PAGESIZE);
+  use.mapped = pages * pageSize;
+  use.resident = resident * pageSize;
+  return use;
 }
