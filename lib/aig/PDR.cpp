@@ -18,12 +18,11 @@
 // frame i assumes the activation literals of frames i..N. The relation is
 // loaded lazily: a query loads the next-state logic of the latches of its
 // cube, so that a satisfiable query assigns the cones it reads and not the
-// whole design. The temporary
-// clause !c of a relative-induction query is CaDiCaL's constraint clause,
-// which lasts for one solve only. A second solver, without frames, shrinks
-// the states found (lifting): from a full state s and inputs x that reach a
-// cube t, the unsatisfiable core of s & x & T & C & !t' keeps the latches
-// that matter.
+// whole design. The temporary clause !c of a relative-induction query is
+// CaDiCaL's constraint clause, which lasts for one solve only. A second
+// solver, without frames, shrinks the states found (lifting): from a full
+// state s and inputs x that reach a cube t, the unsatisfiable core of
+// s & x & T & C & !t' keeps the latches that matter.
 //
 //===----------------------------------------------------------------------===//
 
