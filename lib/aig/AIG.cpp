@@ -144,7 +144,7 @@ void Simulator::evaluate(const std::vector<bool> &inputs,
     values[aig.latches[i].var] = latchValues[i];
   for (uint32_t v = 1, e = aig.numVars(); v < e; ++v)
     if (aig.kind(v) == VarKind::And)
-      values[v] = valueOf(aig.fanin0(v)) & valueOf(aig.fanin1(v));
+      values[v] = valueOf(aig.fanin0(v)) && valueOf(aig.fanin1(v));
 }
 
 std::vector<bool> Simulator::nextState() const {

@@ -246,8 +246,10 @@ PDR::Answer PDR::generalize(unsigned level, Cube &cube) {
   // Literals of latches that blocked cubes often are tried last: they are
   // the likeliest to be needed.
   order = cube;
-  std::stable_sort(order.begin(), order.end(), [&](Lit a, Lit b) {
-    return activity[g.indexOf(a.var())] < activity[g.indexOf(b.var())];
+  // Ties keep the cube's order, which is sorted.
+  std::sort(order.begin(), order.end(), [&](Lit a, Lit b) {
+    double x = activity[g.indexOf(a.var())], y = activity[g.indexOf(b.var())];
+    return x < y || (x == y && a < b);
   });
   Cube candidate;
   for (Lit drop : order) {

@@ -150,8 +150,9 @@ LogicalResult checkClocks(StringRef jsonText, std::string &error) {
   std::map<std::pair<std::string, bool>, std::vector<std::string>> groups;
   std::vector<std::string> latches;
   if (const llvm::json::Object *cells = top->getObject("cells"))
-    for (const auto &[name, value] : *cells) {
-      const llvm::json::Object *cell = value.getAsObject();
+    for (const auto &entry : *cells) {
+      const llvm::json::ObjectKey &name = entry.first;
+      const llvm::json::Object *cell = entry.second.getAsObject();
       if (!cell)
         continue;
       StringRef type = cell->getString("type").value_or("");

@@ -723,7 +723,9 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   if (failed(entries))
     return fail(path + ": " + error);
   unsigned certified = 0, rejected = 0;
-  for (const auto &[name, certificate] : *entries) {
+  for (const auto &entry : *entries) {
+    const std::string &name = entry.first;
+    const Certificate &certificate = entry.second;
     const Problem *problem = llvm::find_if(
         problems, [&](const Problem &p) { return p.name == name; });
     std::string property = certificate.cover
