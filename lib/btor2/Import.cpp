@@ -5,7 +5,8 @@
 // reductions, rotations, overflow flags, smod). The result is canonical, so
 // that writing it out and reading it back gives the same text:
 // - constants are made once per value, where they are first used;
-// - the `not` of a negative id is made where it is used, once per use;
+// - the `not` of a negative id is made where it is used, once per use,
+//   before anything else of the line that uses it;
 // - a composition makes its operations in the order of a depth-first walk
 //   of its operands, the order in which the export writes them;
 // - next values are bound after the last line, in the order of the states.
@@ -126,7 +127,7 @@ private:
 
 // Compositions make their operations, operands included, in the order in
 // which a depth-first walk from the result meets them: an operand is taken
-// (its constant or negation made) where it is first read.
+// (its constant made) where it is first read, a negated one before all.
 Value DesignBuilder::translateOverflow(const Node &node,
                                        llvm::function_ref<Value()> a,
                                        llvm::function_ref<Value()> b) {
@@ -200,6 +201,11 @@ Value DesignBuilder::translate(const Node &node) {
       slots[i] = operand(node.args[i]);
     return slots[i];
   };
+  // A negated operand is a `not` that the export writes on a line of its
+  // own, before this one: it is made first, whatever the line reads first.
+  for (unsigned i = 0; i < node.args.size(); ++i)
+    if (node.args[i].negated)
+      arg(i);
   auto a = [&] { return arg(0); };
   auto b = [&] { return arg(1); };
   // A one-to-one operator takes its operands in order.
