@@ -185,14 +185,7 @@ std::optional<Result> BitLevel::failure(const aig::Counterexample &cex) const {
   Result result;
   result.status = Status::Fail;
   Trace &trace = result.counterexample;
-  for (const tosmt::Port &port : circuit.ports) {
-    SignalKind kind = port.kind == tosmt::PortKind::Clock   ? SignalKind::Clock
-                      : port.kind == tosmt::PortKind::Input ? SignalKind::Input
-                      : port.kind == tosmt::PortKind::Symbolic
-                          ? SignalKind::Symbolic
-                          : SignalKind::Register;
-    trace.signals.push_back({port.name, port.width, kind});
-  }
+  addPortSignals(trace, circuit);
   // The first state: the graph's latches, and the registers it has none
   // for at their initial values (or zero).
   std::vector<APInt> row;

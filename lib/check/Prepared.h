@@ -181,6 +181,8 @@ bool replayCover(const Sequential &seq, const Trace &trace, unsigned cover);
 /// Sets the values of the registers outside the cone in a sequential trace
 /// by running the circuit from the trace's inputs.
 void completeTrace(const Sequential &seq, Trace &trace);
+/// Names a trace's signals after the circuit's ports, in their order.
+void addPortSignals(Trace &trace, const tosmt::Circuit &circuit);
 
 } // namespace orvane::check::engine
 

@@ -223,3 +223,14 @@ bool engine::replay(const Prepared &prepared, Result &result) {
     return replayRelation(*prepared.relation, result);
   return replaySequential(*prepared.sequential, prepared.temporal, result);
 }
+
+void engine::addPortSignals(Trace &trace, const tosmt::Circuit &circuit) {
+  for (const tosmt::Port &port : circuit.ports) {
+    SignalKind kind = port.kind == tosmt::PortKind::Clock   ? SignalKind::Clock
+                      : port.kind == tosmt::PortKind::Input ? SignalKind::Input
+                      : port.kind == tosmt::PortKind::Symbolic
+                          ? SignalKind::Symbolic
+                          : SignalKind::Register;
+    trace.signals.push_back({port.name, port.width, kind});
+  }
+}

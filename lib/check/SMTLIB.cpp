@@ -555,14 +555,7 @@ static void traceFromModel(const Sequential &seq, unsigned step,
     auto it = model.find(name);
     return it == model.end() ? APInt::getZero(width) : it->second;
   };
-  for (const tosmt::Port &port : circuit.ports) {
-    SignalKind kind = port.kind == tosmt::PortKind::Clock   ? SignalKind::Clock
-                      : port.kind == tosmt::PortKind::Input ? SignalKind::Input
-                      : port.kind == tosmt::PortKind::Symbolic
-                          ? SignalKind::Symbolic
-                          : SignalKind::Register;
-    trace.signals.push_back({port.name, port.width, kind});
-  }
+  addPortSignals(trace, circuit);
   SmallVector<APInt> registers;
   for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
     unsigned width = circuit.ports[firstReg + i].width;

@@ -787,14 +787,7 @@ Result SequentialRun::run() {
               break;
             }
           Trace &trace = result.counterexample;
-          for (const tosmt::Port &port : circuit.ports) {
-            SignalKind kind =
-                port.kind == tosmt::PortKind::Clock      ? SignalKind::Clock
-                : port.kind == tosmt::PortKind::Input    ? SignalKind::Input
-                : port.kind == tosmt::PortKind::Symbolic ? SignalKind::Symbolic
-                                                         : SignalKind::Register;
-            trace.signals.push_back({port.name, port.width, kind});
-          }
+          addPortSignals(trace, circuit);
           for (const std::vector<z3::expr> &ports : portsAt) {
             std::vector<APInt> values;
             for (auto [port, term] : llvm::zip(circuit.ports, ports))
