@@ -384,7 +384,13 @@ FailureOr<func::FuncOp> tosmt::buildStepFunction(const Circuit &circuit,
   });
   target.addDynamicallyLegalOp<func::ReturnOp>(
       [&](func::ReturnOp op) { return converter.isLegal(op); });
-  if (failed(applyFullConversion(func, target, std::move(patterns)))) {
+  // Every pattern fails, if it does, before it changes anything, so the
+  // driver need not keep what it would take to roll a pattern back: with
+  // rollback on, lowering a long chain of operations takes time quadratic
+  // in its length.
+  ConversionConfig config;
+  config.allowPatternRollback = false;
+  if (failed(applyFullConversion(func, target, std::move(patterns), config))) {
     error = {loc, "the circuit could not be lowered to smt"};
     func.erase();
     return failure();
