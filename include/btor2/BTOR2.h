@@ -184,6 +184,11 @@ struct PortNames {
   std::string clock;
 };
 
+/// The attribute of an assertion whose label differs from the symbol of its
+/// `bad` line (a symbol repeated in the file): the symbol, which the export
+/// writes back.
+constexpr llvm::StringLiteral kSymbolAttr = "btor2.symbol";
+
 /// Builds the design of `model`: one `hw.module` with a `!seq.clock`
 /// argument and one argument per input (and per state without next), a
 /// `seq.compreg` per other state, a `verif.assume` per constraint and per
