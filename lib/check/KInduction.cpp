@@ -109,7 +109,9 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (unsigned j = 0; j < circuit.numClocks; ++j)
     args.push_back(zero);
   for (unsigned i = 0; i < circuit.numInputs; ++i)
-    args.push_back(fresh(width(circuit.numClocks + i)));
+    args.push_back(seq.readsInput(i)
+                       ? fresh(width(circuit.numClocks + i))
+                       : ctx.bv_val(0, width(circuit.numClocks + i)));
   args.insert(args.end(), symbolics.begin(), symbolics.end());
   args.insert(args.end(), registers.begin(), registers.end());
   step.run(args, results);

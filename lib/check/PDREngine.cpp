@@ -140,7 +140,9 @@ bool BitLevel::build() {
   for (unsigned j = 0; j < circuit.numClocks; ++j)
     args.push_back({aig::Lit::falseLit()});
   for (unsigned p = circuit.numClocks; p < firstSym; ++p)
-    args.push_back(inputs(p));
+    args.push_back(seq.readsInput(p - circuit.numClocks)
+                       ? inputs(p)
+                       : aig::Bits(width(p), aig::Lit::falseLit()));
   for (unsigned p = firstSym; p < firstReg; ++p)
     args.push_back(latches(p, std::nullopt));
   for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
