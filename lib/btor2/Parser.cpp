@@ -816,6 +816,22 @@ StringRef btor2::keyword(Kind kind) {
   return "";
 }
 
+std::optional<std::string> btor2::printableText(StringRef text) {
+  std::optional<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = text[i];
+    size_t size = c < 0x80 ? 1 : utf8Length(text.drop_front(i));
+    if (size && !(isControl(c) && !llvm::isSpace(c))) {
+      i += size;
+      continue;
+    }
+    if (!out)
+      out = text.str();
+    (*out)[i++] = '?';
+  }
+  return out;
+}
+
 FailureOr<Model> btor2::parseModel(StringRef text, StringRef fileName,
                                    MLIRContext *context,
                                    const ParseLimits &limits) {
