@@ -172,6 +172,10 @@ public:
   }
 
   FailureOr<Model> parse(StringRef text) {
+    // A node per line at most, allocated once: growing the vector by
+    // doubling would hold the old and the new one at once, which on a
+    // model of millions of lines is the reader's peak.
+    model.nodes.reserve(text.count('\n') + 1);
     unsigned lineNo = 0;
     while (!text.empty()) {
       auto [line, rest] = text.split('\n');
