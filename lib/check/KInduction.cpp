@@ -282,8 +282,10 @@ void KInduction::run() {
 }
 
 void engine::runKInduction(Race &race, const Deadline &deadline) {
-  auto state = std::make_shared<KInduction>(race, deadline);
+  std::shared_ptr<KInduction> state;
   try {
+    // Building the step's terms can meet Z3's memory limit already.
+    state = std::make_shared<KInduction>(race, deadline);
     state->run();
   } catch (const z3::exception &e) {
     // An interrupted query can throw on its way out.
@@ -291,5 +293,6 @@ void engine::runKInduction(Race &race, const Deadline &deadline) {
       race.note(std::string("k-induction gave up: the solver failed: ") +
                 e.msg());
   }
-  disposeLater(std::move(state));
+  if (state)
+    disposeLater(std::move(state));
 }
