@@ -696,4 +696,178 @@ const MeaningCase meaningCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SVA, MeaningTable, ::testing::ValuesIn(meaningCases));
 
+//===----------------------------------------------------------------------===//
+// Whole files through Yosys and the checker
+//===----------------------------------------------------------------------===//
+
+struct YosysCase {
+  const char *name;
+  /// Lines inside the module `top` below.
+  const char *statements;
+  /// `holds`, `fail@STEP`, `fail@STEP:LABEL`, `reached@STEP` (depth 6), or
+  /// `yosys:LINE` for a Yosys error at that line of the file.
+  const char *expected;
+};
+
+// r is a one step behind; neg whether x was negative one step before.
+const char *const yosysDesign =
+    "module top(input clk, input rst, input a, input signed [3:0] x);\n"
+    "  reg r = 0;\n"
+    "  reg neg;\n"
+    "  always @(posedge clk) begin r <= a; neg <= x < 0; end\n";
+
+class ThroughYosys : public ::testing::TestWithParam<YosysCase> {
+protected:
+  void SetUp() override {
+    context.loadDialect<arith::ArithDialect, func::FuncDialect,
+                        verif::VerifDialect, hw::HWDialect, seq::SeqDialect,
+                        ltl::LTLDialect>();
+  }
+
+  // The verdict, as `expected` writes it.
+  std::string run(const std::string &text) {
+    auto yosys = llvm::sys::findProgramByName("yosys");
+    if (!yosys)
+      return "no yosys";
+    Source source;
+    std::string error;
+    if (!readSource(text, "top.sv", source, error))
+      return "error: " + error;
+    llvm::SmallString<128> dir;
+    if (llvm::sys::fs::createUniqueDirectory("sva-test", dir))
+      return "no directory";
+    std::string sv = (dir + "/top.sv").str(), btor = (dir + "/top.btor2").str(),
+                log = (dir + "/log").str();
+    {
+      std::error_code ec;
+      llvm::raw_fd_ostream os(sv, ec);
+      os << source.text;
+    }
+    // The Verilog route's preparation, with the leaves made outputs.
+    std::string script = "read_verilog -sv -formal " + sv +
+                         "; prep -flatten -top top; expose w:*__sva_*; "
+                         "memory -nomap; memory_map; opt_clean; async2sync; "
+                         "dffunmap; setundef -undriven -anyseq; opt_clean; "
+                         "write_btor " +
+                         btor;
+    std::optional<llvm::StringRef> redirects[] = {
+        std::nullopt, llvm::StringRef(log), llvm::StringRef(log)};
+    int status = llvm::sys::ExecuteAndWait(
+        *yosys, {"yosys", "-q", "-p", script}, std::nullopt, redirects, 300);
+    auto slurp = [](const std::string &path) {
+      auto buffer = llvm::MemoryBuffer::getFile(path);
+      return buffer ? (*buffer)->getBuffer().str() : std::string();
+    };
+    std::string yosysLog = slurp(log), model = slurp(btor);
+    llvm::sys::fs::remove_directories(dir);
+    if (status != 0) {
+      size_t at = yosysLog.find("top.sv:");
+      if (at == std::string::npos)
+        return "yosys failed: " + yosysLog;
+      size_t end = yosysLog.find_first_not_of("0123456789", at + 7);
+      return "yosys:" + yosysLog.substr(at + 7, end - at - 7);
+    }
+    test::DiagnosticCapture diagnostics(&context);
+    OwningOpRef<ModuleOp> module =
+        btor2::importBTOR2(model, "top.btor2", &context);
+    if (!module)
+      return "import failed: " + diagnostics.first();
+    Operation *design = &module->getBody()->front();
+    if (!buildStatements(design, source.statements, "top.sv",
+                         namedValues(design), error))
+      return "error: " + error;
+    check::Options options;
+    options.module = "top";
+    options.depth = 6;
+    options.timeoutSeconds = 120;
+    FailureOr<std::vector<check::Problem>> problems =
+        check::collectProblems(*module, options);
+    if (failed(problems) || problems->size() != 1)
+      return "no problem";
+    check::Result result = check::decide(problems->front(), options);
+    for (const check::CoverResult &cover : result.covers)
+      if (cover.reached)
+        return "reached@" + std::to_string(cover.step);
+    switch (result.status) {
+    case check::Status::Pass:
+    case check::Status::Proved:
+      return "holds";
+    case check::Status::Fail: {
+      std::string out = "fail@" + std::to_string(result.step);
+      if (result.violated.find(':') == std::string::npos)
+        out += ":" + result.violated;
+      return out;
+    }
+    default:
+      return std::string(check::stringifyStatus(result.status)) + ": " +
+             result.message;
+    }
+  }
+
+  MLIRContext context;
+};
+
+TEST_P(ThroughYosys, Decides) {
+  if (!llvm::sys::findProgramByName("yosys"))
+    GTEST_SKIP() << "yosys is not on the PATH";
+  std::string text =
+      std::string(yosysDesign) + GetParam().statements + "endmodule\n";
+  EXPECT_EQ(run(text), GetParam().expected);
+}
+
+const YosysCase yosysCases[] = {
+    {"NextCycle", "  assert property (@(posedge clk) a |=> r);\n", "holds"},
+    {"SameCycle", "  assert property (@(posedge clk) a |-> r);\n", "fail@0"},
+    // $past has no value before the first tick.
+    {"PastAtStart", "  assert property (@(posedge clk) $past(a) == r);\n",
+     "fail@0"},
+    {"Past", "  assert property (@(posedge clk) ##1 ($past(a) == r));\n",
+     "holds"},
+    {"PastKeepsSign",
+     "  assert property (@(posedge clk) ##1 (($past(x) < 0) == neg));\n",
+     "holds"},
+    {"PastTwo",
+     "  reg r2; always @(posedge clk) r2 <= r;\n"
+     "  assert property (@(posedge clk) ##2 ($past(a, 2) == r2));\n",
+     "holds"},
+    {"Rose", "  assert property (@(posedge clk) $rose(a) |-> !r);\n", "holds"},
+    {"FellAtStart", "  assert property (@(posedge clk) $fell(a) |-> r);\n",
+     "fail@0"},
+    {"StableChanged",
+     "  assert property (@(posedge clk) ##1 ($stable(a) == (r == a)) and\n"
+     "                   ##1 ($changed(a) == (r != a)));\n",
+     "holds"},
+    {"Disable",
+     "  assert property (@(posedge clk) disable iff (rst) a |=> !r);\n",
+     "fail@1"},
+    {"DisableCancels",
+     "  assert property (@(posedge clk) disable iff (a) ##1 !r);\n", "holds"},
+    {"InAlways",
+     "  always @(posedge clk) begin\n"
+     "    ok: assert property (a |=> r);\n"
+     "    bad: assert property (a |-> r);\n"
+     "  end\n",
+     "fail@0:bad"},
+    {"Cover", "  cover property (@(posedge clk) a ##1 r ##1 r);\n",
+     "reached@2"},
+    {"Defaults",
+     "  default clocking @(posedge clk); endclocking\n"
+     "  default disable iff (rst);\n"
+     "  late: assert property (a |=> !r);\n",
+     "fail@1:late"},
+    {"NamedProperty",
+     "  sequence s; a ##1 r; endsequence\n"
+     "  property p; @(posedge clk) s |-> r; endproperty\n"
+     "  assert property (p);\n",
+     "holds"},
+    // Yosys's messages still point at the statement's line.
+    {"LeafErrorLine",
+     "  assert property (@(posedge clk)\n"
+     "    a |-> (r +));\n",
+     "yosys:5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SVA, ThroughYosys, ::testing::ValuesIn(yosysCases),
+                         [](const auto &info) { return info.param.name; });
+
 } // namespace
