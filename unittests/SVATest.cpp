@@ -559,12 +559,12 @@ protected:
     ASSERT_TRUE(module);
     Operation *design = &module->getBody()->front();
     Block &body = design->getRegion(0).front();
-    auto lookup = [&](llvm::StringRef name) -> Value {
-      if (name.size() != 1 || name[0] < 'a' || name[0] > 'd')
-        return Value();
-      return body.getArgument(1 + name[0] - 'a');
-    };
-    ASSERT_TRUE(buildStatements(design, statement, "case.sv", lookup, error))
+    llvm::StringMap<Value> wires;
+    for (char name : {'a', 'b', 'c', 'd'})
+      wires[std::string(1, name)] = body.getArgument(1 + name - 'a');
+    statement.module = "t";
+    ASSERT_TRUE(
+        buildStatements(design, statement, "case.sv", "t", wires, error))
         << error;
     tosmt::CircuitError circuitError{UnknownLoc::get(&context), ""};
     ASSERT_TRUE(succeeded(monitor::lowerTemporalStatements(
@@ -773,7 +773,7 @@ protected:
     if (!module)
       return "import failed: " + diagnostics.first();
     Operation *design = &module->getBody()->front();
-    if (!buildStatements(design, source.statements, "top.sv",
+    if (!buildStatements(design, source.statements, "top.sv", "top",
                          namedValues(design), error))
       return "error: " + error;
     check::Options options;
@@ -859,6 +859,22 @@ const YosysCase yosysCases[] = {
      "  sequence s; a ##1 r; endsequence\n"
      "  property p; @(posedge clk) s |-> r; endproperty\n"
      "  assert property (p);\n",
+     "holds"},
+    // Once per instance, named after it.
+    {"Instances",
+     "  sub u1(clk, a);\n"
+     "  sub u2(clk, 1'b0);\n"
+     "endmodule\n"
+     "module sub(input clk, input s);\n"
+     "  reg q = 0;\n"
+     "  always @(posedge clk) q <= s;\n"
+     "  follows: assert property (@(posedge clk) s |=> q);\n"
+     "  never: assert property (@(posedge clk) !q);\n",
+     "fail@1:u1.never"},
+    {"UnusedModule",
+     "endmodule\n"
+     "module unused(input clk, input s);\n"
+     "  assert property (@(posedge clk) s);\n",
      "holds"},
     // Yosys's messages still point at the statement's line.
     {"LeafErrorLine",

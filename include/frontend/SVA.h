@@ -15,6 +15,7 @@
 
 #include "mlir/IR/Value.h"
 #include "mlir/Support/LLVM.h"
+#include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
 
 #include <memory>
@@ -107,23 +108,25 @@ bool parseProperty(llvm::StringRef text, std::unique_ptr<Node> &out,
 /// `(b0 |-> (##[1:3] b1))`; for tests and messages.
 std::string print(const Node &node);
 
-/// Builds `statements` into the body of the `hw.module` `module`, whose
-/// `!seq.clock` argument is the statements' clock. `lookup` gives the `i1`
-/// value of each leaf wire by name (an empty value when there is none). The
-/// statements go at the end of the body, located at `fileName` and their
-/// lines. Returns false, with `error` set, when a leaf is missing or a
-/// statement cannot be built exactly.
+/// Builds `statements` into the body of the `hw.module` `module` (Yosys's
+/// flattened design of the top module `top`), whose `!seq.clock` argument is
+/// the statements' clock. `wires` gives the `i1` value of each leaf wire by
+/// name: a statement of `top` reads its wires as named; one of another module
+/// is built once per instance, `u1.` standing in front of its wires (a module
+/// without instances has none, and its statements go). They go at the end of
+/// the body, located at `fileName` and their lines, an instance's labelled
+/// with its path. Returns false, with `error` set, when a wire of the top is
+/// missing or a statement cannot be built exactly.
 bool buildStatements(mlir::Operation *module,
                      llvm::ArrayRef<Statement> statements,
-                     llvm::StringRef fileName,
-                     llvm::function_ref<mlir::Value(llvm::StringRef)> lookup,
+                     llvm::StringRef fileName, llvm::StringRef top,
+                     const llvm::StringMap<mlir::Value> &wires,
                      std::string &error);
 
-/// A lookup for `buildStatements` over a module made by the BTOR2 import:
+/// The wires of a module made by the BTOR2 import, for `buildStatements`:
 /// the values whose defining operation, or block argument, has a name
-/// location of that name (ports, registers, outputs).
-std::function<mlir::Value(llvm::StringRef)>
-namedValues(mlir::Operation *module);
+/// location (ports, registers, outputs).
+llvm::StringMap<mlir::Value> namedValues(mlir::Operation *module);
 
 } // namespace orvane::frontend::sva
 

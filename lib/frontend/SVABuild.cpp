@@ -360,9 +360,98 @@ Value PropertyBuilder::property(const Node &n, unsigned base, Mode mode) {
   }
 }
 
+// One statement, its wires under `prefix` (an instance's path, `u1.`).
+static bool buildOne(OpBuilder &b, Value clock, const Statement &s,
+                     const std::string &prefix, StringRef fileName,
+                     const llvm::StringMap<Value> &wires, std::string &error) {
+  MLIRContext *context = b.getContext();
+  std::string where = fileName.str() + ":" + std::to_string(s.line) + ":" +
+                      std::to_string(s.column) + ": ";
+  Location loc = FileLineColLoc::get(context, fileName, s.line, s.column);
+  auto find = [&](const std::string &wire, const std::string &text,
+                  Value &out) {
+    std::string name = prefix + wire;
+    out = wires.lookup(name);
+    if (!out) {
+      error =
+          where + "the design has no wire `" + name + "` for `" + text + "`";
+      return false;
+    }
+    if (!out.getType().isInteger(1)) {
+      error =
+          where + "the wire `" + name + "` for `" + text + "` is not one bit";
+      return false;
+    }
+    return true;
+  };
+  llvm::SmallVector<Value> leaves(s.leaves.size());
+  for (size_t k = 0; k < s.leaves.size(); ++k)
+    if (!find(s.leaves[k], s.leafText[k], leaves[k]))
+      return false;
+  Value disable;
+  if (!s.disable.empty() && !find(s.disable, "disable iff", disable))
+    return false;
+  if ((disable || s.property->fuses()) && !clock) {
+    error = where + "the design has no clock for the registers of "
+                    "`disable iff`";
+    return false;
+  }
+  std::string message;
+  PropertyBuilder builder(b, loc, clock, leaves, disable, message);
+  Value p;
+  if (!disable && !s.property->fuses())
+    p = builder.direct(*s.property);
+  else if (s.kind == StatementKind::Cover)
+    p = builder.sequence(*s.property, 0, Mode::Cover);
+  else
+    p = builder.property(*s.property, 0, Mode::Assertion);
+  if (!p) {
+    error = where + message;
+    return false;
+  }
+  // An instance's statements are told apart by its path.
+  std::string name = s.label;
+  if (!prefix.empty())
+    name = prefix + (name.empty() ? "line " + std::to_string(s.line) : name);
+  StringAttr label = name.empty() ? StringAttr() : b.getStringAttr(name);
+  switch (s.kind) {
+  case StatementKind::Assert:
+    verif::AssertOp::create(b, loc, p, Value(), label);
+    break;
+  case StatementKind::Assume:
+    verif::AssumeOp::create(b, loc, p, Value(), label);
+    break;
+  case StatementKind::Cover:
+    verif::CoverOp::create(b, loc, p, Value(), label);
+    break;
+  }
+  return true;
+}
+
+// The instances of `s` in the flattened design: the prefixes (`u1.`) under
+// which its first leaf's wire stands; the top's own wires have none.
+static std::vector<std::string>
+instancesOf(const Statement &s, StringRef top,
+            const llvm::StringMap<Value> &wires) {
+  std::vector<std::string> prefixes;
+  if (s.module == top || s.leaves.empty()) {
+    prefixes.push_back("");
+    return prefixes;
+  }
+  StringRef key = s.leaves.front();
+  for (const auto &entry : wires) {
+    StringRef name = entry.getKey();
+    if (name.size() > key.size() && name.ends_with(key) &&
+        name[name.size() - key.size() - 1] == '.')
+      prefixes.push_back(name.drop_back(key.size()).str());
+  }
+  llvm::sort(prefixes);
+  return prefixes;
+}
+
 bool orvane::frontend::sva::buildStatements(
     Operation *module, llvm::ArrayRef<Statement> statements, StringRef fileName,
-    llvm::function_ref<Value(StringRef)> lookup, std::string &error) {
+    StringRef top, const llvm::StringMap<Value> &wires, std::string &error) {
   if (module->getNumRegions() != 1 || module->getRegion(0).empty()) {
     error = "the design has no body to put the assertions in";
     return false;
@@ -377,77 +466,20 @@ bool orvane::frontend::sva::buildStatements(
       }
       clock = arg;
     }
-  MLIRContext *context = module->getContext();
-  OpBuilder b(context);
+  OpBuilder b(module->getContext());
   b.setInsertionPointToEnd(&body);
-  for (const Statement &s : statements) {
-    std::string where = fileName.str() + ":" + std::to_string(s.line) + ":" +
-                        std::to_string(s.column) + ": ";
-    Location loc = FileLineColLoc::get(context, fileName, s.line, s.column);
-    auto find = [&](const std::string &name, const std::string &text,
-                    Value &out) {
-      out = lookup(name);
-      if (!out) {
-        error =
-            where + "the design has no wire `" + name + "` for `" + text + "`";
+  for (const Statement &s : statements)
+    for (const std::string &prefix : instancesOf(s, top, wires))
+      if (!buildOne(b, clock, s, prefix, fileName, wires, error))
         return false;
-      }
-      if (!out.getType().isInteger(1)) {
-        error =
-            where + "the wire `" + name + "` for `" + text + "` is not one bit";
-        return false;
-      }
-      return true;
-    };
-    llvm::SmallVector<Value> leaves(s.leaves.size());
-    for (size_t k = 0; k < s.leaves.size(); ++k)
-      if (!find(s.leaves[k], s.leafText[k], leaves[k]))
-        return false;
-    Value disable;
-    if (!s.disable.empty() && !find(s.disable, "disable iff", disable))
-      return false;
-    if ((disable || s.property->fuses()) && !clock) {
-      error = where + "the design has no clock for the registers of "
-                      "`disable iff`";
-      return false;
-    }
-    std::string message;
-    PropertyBuilder builder(b, loc, clock, leaves, disable, message);
-    bool cover = s.kind == StatementKind::Cover;
-    Value p;
-    if (!disable && !s.property->fuses())
-      p = builder.direct(*s.property);
-    else if (cover)
-      p = builder.sequence(*s.property, 0, Mode::Cover);
-    else
-      p = builder.property(*s.property, 0, Mode::Assertion);
-    if (!p) {
-      error = where + message;
-      return false;
-    }
-    StringAttr label =
-        s.label.empty() ? StringAttr() : b.getStringAttr(s.label);
-    switch (s.kind) {
-    case StatementKind::Assert:
-      verif::AssertOp::create(b, loc, p, Value(), label);
-      break;
-    case StatementKind::Assume:
-      verif::AssumeOp::create(b, loc, p, Value(), label);
-      break;
-    case StatementKind::Cover:
-      verif::CoverOp::create(b, loc, p, Value(), label);
-      break;
-    }
-  }
   return true;
 }
 
-std::function<Value(StringRef)>
-orvane::frontend::sva::namedValues(Operation *module) {
-  auto names = std::make_shared<llvm::StringMap<Value>>();
+llvm::StringMap<Value> orvane::frontend::sva::namedValues(Operation *module) {
+  llvm::StringMap<Value> names;
   auto record = [&](Location loc, Value v) {
     if (auto named = dyn_cast<NameLoc>(loc))
-      names->try_emplace(named.getName().getValue(), v);
+      names.try_emplace(named.getName().getValue(), v);
   };
   for (Region &region : module->getRegions())
     for (Block &block : region) {
@@ -457,5 +489,5 @@ orvane::frontend::sva::namedValues(Operation *module) {
         if (op.getNumResults() == 1)
           record(op.getLoc(), op.getResult(0));
     }
-  return [names](StringRef name) { return names->lookup(name); };
+  return names;
 }
