@@ -287,6 +287,14 @@ const SourceCase sourceCases[] = {
      "    if (b) assert property (a);\n"
      "endmodule\n",
      "error: 3:12: under a procedural condition"},
+    {"UnclearBlockClock",
+     "module m(input clk, rst, a);\n"
+     "  always @(posedge clk or posedge rst) begin\n"
+     "    assert property (@(posedge clk) a);\n"
+     "    assert property (a);\n"
+     "  end\n"
+     "endmodule\n",
+     "error: 4:5: gives no clock"},
     {"NoClock",
      "module m(input clk, a);\n"
      "  assert property (a);\n"
@@ -817,6 +825,10 @@ TEST_P(ThroughYosys, Decides) {
 
 const YosysCase yosysCases[] = {
     {"NextCycle", "  assert property (@(posedge clk) a |=> r);\n", "holds"},
+    {"EscapedNames",
+     "  wire \\a.b = a;\n"
+     "  assert property (@(posedge clk) \\a.b |=> r);\n",
+     "holds"},
     {"SameCycle", "  assert property (@(posedge clk) a |-> r);\n", "fail@0"},
     // $past has no value before the first tick.
     {"PastAtStart", "  assert property (@(posedge clk) $past(a) == r);\n",

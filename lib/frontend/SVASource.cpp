@@ -39,6 +39,7 @@ struct Pending {
   size_t from, to;   // the bytes to replace
   std::optional<Clock> blockClock;
   bool inBlock;
+  bool blockClockUnclear;
 };
 
 struct Replacement {
@@ -71,6 +72,9 @@ private:
   std::vector<Pending> pending;
   std::string atEnd; // declarations that go in front of `endmodule`
   std::vector<std::string> clocksSeen;
+  // In an `always` block whose event control is not one edge (`@(posedge a
+  // or negedge b)`, `@(posedge c iff e)`): no clock to infer from it.
+  bool unclearBlock = false;
 
   bool fail(size_t at, std::string why) {
     if (message.empty()) {
@@ -90,6 +94,8 @@ private:
       if (i != r.first)
         s += ' ';
       s += t[i].text;
+      if (t[i].text.starts_with("\\"))
+        s += ' ';
     }
     return s;
   }
@@ -275,8 +281,15 @@ bool Scanner::moduleBody(size_t &i) {
       bool initial = !tok.text.starts_with("always");
       ++i;
       std::optional<Clock> clock;
-      if (!eventClock(i, clock) ||
-          !procedural(i, clock, /*conditional=*/false, initial))
+      bool combinational =
+          !t[i].is("@") || t[i + 1].is("*") ||
+          (t[i + 1].is("(") && t[i + 2].is("*") && t[i + 3].is(")"));
+      if (!eventClock(i, clock))
+        return false;
+      unclearBlock = !combinational && !clock;
+      bool ok = procedural(i, clock, /*conditional=*/false, initial);
+      unclearBlock = false;
+      if (!ok)
         return false;
     } else if (tok.is("default") && t[i + 1].is("clocking")) {
       size_t start = i;
@@ -506,7 +519,7 @@ bool Scanner::statement(size_t &i, std::string label, size_t labelAt,
     }
   }
   pending.push_back({kind, std::move(label), keyword, inside, t[labelAt].offset,
-                     t[i - 1].end(), clock, inBlock});
+                     t[i - 1].end(), clock, inBlock, inBlock && unclearBlock});
   return true;
 }
 
@@ -536,6 +549,8 @@ bool Scanner::leafText(TokenRange r, const Clock &clock, std::string &decls,
       if (!textOut.empty())
         textOut += ' ';
       textOut += tok.text;
+      if (tok.text.starts_with("\\"))
+        textOut += ' ';
       continue;
     }
     size_t close = closing(i + 1);
@@ -657,6 +672,10 @@ bool Scanner::resolve(Pending &p) {
     }
     break;
   }
+  if (!clock && p.blockClockUnclear)
+    return fail(p.keyword, "the event control of this `always` block is not "
+                           "one `posedge` or `negedge` event, so it gives no "
+                           "clock: give the property its own");
   if (!clock)
     clock = p.blockClock;
   if (!clock)
