@@ -724,7 +724,7 @@ const char *const yosysDesign =
     "  reg neg;\n"
     "  always @(posedge clk) begin r <= a; neg <= x < 0; end\n";
 
-class ThroughYosys : public ::testing::TestWithParam<YosysCase> {
+class YosysFlow : public ::testing::Test {
 protected:
   void SetUp() override {
     context.loadDialect<arith::ArithDialect, func::FuncDialect,
@@ -733,7 +733,7 @@ protected:
   }
 
   // The verdict, as `expected` writes it.
-  std::string run(const std::string &text) {
+  std::string run(const std::string &text, unsigned depth = 6) {
     auto yosys = llvm::sys::findProgramByName("yosys");
     if (!yosys)
       return "no yosys";
@@ -786,7 +786,7 @@ protected:
       return "error: " + error;
     check::Options options;
     options.module = "top";
-    options.depth = 6;
+    options.depth = depth;
     options.timeoutSeconds = 120;
     FailureOr<std::vector<check::Problem>> problems =
         check::collectProblems(*module, options);
@@ -814,6 +814,9 @@ protected:
 
   MLIRContext context;
 };
+
+class ThroughYosys : public YosysFlow,
+                     public ::testing::WithParamInterface<YosysCase> {};
 
 TEST_P(ThroughYosys, Decides) {
   if (!llvm::sys::findProgramByName("yosys"))
@@ -896,6 +899,119 @@ const YosysCase yosysCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SVA, ThroughYosys, ::testing::ValuesIn(yosysCases),
+                         [](const auto &info) { return info.param.name; });
+
+// Hand-written monitors, immediate assertions on registers, checked by
+// yosys-smtbmc: the same verdict and failing step as the SVA statement.
+struct TwinCase {
+  const char *name;
+  const char *property;
+  const char *twin;
+};
+
+// gnt follows two requests since the last reset.
+const char *const twinDesign =
+    "module top(input clk, input rst, input req);\n"
+    "  reg [1:0] cnt = 0;\n"
+    "  reg gnt = 0;\n"
+    "  always @(posedge clk) begin\n"
+    "    if (rst) cnt <= 0; else if (req) cnt <= cnt + 2'd1;\n"
+    "    gnt <= cnt == 2'd2;\n"
+    "  end\n";
+
+class TwinTable : public YosysFlow,
+                  public ::testing::WithParamInterface<TwinCase> {
+protected:
+  std::string smtbmc(const std::string &text, unsigned depth) {
+    auto yosys = llvm::sys::findProgramByName("yosys");
+    auto smtbmc = llvm::sys::findProgramByName("yosys-smtbmc");
+    if (!yosys || !smtbmc)
+      return "no yosys-smtbmc";
+    llvm::SmallString<128> dir;
+    if (llvm::sys::fs::createUniqueDirectory("sva-twin", dir))
+      return "no directory";
+    std::string sv = (dir + "/twin.sv").str(), smt = (dir + "/twin.smt2").str(),
+                log = (dir + "/log").str();
+    {
+      std::error_code ec;
+      llvm::raw_fd_ostream os(sv, ec);
+      os << text;
+    }
+    std::optional<llvm::StringRef> redirects[] = {
+        std::nullopt, llvm::StringRef(log), llvm::StringRef(log)};
+    std::string script = "read_verilog -sv -formal " + sv +
+                         "; prep -top top; async2sync; dffunmap; "
+                         "write_smt2 -wires " +
+                         smt;
+    int status = llvm::sys::ExecuteAndWait(
+        *yosys, {"yosys", "-q", "-p", script}, std::nullopt, redirects, 300);
+    if (status == 0)
+      llvm::sys::ExecuteAndWait(
+          *smtbmc,
+          {"yosys-smtbmc", "-s", "z3", "-t", std::to_string(depth), smt},
+          std::nullopt, redirects, 300);
+    auto buffer = llvm::MemoryBuffer::getFile(log);
+    std::string out = buffer ? (*buffer)->getBuffer().str() : "";
+    llvm::sys::fs::remove_directories(dir);
+    if (out.find("Status: PASSED") != std::string::npos)
+      return "holds";
+    size_t at = out.rfind("Checking assertions in step ");
+    if (out.find("BMC failed!") != std::string::npos && at != std::string::npos)
+      return "fail@" + std::to_string(std::atoi(out.c_str() + at + 28));
+    return "smtbmc: " + out.substr(0, 400);
+  }
+};
+
+TEST_P(TwinTable, AgreesWithSmtbmc) {
+  if (!llvm::sys::findProgramByName("yosys-smtbmc"))
+    GTEST_SKIP() << "yosys-smtbmc is not on the PATH";
+  const TwinCase &c = GetParam();
+  std::string ours = run(std::string(twinDesign) + "  assert property (" +
+                             c.property + ");\nendmodule\n",
+                         8);
+  std::string theirs =
+      smtbmc(std::string(twinDesign) + c.twin + "endmodule\n", 8);
+  EXPECT_EQ(ours, theirs);
+  EXPECT_TRUE(ours == "holds" || ours.rfind("fail@", 0) == 0) << ours;
+}
+
+const TwinCase twinCases[] = {
+    {"Window", "@(posedge clk) req |-> ##[1:3] gnt",
+     "  reg s1 = 0, s2 = 0, s3 = 0;\n"
+     "  always @(posedge clk) begin\n"
+     "    s1 <= req; s2 <= s1 && !gnt; s3 <= s2 && !gnt;\n"
+     "  end\n"
+     "  always @* assert (!(s3 && !gnt));\n"},
+    {"WindowDisabled", "@(posedge clk) disable iff (rst) req |-> ##[1:3] gnt",
+     "  reg s1 = 0, s2 = 0, s3 = 0;\n"
+     "  always @(posedge clk) begin\n"
+     "    s1 <= req && !rst; s2 <= s1 && !gnt && !rst;\n"
+     "    s3 <= s2 && !gnt && !rst;\n"
+     "  end\n"
+     "  always @* assert (!(s3 && !gnt && !rst));\n"},
+    {"TwoRequests", "@(posedge clk) req ##1 req |=> ##1 gnt",
+     "  reg p = 0, q = 0, w = 0;\n"
+     "  always @(posedge clk) begin p <= req; q <= p && req; w <= q; end\n"
+     "  always @* assert (!(w && !gnt));\n"},
+    {"TwoRequestsDisabled",
+     "@(posedge clk) disable iff (rst) req ##1 req |=> ##1 gnt",
+     "  reg p = 0, q = 0, w = 0;\n"
+     "  always @(posedge clk) begin\n"
+     "    p <= req && !rst; q <= p && req && !rst; w <= q && !rst;\n"
+     "  end\n"
+     "  always @* assert (!(w && !gnt && !rst));\n"},
+    {"Past", "@(posedge clk) ##1 (gnt == ($past(cnt) == 2'd2))",
+     "  reg [1:0] pc; reg started = 0;\n"
+     "  always @(posedge clk) begin pc <= cnt; started <= 1; end\n"
+     "  always @* if (started) assert (gnt == (pc == 2'd2));\n"},
+    {"Repeat", "@(posedge clk) req[*3] |=> gnt or cnt == 2'd0",
+     "  reg r1 = 0, r2 = 0, r3 = 0;\n"
+     "  always @(posedge clk) begin r1 <= req; r2 <= r1 && req; "
+     "r3 <= r2 && req; end\n"
+     "  always @* assert (!(r3 && !gnt && cnt != 2'd0));\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SVA, TwinTable, ::testing::ValuesIn(twinCases),
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
