@@ -112,6 +112,7 @@ const ParseCase parseCases[] = {
     {"a ##[*] b", "error: unbounded"},
     {"a[*1:$] ##1 b", "error: unbounded"},
     {"a[*]", "error: unbounded"},
+    {"a[+] ##1 b", "error: `[+]`"},
     {"a[*0:2] ##1 b", "error: empty repetition"},
     {"(a, x = 1) ##1 b", "error: local variables"},
     {"@(posedge clk) a", "error: a clock inside a property"},
@@ -318,6 +319,19 @@ const SourceCase sourceCases[] = {
      "  end endgenerate\n"
      "endmodule\n",
      "error: 3:5: inside generate blocks"},
+    {"AlwaysInGenerate",
+     "module m(input clk, a);\n"
+     "  for (genvar k = 0; k < 2; k++) begin : g\n"
+     "    always @(posedge clk) assert property (a);\n"
+     "  end\n"
+     "endmodule\n",
+     "error: 3:27: inside generate blocks"},
+    {"GenerateIfWithoutBegin",
+     "module m(input clk, a);\n"
+     "  if (1) always @(posedge clk) assert property (a);\n"
+     "  else assert property (@(posedge clk) a);\n"
+     "endmodule\n",
+     "error: 2:32: inside generate blocks"},
     {"CoverOfProperty",
      "module m(input clk, a, b);\n"
      "  cover property (@(posedge clk) a |-> b);\n"

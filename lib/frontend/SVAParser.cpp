@@ -409,6 +409,10 @@ std::unique_ptr<Node> PropertyParser::booleanRun() {
              nullptr;
     if (std::string why = refusal(tokens, pos); !why.empty())
       return fail(pos, why), nullptr;
+    if (t.is("[") && pos + 2 < end && tokens[pos + 1].is("+") &&
+        tokens[pos + 2].is("]"))
+      return fail(pos, "`[+]` (an unbounded repetition) is not supported"),
+             nullptr;
     if (t.is("(") || t.is("[") || t.is("{")) {
       size_t close = closing(pos, end);
       if (close == end)

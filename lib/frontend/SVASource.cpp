@@ -75,6 +75,10 @@ private:
   // In an `always` block whose event control is not one edge (`@(posedge a
   // or negedge b)`, `@(posedge c iff e)`): no clock to infer from it.
   bool unclearBlock = false;
+  // Generate blocks open around the position: their statements would be
+  // conditional or repeated, and their wires not at module scope.
+  unsigned nesting = 0;
+  bool single = false; // the next item is a generate `if`/`for`'s
 
   bool fail(size_t at, std::string why) {
     if (message.empty()) {
@@ -257,7 +261,8 @@ bool Scanner::moduleBody(size_t &i) {
   // The header: parameters and ports, to its `;`.
   if (!skipSimple(i))
     return false;
-  unsigned nesting = 0; // generate blocks
+  nesting = 0;
+  single = false;
   while (!isEnd(i)) {
     const Token &tok = t[i];
     if (tok.is("endmodule"))
@@ -268,12 +273,26 @@ bool Scanner::moduleBody(size_t &i) {
     } else if (tok.is("task")) {
       if (!skipTo(i, "endtask"))
         return false;
-    } else if (tok.is("generate") || tok.is("begin") || tok.is("fork")) {
+    } else if (tok.is("generate") || tok.is("begin") || tok.is("case")) {
       ++nesting;
+      single = false;
       ++i;
-    } else if (tok.is("endgenerate") || tok.is("end")) {
+    } else if (tok.is("endgenerate") || tok.is("end") || tok.is("endcase")) {
       if (nesting)
         --nesting;
+      ++i;
+    } else if (tok.is("if") || tok.is("for") || tok.is("else")) {
+      // A generate item without `begin` is conditional all the same.
+      ++i;
+      if (!tok.is("else") && t[i].is("(")) {
+        size_t close = closing(i);
+        if (isEnd(close))
+          return fail(i, "unbalanced `(`");
+        i = close + 1;
+      }
+      single = !t[i].is("begin") && !t[i].is("if");
+    } else if (tok.is(";")) {
+      single = false;
       ++i;
     } else if (tok.is("always") || tok.is("always_ff") ||
                tok.is("always_comb") || tok.is("always_latch") ||
@@ -289,6 +308,7 @@ bool Scanner::moduleBody(size_t &i) {
       unclearBlock = !combinational && !clock;
       bool ok = procedural(i, clock, /*conditional=*/false, initial);
       unclearBlock = false;
+      single = false;
       if (!ok)
         return false;
     } else if (tok.is("default") && t[i + 1].is("clocking")) {
@@ -337,15 +357,9 @@ bool Scanner::moduleBody(size_t &i) {
       size_t labelAt = i;
       std::string label = tok.text.str();
       i += 2;
-      if (nesting)
-        return fail(i, "concurrent assertions inside generate blocks are not "
-                       "supported");
       if (!statement(i, label, labelAt, std::nullopt, false))
         return false;
     } else if (isStatementKeyword(i)) {
-      if (nesting)
-        return fail(i, "concurrent assertions inside generate blocks are not "
-                       "supported");
       if (!statement(i, "", i, std::nullopt, false))
         return false;
     } else {
@@ -486,6 +500,9 @@ bool Scanner::procedural(size_t &i, const std::optional<Clock> &clock,
 bool Scanner::statement(size_t &i, std::string label, size_t labelAt,
                         const std::optional<Clock> &clock, bool inBlock) {
   size_t keyword = i;
+  if (nesting || single)
+    return fail(i, "concurrent assertions inside generate blocks are not "
+                   "supported");
   if (t[i].is("restrict"))
     return fail(i, "`restrict property` is not supported");
   StatementKind kind = t[i].is("assert")   ? StatementKind::Assert
