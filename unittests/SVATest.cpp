@@ -409,6 +409,35 @@ TEST(SVASource, RewritesInPlaceAndAtTheModuleEnd) {
       << lines[6].str();
 }
 
+// Every prefix of a file that uses each construct: read or refused, never
+// past its end.
+TEST(SVASource, EveryPrefixIsReadOrRefused) {
+  std::string text =
+      "module m(input clk, rst, a, b);\n"
+      "  default clocking c @(negedge clk); endclocking : c\n"
+      "  default disable iff (rst);\n"
+      "  sequence s; a ##[1:2] b; endsequence : s\n"
+      "  property p; @(posedge clk) disable iff (b) s |=> a; endproperty\n"
+      "  /* c */ x: assert property (p) else $error(\"e\");\n"
+      "  always @(posedge clk) begin : blk\n"
+      "    if (a) b <= 1; else for (i = 0; i < 2; i++) b <= 0;\n"
+      "    y: cover property ($past(a, 2) ##0 $rose(b)[*2]);\n"
+      "  end\n"
+      "  assume property (@(posedge clk) (a and b) or (a |-> ##1 \\b ));\n"
+      "endmodule\n";
+  Source whole;
+  std::string error;
+  ASSERT_TRUE(readSource(text, "t.sv", whole, error)) << error;
+  EXPECT_EQ(whole.statements.size(), 3u);
+  for (size_t n = 0; n < text.size(); ++n) {
+    Source source;
+    if (!readSource(llvm::StringRef(text).take_front(n), "t.sv", source,
+                    error)) {
+      EXPECT_EQ(error.rfind("t.sv:", 0), 0u) << error;
+    }
+  }
+}
+
 //===----------------------------------------------------------------------===//
 // Monitors against the meaning, on every short trace
 //===----------------------------------------------------------------------===//

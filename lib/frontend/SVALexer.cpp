@@ -139,6 +139,7 @@ bool orvane::frontend::sva::lex(StringRef text, std::vector<Token> &tokens,
   end.offset = n;
   end.line = line;
   end.column = n - lineStart + 1;
-  tokens.push_back(end);
+  // Readers look a few tokens ahead without checking for the end.
+  tokens.insert(tokens.end(), 4, end);
   return true;
 }

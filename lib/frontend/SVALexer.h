@@ -28,7 +28,7 @@ struct Token {
   size_t end() const { return offset + text.size(); }
 };
 
-/// Splits `text` into tokens, ending with one End token. Fails only on an
+/// Splits `text` into tokens, ending with four End tokens. Fails only on an
 /// unterminated comment or string, with `error` set to `LINE:COL: message`.
 bool lex(llvm::StringRef text, std::vector<Token> &tokens, std::string &error);
 

@@ -477,7 +477,7 @@ bool orvane::frontend::sva::parseProperty(StringRef text,
   if (!lex(text, tokens, error))
     return false;
   PropertyParser parser(tokens);
-  out = parser.parse({0, tokens.size() - 1});
+  out = parser.parse({0, tokens.size() - 4});
   if (!out) {
     const Token &t = tokens[parser.errorToken];
     error = std::to_string(t.line) + ":" + std::to_string(t.column) + ": " +

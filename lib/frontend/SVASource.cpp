@@ -432,6 +432,8 @@ bool Scanner::procedural(size_t &i, const std::optional<Clock> &clock,
     ++i;
     if (!t[i].is("("))
       return fail(i, "expected `(` after `if`");
+    if (isEnd(closing(i)))
+      return fail(i, "unbalanced `(`");
     i = closing(i) + 1;
     if (!procedural(i, clock, true, initial))
       return false;
@@ -461,8 +463,11 @@ bool Scanner::procedural(size_t &i, const std::optional<Clock> &clock,
   if (tok.is("for") || tok.is("while") || tok.is("repeat") ||
       tok.is("foreach")) {
     ++i;
-    if (t[i].is("("))
+    if (t[i].is("(")) {
+      if (isEnd(closing(i)))
+        return fail(i, "unbalanced `(`");
       i = closing(i) + 1;
+    }
     return procedural(i, clock, true, initial);
   }
   if (tok.is("forever") || tok.is("do")) {
