@@ -103,7 +103,10 @@ const ParseCase parseCases[] = {
     {"(a ##1 b) within c", "error: `within` is not supported"},
     {"(a ##1 b) intersect c", "error: `intersect` is not supported"},
     {"first_match(a ##[1:2] b)", "error: `first_match` is not supported"},
-    {"not a", "error: `not` is not supported"},
+    {"not a ##1 b and c", "((not (b0 ##[1] b1)) pand b2)"},
+    {"a |-> not not b", "error: `not` of a property"},
+    {"not (a |-> b)", "error: `not` of a property"},
+    {"a not b", "error: unexpected `not`"},
     {"a until b", "error: `until` is not supported"},
     {"a |-> b[->2]", "error: `[->` is not supported"},
     {"a |-> b[=2]", "error: `[=` is not supported"},
@@ -538,6 +541,11 @@ public:
         return std::max(*x, *y);
       return std::nullopt;
     }
+    case NodeKind::Not:
+      for (unsigned j = i; j < trace.size(); ++j)
+        if (ends(*n.operands[0], i, j) >> j & 1)
+          return j;
+      return std::nullopt;
     default:
       for (unsigned j = i; j < trace.size(); ++j)
         if (ends(n, i, j) == 0)
@@ -741,6 +749,10 @@ const MeaningCase meaningCases[] = {
     {"(a |-> ##1 b) or (a |-> ##2 c)", true, false, 3},
     {"a[*2:3] |=> b", true, false, 2},
     {"##1 a ##1 b", true, false, 2},
+    {"not (a ##[1:2] b)", false, false, 2},
+    {"a |-> not (b ##0 c)", false, false, 3},
+    {"not (a ##[1:2] b)", true, false, 2},
+    {"a |=> not (b ##1 c)", true, false, 3},
     {"a ##[1:2] b", true, true, 2},
     {"a ##0 b ##1 c", true, true, 3},
 };

@@ -46,6 +46,8 @@ enum class NodeKind {
   /// `and`/`or` where one side is a property.
   PropertyAnd,
   PropertyOr,
+  /// `not s`: a property that fails where a match of the sequence ends.
+  Not,
 };
 
 struct Node {
@@ -53,7 +55,7 @@ struct Node {
   unsigned leaf = 0;
   unsigned lo = 0, hi = 0;
   bool overlapping = true;
-  /// One for Delay and Repeat, two for the others, none for Boolean.
+  /// One for Delay, Repeat and Not, two for the others, none for Boolean.
   std::vector<std::unique_ptr<Node>> operands;
 
   bool isSequence() const;

@@ -142,6 +142,8 @@ Value PropertyBuilder::direct(const Node &n) {
     return ltl::ImplicationOp::create(b, loc, antecedent,
                                       direct(*n.operands[1]));
   }
+  case NodeKind::Not:
+    return ltl::NotOp::create(b, loc, sequenceDirect(*n.operands[0]));
   case NodeKind::PropertyAnd:
   case NodeKind::PropertyOr: {
     Value x = direct(*n.operands[0]);
@@ -344,6 +346,15 @@ Value PropertyBuilder::property(const Node &n, unsigned base, Mode mode) {
     if (parts.size() == 1)
       return parts[0];
     return ltl::AndOp::create(b, loc, parts);
+  }
+  case NodeKind::Not: {
+    // Fails where a match ends: under `disable iff`, a match that saw the
+    // disable is no match, as for a cover.
+    Value s = sequence(*n.operands[0], base,
+                       mode == Mode::Assertion ? Mode::Cover : mode);
+    if (!s)
+      return Value();
+    return ltl::NotOp::create(b, loc, s);
   }
   case NodeKind::PropertyAnd:
   case NodeKind::PropertyOr: {

@@ -20,6 +20,7 @@ bool Node::isSequence() const {
   case NodeKind::Implication:
   case NodeKind::PropertyAnd:
   case NodeKind::PropertyOr:
+  case NodeKind::Not:
     return false;
   default:
     return true;
@@ -65,6 +66,8 @@ std::string orvane::frontend::sva::print(const Node &node) {
     return two("por");
   case NodeKind::Implication:
     return two(node.overlapping ? "|->" : "|=>");
+  case NodeKind::Not:
+    return "(not " + print(*node.operands[0]) + ")";
   }
   return "?";
 }
@@ -98,8 +101,8 @@ std::string orvane::frontend::sva::refusal(const std::vector<Token> &tokens,
           .Cases({"s_eventually", "eventually", "throughout", "within",
                   "intersect", "first_match"},
                  true)
-          .Cases({"not", "until", "s_until", "until_with", "s_until_with",
-                  "implies", "iff"},
+          .Cases({"until", "s_until", "until_with", "s_until_with", "implies",
+                  "iff"},
                  true)
           .Cases({"always", "s_always", "nexttime", "s_nexttime", "strong",
                   "weak"},
@@ -146,7 +149,7 @@ bool PropertyParser::isTemporal(size_t from, size_t to) const {
          t.text == "|=>" || t.text == "@"))
       return true;
     if (t.kind == Token::Identifier &&
-        (t.text == "and" || t.text == "or" ||
+        (t.text == "and" || t.text == "or" || t.text == "not" ||
          (declarations && declarations->count(t.text))))
       return true;
     if (!refusal(tokens, i).empty())
@@ -218,11 +221,26 @@ std::unique_ptr<Node> PropertyParser::disjunction() {
   return lhs;
 }
 
+// `not` binds tighter than `and` and looser than `##`.
+std::unique_ptr<Node> PropertyParser::negation() {
+  if (!(pos < end && tokens[pos].is("not")))
+    return concatenation();
+  size_t at = pos++;
+  auto inner = negation();
+  if (!inner)
+    return nullptr;
+  if (!inner->isSequence()) {
+    fail(at, "`not` of a property is not supported; only of a sequence");
+    return nullptr;
+  }
+  return make(NodeKind::Not, std::move(inner));
+}
+
 std::unique_ptr<Node> PropertyParser::conjunction() {
-  auto lhs = concatenation();
+  auto lhs = negation();
   while (lhs && pos < end && tokens[pos].is("and")) {
     ++pos;
-    auto rhs = concatenation();
+    auto rhs = negation();
     if (!rhs)
       return nullptr;
     bool sequence = lhs->isSequence() && rhs->isSequence();
@@ -387,7 +405,7 @@ std::unique_ptr<Node> PropertyParser::primary() {
           !tokens[pos].is("[*") && !tokens[pos].is("[=") &&
           !tokens[pos].is("[->") && !tokens[pos].is("|->") &&
           !tokens[pos].is("|=>") && !tokens[pos].is("and") &&
-          !tokens[pos].is("or")) {
+          !tokens[pos].is("or") && !tokens[pos].is("not")) {
         fail(open, "a sequence or property inside a Verilog expression");
         return nullptr;
       }
@@ -402,7 +420,8 @@ std::unique_ptr<Node> PropertyParser::booleanRun() {
   while (pos < end) {
     const Token &t = tokens[pos];
     if (t.is("##") || t.is("[*") || t.is("[=") || t.is("[->") || t.is("|->") ||
-        t.is("|=>") || t.is("and") || t.is("or") || t.is(")") || t.is(";"))
+        t.is("|=>") || t.is("and") || t.is("or") || t.is("not") || t.is(")") ||
+        t.is(";"))
       break;
     if (t.is(",") || t.is("=") || t.is("++") || t.is("--"))
       return fail(pos, "local variables are not supported in sequences"),

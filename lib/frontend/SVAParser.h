@@ -39,6 +39,7 @@ private:
   std::unique_ptr<Node> implication();
   std::unique_ptr<Node> disjunction();
   std::unique_ptr<Node> conjunction();
+  std::unique_ptr<Node> negation();
   std::unique_ptr<Node> concatenation();
   std::unique_ptr<Node> repetition();
   std::unique_ptr<Node> primary();
