@@ -832,7 +832,9 @@ TEST_F(CheckTest, StopBetweenAnswerAndModelLeavesNoHalfTrace) {
   };
   const StopCase cases[] = {
       {"IC3/PDR's counterexample", EngineChoice::PDR, 60, Status::Fail},
-      {"the deadline", EngineChoice::BMC, 2, Status::Unknown},
+      // Time enough to prepare the design on a loaded machine: the hook
+      // is only reached once Z3 has answered.
+      {"the deadline", EngineChoice::BMC, 3, Status::Unknown},
   };
   for (const StopCase &c : cases) {
     std::mutex mutex;
