@@ -430,14 +430,17 @@ void DesignBuilder::assignNames(PortNames &names) {
       names.freshInputs[i] =
           claim(names.states[i] + ".next", model.nodes[index].id);
   }
+  // Labels are unique among themselves by the ports' rule, so that a
+  // witness names the one that failed.
   llvm::StringSet<> labels;
   for (unsigned index : model.bads) {
     const Node &node = model.nodes[index];
     std::string label =
         node.symbol.empty() ? "bad_" + std::to_string(node.id) : node.symbol;
     std::string unique = label;
-    for (unsigned n = 1; !labels.insert(unique).second; ++n)
-      unique = label + "_" + std::to_string(n);
+    for (unsigned n = 0; !labels.insert(unique).second; ++n)
+      unique = label + "_" + std::to_string(node.id) +
+               (n ? "_" + std::to_string(n) : "");
     names.bads.push_back(unique);
   }
   std::string clockName = "clock";
@@ -548,8 +551,13 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
       Value property = operand({ref.node, false});
       if (!ref.negated)
         property = notOf(property);
-      verif::AssertOp::create(builder, loc, property, Value(),
-                              builder.getStringAttr(names.bads[nextBad++]));
+      const std::string &label = names.bads[nextBad++];
+      auto assertion = verif::AssertOp::create(builder, loc, property, Value(),
+                                               builder.getStringAttr(label));
+      // A repeated symbol's label is not what the file said: the export
+      // writes this back.
+      if (!node.symbol.empty() && label != node.symbol)
+        assertion->setAttr(kSymbolAttr, builder.getStringAttr(node.symbol));
       break;
     }
     default:
