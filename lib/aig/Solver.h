@@ -12,22 +12,16 @@
 
 namespace orvane::aig::detail {
 
-/// Stops a running solve once the limits are reached. The clock is read
-/// only every few calls: CaDiCaL asks often.
+/// Stops a running solve once the limits are reached. CaDiCaL asks only
+/// every few conflicts, and less often in its simplification rounds, so the
+/// clock is read at every call (it costs tens of nanoseconds).
 class LimitTerminator : public CaDiCaL::Terminator {
 public:
   explicit LimitTerminator(const Limits &limits) : limits(limits) {}
-  bool terminate() override {
-    if (limits.stopped())
-      return true;
-    if (!limits.deadline || ++calls % 16)
-      return false;
-    return std::chrono::steady_clock::now() >= *limits.deadline;
-  }
+  bool terminate() override { return limits.reached(); }
 
 private:
   const Limits &limits;
-  unsigned calls = 0;
 };
 
 /// Keeps the solver from writing to the standard output, which is the

@@ -941,7 +941,18 @@ int orvane::runSupervisedTool(llvm::function_ref<int()> tool,
     _exit(refusedStatus);
   supervisorPipe = control[1];
   int status = refusedStatus;
-  runOnLargeStack([&] { status = tool(); });
+  // The signals from outside go to the tool's thread, never to this one,
+  // which only waits for it: a tool may then take them on a thread of its
+  // own with every other thread blocking them.
+  sigset_t outside, before;
+  sigemptyset(&outside);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&outside, sig);
+  pthread_sigmask(SIG_BLOCK, &outside, &before);
+  runOnLargeStack([&] {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    status = tool();
+  });
   std::exit(status);
 }
 

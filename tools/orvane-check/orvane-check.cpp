@@ -90,6 +90,9 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+/// The smallest `--memory-limit` in megabytes, above what the tool needs
+/// before any engine runs.
+constexpr unsigned kMinMemoryLimit = 256;
 cl::opt<unsigned> memoryLimit("memory-limit",
                               cl::desc("Megabytes the engines may take (0: no "
                                        "limit; default 4096)"),
@@ -780,6 +783,11 @@ static int checkMain(int argc, char **argv) {
                 "to " +
                 llvm::Twine(unsigned(kMaxTimeout)));
   options.timeoutSeconds = timeout;
+  // The tool itself takes about 120 MB before any engine runs; a limit below
+  // that would stop every engine at once, or fail an allocation inside Z3.
+  if (memoryLimit && memoryLimit < kMinMemoryLimit)
+    return fail("--memory-limit must be 0 (no limit) or at least " +
+                llvm::Twine(kMinMemoryLimit) + " MB");
   if (jobs == 0)
     return fail("-j must be at least 1");
   std::optional<std::pair<unsigned, unsigned>> shardSpec;
@@ -946,10 +954,11 @@ int main(int argc, char **argv) {
   // nesting limit fits the stack the tool runs on.
   return orvane::runSupervisedTool(
       [&] {
-        // Solver programs and their temporary files go with an interrupted
-        // run. Set up in the process that starts them: the supervisor only
-        // passes signals on.
-        orvane::process::cleanUpOnInterrupt();
+        // An interrupt stops every engine and kills the solver programs;
+        // the problems it leaves undecided are reported as such. Set up in
+        // the process that runs them, before any thread starts: the
+        // supervisor only passes signals on.
+        orvane::process::reportOnInterrupt();
         int status = checkMain(argc, argv);
         // The solver state of the last problems may still be being freed
         // on a thread of its own, which can take longer than deciding them
