@@ -127,11 +127,12 @@ private:
 /// `main`.
 void cleanUpOnInterrupt();
 
-/// For a tool that reports what it has when it is interrupted: SIGINT,
-/// SIGTERM and SIGHUP kill the process groups of the running children (and
-/// of any started later), set `interrupted()` and run the hooks; the tool
-/// then stops its work and reports. A signal that comes two seconds or more
-/// after the first ends the tool as `cleanUpOnInterrupt` does. Call it once,
+/// For a tool that reports what it has when it is interrupted: SIGINT and
+/// SIGTERM kill the process groups of the running children (and of any
+/// started later), set `interrupted()` and run the hooks; the tool then
+/// stops its work and reports. A signal that comes two seconds or more
+/// after the first, and SIGHUP, end the tool as `cleanUpOnInterrupt` does.
+/// Call it once,
 /// on the thread that starts the others, before it starts any: the signals
 /// are taken by a thread of their own and blocked in all the others.
 void reportOnInterrupt();

@@ -145,6 +145,9 @@ std::list<std::function<void()>> &hooks() {
     int signal = 0;
     if (sigwait(&set, &signal) != 0)
       continue;
+    // A hang-up leaves no one to report to.
+    if (signal == SIGHUP)
+      endBySignal(signal);
     if (first) {
       if (Clock::now() - *first >= std::chrono::seconds(2))
         endBySignal(signal);

@@ -92,7 +92,7 @@ cl::opt<std::string> solver("solver",
                             cl::value_desc("cmd"), cl::cat(category));
 /// The smallest `--memory-limit` in megabytes, above what the tool needs
 /// before any engine runs.
-constexpr unsigned kMinMemoryLimit = 256;
+constexpr unsigned kMinMemoryLimit = 128;
 cl::opt<unsigned> memoryLimit("memory-limit",
                               cl::desc("Megabytes the engines may take (0: no "
                                        "limit; default 4096)"),
@@ -783,9 +783,10 @@ static int checkMain(int argc, char **argv) {
                 "to " +
                 llvm::Twine(unsigned(kMaxTimeout)));
   options.timeoutSeconds = timeout;
-  // The tool itself takes about 120 MB before any engine runs; a limit below
+  // The tool itself takes about 90 MB before any engine runs; a limit below
   // that would stop every engine at once, or fail an allocation inside Z3.
-  if (memoryLimit && memoryLimit < kMinMemoryLimit)
+  // A solver program's limit is its own.
+  if (memoryLimit && memoryLimit < kMinMemoryLimit && solver.empty())
     return fail("--memory-limit must be 0 (no limit) or at least " +
                 llvm::Twine(kMinMemoryLimit) + " MB");
   if (jobs == 0)
