@@ -24,6 +24,18 @@ private:
   const Limits &limits;
 };
 
+/// Hands a solver to its disposer when the engine returns, disconnected
+/// from the engine's terminator, which goes first.
+struct HandOff {
+  const Disposer &dispose;
+  std::shared_ptr<CaDiCaL::Solver> solver;
+  ~HandOff() {
+    solver->disconnect_terminator();
+    if (dispose)
+      dispose(std::move(solver));
+  }
+};
+
 /// Keeps the solver from writing to the standard output, which is the
 /// program's (it reports clauses found false at the root there).
 inline void quiet(CaDiCaL::Solver &s) { s.set("quiet", 1); }

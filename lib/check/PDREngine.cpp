@@ -236,6 +236,7 @@ void BitLevel::pdr(aig::LatchOrder order) {
   aig::PDROptions options;
   options.limits = limits();
   options.latchOrder = order;
+  options.dispose = disposeLater;
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
       continue;
@@ -275,6 +276,7 @@ void BitLevel::bmc() {
   aig::BMCOptions options;
   options.limits = limits();
   options.maxSteps = kMaxSteps;
+  options.dispose = disposeLater;
   aig::EngineResult found = aig::runBMC(problem, options);
   if (found.verdict != aig::Verdict::Unsafe)
     return;
