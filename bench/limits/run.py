@@ -73,25 +73,38 @@ def first_line(out):
     return next((l for l in out.splitlines() if l and not l.startswith(" ")), "")
 
 
-def interrupt_trials(cpus, trials):
+INTERRUPT_MODELS = [
+    # Small: the engines are deep in their queries after 2 s.
+    [FAR, "--module", "far", "--prove"],
+    # Large: bit-blasting, simplifying and long solver calls.
+    [os.path.join(HWMCC, "wolf/2019A/picorv32_mutCX_nomem-p3.btor"), "--prove"],
+]
+
+
+def interrupt_trials(cpus, trials, model):
     rows = []
+    args = INTERRUPT_MODELS[model]
     for i in range(trials):
-        p = start(cpus, [FAR, "--module", "far", "--prove"])
+        p = start(cpus, args)
         time.sleep(2)
         sent = time.monotonic()
         os.killpg(p.pid, signal.SIGINT)
         rc, _, out = finish(p, 60)
         took = time.monotonic() - sent
         ok = rc == 2 and "interrupted" in out and "UNKNOWN" in out
-        rows.append({"trial": i + 1, "exit": rc, "seconds": took, "reported": ok})
-        print("interrupt %2d: exit %d after %.3f s%s" %
-              (i + 1, rc, took, "" if ok else " NOT REPORTED"), flush=True)
+        name = os.path.basename(args[0])
+        rows.append({"model": name, "trial": i + 1, "exit": rc,
+                     "seconds": took, "reported": ok})
+        print("interrupt %-28s %2d: exit %d after %.3f s%s" %
+              (name, i + 1, rc, took, "" if ok else " NOT REPORTED"), flush=True)
     return rows
 
 
-def timeout_runs(cpus, reps):
+def timeout_runs(cpus, reps, only=None):
     rows = []
     for model, limit in TIMEOUT_MODELS:
+        if only and only not in model:
+            continue
         path = os.path.join(HWMCC, model)
         if not os.path.exists(path):
             continue
@@ -102,10 +115,14 @@ def timeout_runs(cpus, reps):
             wall = time.monotonic() - t0
             verdict = first_line(out).split(" ")[0]
             over = wall - limit
+            # The problem's own time, from the report line.
+            words = first_line(out).split(" ")
+            own = float(words[-1][:-1]) if words[-1].endswith("s") else 0.0
             rows.append({"model": os.path.basename(model), "timeout": limit,
-                         "wall": wall, "verdict": verdict})
-            print("timeout %-40s %-8s wall %6.2f s (limit %d, %+.2f s)" %
-                  (os.path.basename(model), verdict, wall, limit, over), flush=True)
+                         "wall": wall, "reported": own, "verdict": verdict})
+            print("timeout %-40s %-8s wall %6.2f s, reported %6.2f s "
+                  "(limit %d, %+.2f s)" % (os.path.basename(model), verdict,
+                                           wall, own, limit, over), flush=True)
     return rows
 
 
@@ -134,6 +151,7 @@ def main():
     ap.add_argument("--trials", type=int, default=20)
     ap.add_argument("--reps", type=int, default=2, help="runs per timeout model")
     ap.add_argument("--only", choices=["interrupt", "timeout", "memory"])
+    ap.add_argument("--model", help="only the timeout models whose name has this")
     ap.add_argument("--json")
     a = ap.parse_args()
     first = int(os.environ.get("FIRST_CPU", "0"))
@@ -144,9 +162,11 @@ def main():
     figures = {"cores": a.cores, "load_per_core": a.load}
     try:
         if a.only in (None, "interrupt"):
-            figures["interrupt"] = interrupt_trials(cpus, a.trials)
+            figures["interrupt"] = []
+            for model in range(len(INTERRUPT_MODELS)):
+                figures["interrupt"] += interrupt_trials(cpus, a.trials, model)
         if a.only in (None, "timeout"):
-            figures["timeout"] = timeout_runs(cpus, a.reps)
+            figures["timeout"] = timeout_runs(cpus, a.reps, a.model)
         if a.only in (None, "memory"):
             figures["memory"] = memory_runs(cpus)
     finally:
@@ -155,10 +175,11 @@ def main():
             h.wait()
 
     if "interrupt" in figures:
-        rows = figures["interrupt"]
-        within = sum(r["seconds"] <= 1 and r["reported"] for r in rows)
-        print("interrupt: %d of %d within 1 s and reported; slowest %.3f s" %
-              (within, len(rows), max(r["seconds"] for r in rows)))
+        for name in sorted({r["model"] for r in figures["interrupt"]}):
+            rows = [r for r in figures["interrupt"] if r["model"] == name]
+            within = sum(r["seconds"] <= 1 and r["reported"] for r in rows)
+            print("interrupt %s: %d of %d within 1 s and reported; slowest %.3f s"
+                  % (name, within, len(rows), max(r["seconds"] for r in rows)))
     if figures.get("timeout"):
         rows = figures["timeout"]
         late = [r for r in rows if r["wall"] - r["timeout"] > 1]

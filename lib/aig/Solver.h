@@ -37,8 +37,13 @@ struct HandOff {
 };
 
 /// Keeps the solver from writing to the standard output, which is the
-/// program's (it reports clauses found false at the root there).
-inline void quiet(CaDiCaL::Solver &s) { s.set("quiet", 1); }
+/// program's (it reports clauses found false at the root there), and has it
+/// ask the terminator at every check rather than every tenth: its
+/// simplification rounds check seldom, and a stop must not wait for them.
+inline void quiet(CaDiCaL::Solver &s) {
+  s.set("quiet", 1);
+  s.set("terminateint", 0);
+}
 
 /// CaDiCaL's answers.
 constexpr int kSat = 10, kUnsat = 20;

@@ -274,10 +274,26 @@ void BitLevel::bmc() {
   aig::AIG problem = graph;
   problem.bads = {bad[0]};
   aig::BMCOptions options;
-  options.limits = limits();
   options.maxSteps = kMaxSteps;
   options.dispose = disposeLater;
+  // The solve looks only at what is here and on this thread's stack, so
+  // that the run may end without waiting for it (see `Straggler`).
+  std::shared_ptr<Straggler> straggler = race.straggler;
+  options.limits.stop = &straggler->stop;
+  options.limits.deadline = limits().deadline;
+  {
+    std::lock_guard<std::mutex> lock(straggler->mutex);
+    if (straggler->stop)
+      return;
+    straggler->solving = true;
+  }
   aig::EngineResult found = aig::runBMC(problem, options);
+  {
+    std::lock_guard<std::mutex> lock(straggler->mutex);
+    straggler->solving = false;
+    if (straggler->left)
+      return;
+  }
   if (found.verdict != aig::Verdict::Unsafe)
     return;
   std::optional<Result> trace = failure(found.counterexample);

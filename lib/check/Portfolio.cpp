@@ -42,6 +42,7 @@ Race::Race(const Sequential &seq, const Options &options, bool bounded)
 
 void Race::requestStop() {
   stop.store(true);
+  straggler->stop.store(true);
   interruptAll();
   std::lock_guard<std::mutex> lock(mutex);
   changed.notify_all();
@@ -215,7 +216,8 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
       // Not a proof engine: it only finds counterexamples, and only where
       // Z3's bounded model checking does not have to be the one.
       {"satbmc", "bounded model checking on CaDiCaL", autoSelected,
-       pdrUnsupported, runSATBMC, /*boundedBySteps=*/false},
+       pdrUnsupported, runSATBMC, /*boundedBySteps=*/false,
+       /*mayBeLeft=*/true},
   };
   return engines;
 }
@@ -255,18 +257,29 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     --awaited;
     race.finished();
   });
+  std::optional<size_t> leavable;
   for (const ProofEngine *engine : chosen) {
     race.started();
     if (engine->boundedBySteps)
       ++awaited;
-    threads.emplace_back([&, engine] {
+    if (engine->mayBeLeft)
+      leavable = threads.size();
+    threads.emplace_back([&, engine, straggler = race.straggler] {
       // A throw out of a thread would end the process: running out of
       // memory in an engine leaves the problem undecided.
       try {
         engine->run(race, deadline);
       } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> lock(straggler->mutex);
+        if (straggler->left)
+          return;
         race.memoryExhausted();
         race.note(engine->title.str() + " ran out of memory");
+      }
+      if (engine->mayBeLeft) {
+        std::lock_guard<std::mutex> lock(straggler->mutex);
+        if (straggler->left)
+          return;
       }
       if (engine->boundedBySteps)
         --awaited;
@@ -287,7 +300,9 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     if (deadline.limited && !stopping)
       until = std::min(until, deadline.end);
     bool done = false, decided = false;
+    unsigned running = 0;
     race.wait(until, [&](const Race::State &state) {
+      running = state.running;
       done = state.running == 0;
       decided = !state.internalError.empty() ||
                 (options.prove
@@ -301,6 +316,18 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     });
     if (done)
       break;
+    // Stopped, and only waiting for the engine that may be left behind,
+    // which is in its solver call: the answer does not wait for that call
+    // to look at its terminator.
+    if (stopping && leavable && running == 1) {
+      std::lock_guard<std::mutex> lock(race.straggler->mutex);
+      if (race.straggler->solving) {
+        race.straggler->left = true;
+        threads[*leavable].detach();
+        race.finished();
+        continue;
+      }
+    }
     // Z3's own limit counts only what Z3 takes, and lifts while solver
     // state is freed: once the whole process is past the limit, every
     // engine stops.
@@ -316,7 +343,8 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     }
   }
   for (std::thread &thread : threads)
-    thread.join();
+    if (thread.joinable())
+      thread.join();
 
   unsigned cleared = race.cleared();
   if (!last.internalError.empty()) {
