@@ -43,6 +43,8 @@ MEMORY_RUNS = [
     ("mann/data-integrity/unsafe/arbitrated_top_n3_w64_d128_e0.btor2", 1000),
     ("mann/data-integrity/unsafe/arbitrated_top_n4_w64_d128_e0.btor2", 1000),
     ("mann/data-integrity/unsafe/arbitrated_top_n4_w64_d128_e0.btor2", 2000),
+    ("wolf/2019A/picorv32_mutCX_nomem-p3.btor", 1000),
+    ("goel/industry/cal182/cal182.btor2", 1000),
 ]
 
 
@@ -137,7 +139,9 @@ def memory_runs(cpus):
         rc, peak, out = finish(p, 180)
         verdict = first_line(out).split(" ")[0]
         rows.append({"model": os.path.basename(model), "limit": limit,
-                     "peak": peak, "verdict": verdict})
+                     "peak": peak, "verdict": verdict,
+                     "message": out.splitlines()[1].strip()
+                     if len(out.splitlines()) > 1 else ""})
         print("memory  %-40s %-8s limit %5d MB peak %7.1f MB (%+.1f%%)" %
               (os.path.basename(model), verdict, limit, peak,
                100 * (peak - limit) / limit), flush=True)

@@ -379,11 +379,11 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     // limit; otherwise bounded model checking's own reason.
     std::string ended = process::interrupted() ? "interrupted"
                         : deadline.expired()   ? "the time limit was reached"
-                        : outOfMemory ? "the memory limit of " +
-                                            std::to_string(
-                                                options.memoryLimitMB) +
-                                            " MB was reached"
-                                      : "";
+                        : outOfMemory
+                            ? "the memory limit of " +
+                                  std::to_string(options.memoryLimitMB) +
+                                  " MB was reached"
+                            : "";
     if (!options.prove) {
       if (!ended.empty())
         result.message = ended + " at step " + std::to_string(cleared) +

@@ -628,7 +628,7 @@ struct SequentialRun {
       model.emplace(solver.get_model());
     solver.add(!guard);
     if (interrupted)
-      return giveUp(step, deadline.expired()      ? "the time limit was reached"
+      return giveUp(step, deadline.expired() ? "the time limit was reached"
                           : process::interrupted() ? "interrupted"
                                                    : "stopped");
     if (answer == z3::sat)
