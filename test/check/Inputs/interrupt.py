@@ -1,8 +1,9 @@
-# interrupt.py SIGNAL TARGET ARGS...: runs orvane-check ARGS in a session of
-# its own, sends SIGNAL to its process group (TARGET "group", as Ctrl-C in a
-# terminal does) or to the checker alone ("pid") once its engines run, and
-# prints its report and exit status. A checker that has not ended well after
-# the signal is killed and said to hang.
+# interrupt.py SIGNAL TARGET THREADS ARGS...: runs orvane-check ARGS in a
+# session of its own, sends SIGNAL to its process group (TARGET "group", as
+# Ctrl-C in a terminal does) or to the checker alone ("pid") once the
+# supervised checker has THREADS threads (its engines run), and prints its
+# report and exit status. A checker that has not ended well after the signal
+# is killed and said to hang.
 import os
 import signal
 import subprocess
@@ -11,28 +12,26 @@ import time
 
 sig = getattr(signal, "SIG" + sys.argv[1])
 target = sys.argv[2]
-checker = subprocess.Popen(["orvane-check"] + sys.argv[3:],
+wanted = int(sys.argv[3])
+checker = subprocess.Popen(["orvane-check"] + sys.argv[4:],
                            stdout=subprocess.PIPE, start_new_session=True)
 
 
 def threads(pid):
-    """The threads of `pid` and of its children (the supervised checker)."""
-    count = 0
+    """The threads of the supervised checker, the child of `pid`."""
     try:
-        for task in os.listdir("/proc/%d/task" % pid):
-            count += 1
-            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
-                for child in f.read().split():
-                    count += threads(int(child))
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = f.read().split()
+        return len(os.listdir("/proc/%s/task" % children[0])) if children else 0
     except OSError:
-        pass
-    return count
+        return 0
 
 
-# The engines run once the checker has threads beyond its own three; a
-# little more time lets them get into their queries.
+# Its own threads are the first three (the main one, the one it runs on and
+# the one that takes signals); the engines' come once it decides. A little
+# more time lets them get into their queries.
 start = time.monotonic()
-while threads(checker.pid) < 5 and time.monotonic() - start < 60:
+while threads(checker.pid) < wanted and time.monotonic() - start < 60:
     time.sleep(0.05)
 time.sleep(0.5)
 if target == "group":
