@@ -95,7 +95,8 @@ cl::opt<std::string> solver("solver",
 constexpr unsigned kMinMemoryLimit = 128;
 cl::opt<unsigned> memoryLimit("memory-limit",
                               cl::desc("Megabytes the engines may take (0: no "
-                                       "limit; default 4096)"),
+                                       "limit, else at least 128; default "
+                                       "4096)"),
                               cl::value_desc("MB"), cl::init(4096),
                               cl::cat(category));
 cl::opt<EngineChoice> engineChoice(
