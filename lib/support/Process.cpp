@@ -1,7 +1,9 @@
 //===- Process.cpp - Running programs within limits -----------------------===//
 #include "support/Process.h"
 
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Signals.h"
 
 #include <algorithm>
@@ -122,6 +124,30 @@ void onSignal(int signal) {
 
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Kills every child process, also those started by other means than
+// `Child` (LLVM's ExecuteAndWait, for Yosys), which share the tool's
+// process group and so are not reached by a signal sent to the tool alone.
+// A child not yet reaped keeps its pid, so none can be another's.
+void killChildren() {
+  llvm::SmallVector<pid_t> found;
+  std::error_code error;
+  for (llvm::sys::fs::directory_iterator task("/proc/self/task", error), end;
+       task != end && !error; task.increment(error)) {
+    auto text = llvm::MemoryBuffer::getFileAsStream(task->path() + "/children");
+    if (!text)
+      continue;
+    llvm::SmallVector<llvm::StringRef> pids;
+    (*text)->getBuffer().split(pids, ' ', -1, /*KeepEmpty=*/false);
+    for (llvm::StringRef word : pids) {
+      pid_t pid = 0;
+      if (!word.trim().getAsInteger(10, pid) && pid > 0)
+        found.push_back(pid);
+    }
+  }
+  for (pid_t pid : found)
+    ::kill(pid, SIGKILL);
+}
+
 // Never destroyed, like the paths: the signal's thread may run them while
 // the tool's static objects go.
 std::mutex &hooksMutex() {
@@ -156,6 +182,7 @@ std::list<std::function<void()>> &hooks() {
     first = Clock::now();
     interruptSeen = true;
     killGroups();
+    killChildren();
     std::lock_guard<std::mutex> lock(hooksMutex());
     for (const std::function<void()> &hook : hooks())
       hook();

@@ -13,7 +13,11 @@ import time
 sig = getattr(signal, "SIG" + sys.argv[1])
 target = sys.argv[2]
 wanted = int(sys.argv[3])
-checker = subprocess.Popen(["orvane-check"] + sys.argv[4:],
+# FIRST_ON_PATH puts programs of the test's own (a Yosys) before the others.
+env = dict(os.environ)
+if env.get("FIRST_ON_PATH"):
+    env["PATH"] = env["FIRST_ON_PATH"] + os.pathsep + env["PATH"]
+checker = subprocess.Popen(["orvane-check"] + sys.argv[4:], env=env,
                            stdout=subprocess.PIPE, start_new_session=True)
 
 
