@@ -136,6 +136,10 @@ void cleanUpOnInterrupt();
 /// on the thread that starts the others, before it starts any: the signals
 /// are taken by a thread of their own and blocked in all the others.
 void reportOnInterrupt();
+/// Holds back the signals that `reportOnInterrupt` takes, on this thread
+/// and the threads and processes it starts, until that takes them: an
+/// interrupt that comes before is not lost. Call it first in `main`.
+void holdInterrupts();
 /// Whether the tool has been interrupted (see `reportOnInterrupt`).
 bool interrupted();
 

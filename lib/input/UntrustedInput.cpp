@@ -838,6 +838,13 @@ static int supervise(pid_t child, int control, int refusedStatus) {
   sigemptyset(&forward.sa_mask);
   for (auto [sig, old] : llvm::zip(passedOn, before))
     sigaction(sig, &forward, &old);
+  // A tool may hold them back until it can take them (the child inherits
+  // that); this side passes them on from here.
+  sigset_t passed;
+  sigemptyset(&passed);
+  for (int sig : passedOn)
+    sigaddset(&passed, sig);
+  pthread_sigmask(SIG_UNBLOCK, &passed, nullptr);
   fcntl(control, F_SETFL, fcntl(control, F_GETFL) | O_NONBLOCK);
 
   // A pidfd wakes the watch as soon as the child ends; without one (old

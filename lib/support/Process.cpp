@@ -204,13 +204,23 @@ void orvane::process::cleanUpOnInterrupt() {
   });
 }
 
+static sigset_t interruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kInterruptSignals)
+    sigaddset(&set, signal);
+  return set;
+}
+
+void orvane::process::holdInterrupts() {
+  sigset_t set = interruptSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void orvane::process::reportOnInterrupt() {
   static std::once_flag once;
   std::call_once(once, [] {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kInterruptSignals)
-      sigaddset(&set, signal);
+    sigset_t set = interruptSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(takeInterrupts, set).detach();
   });

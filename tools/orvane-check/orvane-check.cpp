@@ -951,6 +951,8 @@ static int checkMain(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+  // An interrupt during start-up waits for the thread that takes it.
+  orvane::process::holdInterrupts();
   llvm::InitLLVM initLLVM(argc, argv);
   // Parsing and verification recurse per level of nesting; the reader's
   // nesting limit fits the stack the tool runs on.
