@@ -2,6 +2,7 @@
 #include "Engines.h"
 #include "check/Evaluator.h"
 #include "monitor/Monitor.h"
+#include "support/Process.h"
 
 #include "hw/HWOps.h"
 #include "seq/SeqOps.h"
@@ -448,8 +449,14 @@ Result check::decide(const Problem &problem, const Options &options) {
   limitSolverMemory(options.memoryLimitMB);
   Result result;
   CircuitError error{problem.op->getLoc(), ""};
-  FailureOr<Prepared> prepared = prepare(problem, options, deadline, error);
-  if (failed(prepared)) {
+  // An interrupt leaves the problems not yet begun undecided.
+  FailureOr<Prepared> prepared =
+      process::interrupted() ? FailureOr<Prepared>(failure())
+                             : prepare(problem, options, deadline, error);
+  if (process::interrupted() && (failed(prepared) || deadline.expired())) {
+    result.status = Status::Unknown;
+    result.message = "interrupted before the problem was decided";
+  } else if (failed(prepared)) {
     result.status = Status::Error;
     result.message = tosmt::formatLocation(error.loc) + ": " + error.message;
   } else if (deadline.expired()) {
@@ -470,7 +477,15 @@ Result check::decide(const Problem &problem, const Options &options) {
   } else {
     result = decideWithZ3(*prepared, problem, options, deadline);
   }
-  if (result.status == Status::Fail && !replay(*prepared, result)) {
+  // A solver program killed by the interrupt gave too few answers: that is
+  // no fault of its own.
+  if (!options.solverCommand.empty() && result.status == Status::Error &&
+      process::interrupted()) {
+    result.status = Status::Unknown;
+    result.message = "interrupted";
+  }
+  if (succeeded(prepared) && result.status == Status::Fail &&
+      !replay(*prepared, result)) {
     result.status = Status::Error;
     // An outside program's answer is its own; the in-process engine's is
     // ours.
@@ -483,7 +498,8 @@ Result check::decide(const Problem &problem, const Options &options) {
                                ", but its model does not replay on the circuit";
     result.counterexample = {};
   }
-  if (result.status == Status::Fail && prepared->sequential)
+  if (result.status == Status::Fail && succeeded(prepared) &&
+      prepared->sequential)
     hideInternals(prepared->sequential->circuit, result.counterexample);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)

@@ -58,7 +58,9 @@ class KInduction {
 public:
   KInduction(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
-        solver(ctx, "QF_BV"), step(ctx, seq.step) {}
+        solver(ctx, "QF_BV"), step(ctx, seq.step) {
+    keepSignals(solver);
+  }
 
   void run();
 
@@ -148,7 +150,17 @@ std::optional<bool> KInduction::closes(unsigned t, const z3::expr &violation,
                                        unsigned k, bool &simplePath) {
   z3::expr guard = literal();
   solver.add(z3::implies(guard, violation));
-  llvm::scope_exit cleanup([&] { solver.add(!guard); });
+  // The guard is retired on every way out, a throw included. Retiring it
+  // allocates, which past the memory limit throws too: from a destructor
+  // that would end the process, so that failure is dropped here (an
+  // unretired guard constrains nothing unless assumed) and the next call
+  // into the solver reports it.
+  llvm::scope_exit cleanup([&] {
+    try {
+      solver.add(!guard);
+    } catch (const z3::exception &) {
+    }
+  });
   z3::expr_vector assumptions(ctx);
   assumptions.push_back(targetGuards[t]);
   assumptions.push_back(guard);

@@ -267,6 +267,7 @@ void BitLevel::pdr(aig::LatchOrder order) {
   aig::PDROptions options;
   options.limits = limits();
   options.latchOrder = order;
+  options.dispose = disposeLater;
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
       continue;
@@ -304,9 +305,26 @@ void BitLevel::bmc() {
     return;
   graph.bads = {bad[0]};
   aig::BMCOptions options;
-  options.limits = limits();
   options.maxSteps = kMaxSteps;
+  options.dispose = disposeLater;
+  // The solve looks only at what is here and on this thread's stack, so
+  // that the run may end without waiting for it (see `Straggler`).
+  std::shared_ptr<Straggler> straggler = race.straggler;
+  options.limits.stop = &straggler->stop;
+  options.limits.deadline = limits().deadline;
+  {
+    std::lock_guard<std::mutex> lock(straggler->mutex);
+    if (straggler->stop)
+      return;
+    straggler->solving = true;
+  }
   aig::EngineResult found = aig::runBMC(graph, options);
+  {
+    std::lock_guard<std::mutex> lock(straggler->mutex);
+    straggler->solving = false;
+    if (straggler->left)
+      return;
+  }
   if (found.verdict != aig::Verdict::Unsafe)
     return;
   std::optional<Result> trace = failure(found.counterexample);

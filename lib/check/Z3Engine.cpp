@@ -10,6 +10,8 @@
 #include "Engines.h"
 #include "Z3Step.h"
 
+#include "support/Process.h"
+
 #include "mlir/Dialect/SMT/IR/SMTOps.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/StringExtras.h"
@@ -149,6 +151,12 @@ std::string unknownReason(const std::string &why, const Deadline &deadline,
 
 void engine::disposeLater(std::shared_ptr<void> state) {
   Disposal::get().add(std::move(state));
+}
+
+void engine::keepSignals(z3::solver &solver) {
+  // Z3 would otherwise install a SIGINT handler of its own around each
+  // check, replacing the process's from several threads at once.
+  solver.set("ctrl_c", false);
 }
 
 namespace {
@@ -602,6 +610,7 @@ void engine::reduceRegisters(Sequential &seq, const Deadline &deadline) {
   auto ctx = std::make_shared<z3::context>();
   try {
     Watchdog watchdog(*ctx, deadline);
+    process::InterruptHook onInterrupt([&ctx] { ctx->interrupt(); });
     reduce(seq, *ctx);
   } catch (const z3::exception &) {
     // Out of time or memory: every register stays.
@@ -632,7 +641,9 @@ struct SequentialRun {
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
-      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV") {}
+      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV") {
+    keepSignals(solver);
+  }
 
   z3::expr fresh(unsigned width) {
     return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
@@ -646,6 +657,8 @@ struct SequentialRun {
   std::optional<bool> check(unsigned step, const z3::expr &condition) {
     if (deadline.expired())
       return giveUp(step, "the time limit was reached");
+    if (process::interrupted())
+      return giveUp(step, "interrupted");
     if (race && race->stopped())
       return giveUp(step, "stopped");
     if (deadline.limited)
@@ -658,13 +671,15 @@ struct SequentialRun {
     z3::check_result answer = solver.check(assumptions);
     // An interrupted check (a stop, the deadline's watchdog or timeout) may
     // answer "sat" without a model that means anything.
-    bool interrupted = deadline.expired() || (race && race->stopped());
+    bool interrupted = deadline.expired() || (race && race->stopped()) ||
+                       process::interrupted();
     if (answer == z3::sat && !interrupted)
       model.emplace(solver.get_model());
     solver.add(!guard);
     if (interrupted)
       return giveUp(step, deadline.expired() ? "the time limit was reached"
-                                             : "stopped");
+                          : process::interrupted() ? "interrupted"
+                                                   : "stopped");
     if (answer == z3::sat)
       return true;
     if (answer == z3::unsat)
@@ -723,11 +738,12 @@ Result SequentialRun::run() {
   std::optional<Race::Interruption> interruption;
   if (race)
     interruption.emplace(*race, [this] { ctx.interrupt(); });
+  process::InterruptHook onInterrupt([this] { ctx.interrupt(); });
 
   for (unsigned k = 0; k < seq.steps; ++k) {
-    if (race && race->stopped()) {
+    if ((race && race->stopped()) || process::interrupted()) {
       if (!failed)
-        giveUp(k, "stopped");
+        giveUp(k, process::interrupted() ? "interrupted" : "stopped");
       return finish();
     }
     if (options.progress)
@@ -906,7 +922,9 @@ struct RelationRun {
   std::vector<z3::expr> inputs, firstOut, secondOut;
 
   RelationRun(Relation &rel, const Options &options, const Deadline &deadline)
-      : rel(rel), options(options), deadline(deadline), solver(ctx) {}
+      : rel(rel), options(options), deadline(deadline), solver(ctx) {
+    keepSignals(solver);
+  }
 
   Result run();
 };
@@ -914,6 +932,7 @@ struct RelationRun {
 
 Result RelationRun::run() {
   Watchdog watchdog(ctx, deadline);
+  process::InterruptHook onInterrupt([this] { ctx.interrupt(); });
   first.emplace(ctx, rel.firstStep);
   second.emplace(ctx, rel.secondStep);
   if (!first->valid())
@@ -934,8 +953,13 @@ Result RelationRun::run() {
   Result result;
   z3::check_result answer = solver.check();
   // An answer after the deadline may be one of an interrupted check.
-  if (deadline.expired())
+  if (deadline.expired() || process::interrupted())
     answer = z3::unknown;
+  if (answer == z3::unknown && process::interrupted()) {
+    result.status = Status::Unknown;
+    result.message = "interrupted";
+    return result;
+  }
   if (answer == z3::unsat) {
     result.status = Status::Pass;
     return result;

@@ -90,9 +90,13 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+/// The smallest `--memory-limit` in megabytes, above what the tool needs
+/// before any engine runs.
+constexpr unsigned kMinMemoryLimit = 128;
 cl::opt<unsigned> memoryLimit("memory-limit",
                               cl::desc("Megabytes the engines may take (0: no "
-                                       "limit; default 4096)"),
+                                       "limit, else at least 128; default "
+                                       "4096)"),
                               cl::value_desc("MB"), cl::init(4096),
                               cl::cat(category));
 cl::opt<EngineChoice> engineChoice(
@@ -790,6 +794,12 @@ static int checkMain(int argc, char **argv) {
                 "to " +
                 llvm::Twine(unsigned(kMaxTimeout)));
   options.timeoutSeconds = timeout;
+  // The tool itself takes about 90 MB before any engine runs; a limit below
+  // that would stop every engine at once, or fail an allocation inside Z3.
+  // A solver program's limit is its own.
+  if (memoryLimit && memoryLimit < kMinMemoryLimit && solver.empty())
+    return fail("--memory-limit must be 0 (no limit) or at least " +
+                llvm::Twine(kMinMemoryLimit) + " MB");
   if (jobs == 0)
     return fail("-j must be at least 1");
   std::optional<std::pair<unsigned, unsigned>> shardSpec;
@@ -951,15 +961,18 @@ static int checkMain(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+  // An interrupt during start-up waits for the thread that takes it.
+  orvane::process::holdInterrupts();
   llvm::InitLLVM initLLVM(argc, argv);
   // Parsing and verification recurse per level of nesting; the reader's
   // nesting limit fits the stack the tool runs on.
   return orvane::runSupervisedTool(
       [&] {
-        // Solver programs and their temporary files go with an interrupted
-        // run. Set up in the process that starts them: the supervisor only
-        // passes signals on.
-        orvane::process::cleanUpOnInterrupt();
+        // An interrupt stops every engine and kills the solver programs;
+        // the problems it leaves undecided are reported as such. Set up in
+        // the process that runs them, before any thread starts: the
+        // supervisor only passes signals on.
+        orvane::process::reportOnInterrupt();
         int status = checkMain(argc, argv);
         // The solver state of the last problems may still be being freed
         // on a thread of its own, which can take longer than deciding them
