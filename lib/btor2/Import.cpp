@@ -33,14 +33,18 @@ namespace {
 
 class DesignBuilder {
 public:
-  DesignBuilder(const Model &model, MLIRContext *context)
-      : model(model), context(context), builder(context) {}
+  DesignBuilder(const Model &model, MLIRContext *context,
+                const llvm::StringMap<std::string> &covers,
+                const llvm::StringMap<std::string> &labels)
+      : model(model), context(context), covers(covers), badLabels(labels),
+        builder(context) {}
 
   OwningOpRef<ModuleOp> build(StringRef name, PortNames &names);
 
 private:
   const Model &model;
   MLIRContext *context;
+  const llvm::StringMap<std::string> &covers, &badLabels;
   OpBuilder builder;
   Block *body = nullptr;
   Value clock;
@@ -433,8 +437,13 @@ void DesignBuilder::assignNames(PortNames &names) {
   llvm::StringSet<> labels;
   for (unsigned index : model.bads) {
     const Node &node = model.nodes[index];
+    auto cover = covers.find(node.symbol);
+    auto renamed = badLabels.find(node.symbol);
     std::string label =
-        node.symbol.empty() ? "bad_" + std::to_string(node.id) : node.symbol;
+        cover != covers.end()   ? cover->second
+        : renamed != badLabels.end() ? renamed->second
+        : node.symbol.empty()   ? "bad_" + std::to_string(node.id)
+                                : node.symbol;
     std::string unique = label;
     for (unsigned n = 1; !labels.insert(unique).second; ++n)
       unique = label + "_" + std::to_string(n);
@@ -546,10 +555,17 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
       // property itself.
       Ref ref = node.args[0];
       Value property = operand({ref.node, false});
+      StringAttr label = builder.getStringAttr(names.bads[nextBad++]);
+      // A cover's bad property is the cover's condition itself.
+      if (covers.contains(node.symbol)) {
+        verif::CoverOp::create(builder, loc,
+                               ref.negated ? notOf(property) : property,
+                               Value(), label);
+        break;
+      }
       if (!ref.negated)
         property = notOf(property);
-      verif::AssertOp::create(builder, loc, property, Value(),
-                              builder.getStringAttr(names.bads[nextBad++]));
+      verif::AssertOp::create(builder, loc, property, Value(), label);
       break;
     }
     default:
@@ -585,7 +601,7 @@ OwningOpRef<ModuleOp> btor2::buildDesign(const Model &model,
   if (name.empty() || name == "-" || name == "<stdin>")
     name = "design";
   PortNames ignored;
-  DesignBuilder builder(model, context);
+  DesignBuilder builder(model, context, options.covers, options.labels);
   return builder.build(name, names ? *names : ignored);
 }
 

@@ -165,18 +165,23 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
                                 llvm::SourceMgr &sourceMgr, ModelInput &input) {
   std::unique_ptr<llvm::MemoryBuffer> buffer;
   std::string name;
+  orvane::btor2::ImportOptions importOptions;
   if (kind == InputKind::Verilog) {
     orvane::btor2::YosysOptions yosys;
     yosys.top = top;
-    std::string error;
-    FailureOr<std::string> text =
-        orvane::btor2::verilogToBTOR2(path, yosys, error);
-    if (failed(text)) {
-      llvm::errs() << path << ": error: " << error << "\n";
+    std::string error, where;
+    FailureOr<orvane::btor2::YosysDesign> design =
+        orvane::btor2::verilogToBTOR2(path, yosys, error, where);
+    if (failed(design)) {
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: " << error << "\n";
       return {};
     }
-    buffer = llvm::MemoryBuffer::getMemBufferCopy(*text, path.str() + ".btor2");
-    name = top;
+    buffer = llvm::MemoryBuffer::getMemBufferCopy(design->btor2,
+                                                  path.str() + ".btor2");
+    name = design->top;
+    importOptions.covers = std::move(design->covers);
+    importOptions.labels = std::move(design->labels);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
@@ -190,12 +195,28 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   StringRef text = buffer->getBuffer();
   std::string fileName = buffer->getBufferIdentifier().str();
   sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
+  // What Yosys wrote is no file of the user's: a fault in it is reported at
+  // the Verilog source Yosys made it from.
+  std::optional<ScopedDiagnosticHandler> fromVerilog;
+  if (kind == InputKind::Verilog)
+    fromVerilog.emplace(&context, [&](Diagnostic &diagnostic) {
+      auto loc = dyn_cast<FileLineColLoc>(diagnostic.getLocation());
+      if (!loc || loc.getFilename() != fileName)
+        return failure();
+      std::string where =
+          orvane::btor2::verilogLocation(text, loc.getLine(), path);
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: the Verilog route cannot read what Yosys "
+                      "wrote for this design (a limit of the route, not "
+                      "of the design): "
+                   << diagnostic.str() << "\n";
+      return success();
+    });
   FailureOr<orvane::btor2::Model> model =
       orvane::btor2::parseModel(text, fileName, &context);
   if (failed(model))
     return {};
   input.model = std::move(*model);
-  orvane::btor2::ImportOptions importOptions;
   importOptions.name = name;
   OwningOpRef<ModuleOp> module = orvane::btor2::buildDesign(
       input.model, &context, importOptions, &input.names);
