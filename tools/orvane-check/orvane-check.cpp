@@ -426,6 +426,12 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << ", unbounded";
   else if (problem.bound)
     os << ", " << boundWord(problem) << " " << problem.bound;
+  // A pass that checked nothing says so where the pass is read.
+  if (result.nothingToCheck)
+    os << "; nothing to check: no assertion";
+  if (result.vacuousAt)
+    os << "; vacuous: no run satisfies the assumptions beyond step "
+       << *result.vacuousAt;
   os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
   if (result.status == Status::Error || result.status == Status::Unknown)
     os << "  " << printable(result.message) << "\n";
@@ -486,8 +492,15 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
   }
   if (result.cleared && result.status == Status::Unknown)
     object["cleared"] = *result.cleared;
-  if (!result.note.empty())
+  if (result.nothingToCheck)
+    object["note"] = "nothing to check" +
+                     (result.note.empty() ? "" : "; " + result.note);
+  else if (!result.note.empty())
     object["note"] = result.note;
+  if (result.vacuousAt) {
+    object["vacuous"] = true;
+    object["vacuous_step"] = *result.vacuousAt;
+  }
   if (result.status == Status::Fail) {
     object["step"] = result.step;
     object["violated"] = result.violated;
