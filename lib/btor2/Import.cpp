@@ -439,11 +439,10 @@ void DesignBuilder::assignNames(PortNames &names) {
     const Node &node = model.nodes[index];
     auto cover = covers.find(node.symbol);
     auto renamed = badLabels.find(node.symbol);
-    std::string label =
-        cover != covers.end()   ? cover->second
-        : renamed != badLabels.end() ? renamed->second
-        : node.symbol.empty()   ? "bad_" + std::to_string(node.id)
-                                : node.symbol;
+    std::string label = cover != covers.end()        ? cover->second
+                        : renamed != badLabels.end() ? renamed->second
+                        : node.symbol.empty() ? "bad_" + std::to_string(node.id)
+                                              : node.symbol;
     std::string unique = label;
     for (unsigned n = 1; !labels.insert(unique).second; ++n)
       unique = label + "_" + std::to_string(n);

@@ -134,12 +134,11 @@ std::string sourceLocation(StringRef src, StringRef path) {
   if (file.empty() || line.empty() || !llvm::all_of(line, llvm::isDigit))
     return "";
   StringRef name = llvm::sys::path::filename(file);
-  std::string shown = name == llvm::sys::path::filename(path) ||
-                              name == "design.sv"
-                          ? path.str()
-                          : file.str();
-  return shown + ":" + line.str() +
-         (column.empty() ? "" : ":" + column.str());
+  std::string shown =
+      name == llvm::sys::path::filename(path) || name == "design.sv"
+          ? path.str()
+          : file.str();
+  return shown + ":" + line.str() + (column.empty() ? "" : ":" + column.str());
 }
 
 std::string cellSource(const llvm::json::Object &cell, StringRef path) {
@@ -299,7 +298,6 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
   return success(false);
 }
 
-
 /// The Yosys script, after reading the design, that prepares it for
 /// `write_btor`: the usual open-source formal flow's preparation, the way
 /// yosys-smtbmc takes it, with BTOR2's limits on top.
@@ -351,8 +349,7 @@ std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
   llvm::StringMap<unsigned> coverIndex;
   for (auto [i, cover] : llvm::enumerate(covers))
     coverIndex[StringRef(cover.cell).starts_with("$") ? cover.cell
-                                                   : "\\" + cover.cell] =
-        i;
+                                                      : "\\" + cover.cell] = i;
   static const llvm::StringSet<> arithmetic = {
       "$add", "$sub", "$mul",  "$div",  "$mod", "$divfloor", "$modfloor",
       "$shl", "$shr", "$sshl", "$sshr", "$lt",  "$le",       "$eq",
@@ -404,7 +401,8 @@ std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
     out += pendingAttributes;
     pendingAttributes.clear();
     if (trimmed.starts_with("cell ")) {
-      inArithmetic = arithmetic.contains(trimmed.drop_front(5).split(' ').first);
+      inArithmetic =
+          arithmetic.contains(trimmed.drop_front(5).split(' ').first);
       widenA = widenB = false;
     } else if (trimmed == "end") {
       inArithmetic = false;
@@ -413,8 +411,7 @@ std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
       if (trimmed == "parameter \\A_WIDTH 0" ||
           trimmed == "parameter \\B_WIDTH 0") {
         (trimmed[11] == 'A' ? widenA : widenB) = true;
-        out += "    parameter \\" + std::string(1, trimmed[11]) +
-               "_WIDTH 1\n";
+        out += "    parameter \\" + std::string(1, trimmed[11]) + "_WIDTH 1\n";
         continue;
       }
       if ((widenA && trimmed == "connect \\A { }") ||
@@ -427,7 +424,6 @@ std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
   }
   return out;
 }
-
 
 /// Yosys writes the initial value of a register whose `initial` leaves some
 /// bits undefined as an expression over a fresh state (those bits free at
@@ -486,13 +482,13 @@ std::string freeUndefinedInits(StringRef btor2) {
     }
     std::string started = fresh(), zero = fresh(), one = fresh(),
                 equal = fresh(), holds = fresh();
-    out += started + " state " + bit + " $initialized\n" + zero + " zero " + bit + "\n" +
-           one + " one " + bit + "\n" + fresh() + " init " + bit + " " +
-           started + " " + zero + "\n" + fresh() + " next " + bit + " " +
+    out += started + " state " + bit + " $initialized\n" + zero + " zero " +
+           bit + "\n" + one + " one " + bit + "\n" + fresh() + " init " + bit +
+           " " + started + " " + zero + "\n" + fresh() + " next " + bit + " " +
            started + " " + one + "\n" + equal + " eq " + bit + " " +
-           words[3].str() + " " + words[4].str() + "\n" + holds + " or " +
-           bit + " " + started + " " + equal + "\n" + fresh() +
-           " constraint " + holds + "\n";
+           words[3].str() + " " + words[4].str() + "\n" + holds + " or " + bit +
+           " " + started + " " + equal + "\n" + fresh() + " constraint " +
+           holds + "\n";
   }
   return out;
 }
@@ -687,16 +683,15 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
 
   std::string json = inDir("design.json"), rtlil = inDir("design.il"),
               btor = inDir("design.btor2"), rewritten = inDir("covers.il");
-  if (failed(runYosys("prepare.ys", read + recipe(design.top) +
-                                        "write_json " + json + "\n" +
-                                        "write_rtlil " + rtlil + "\n")))
+  if (failed(runYosys("prepare.ys", read + recipe(design.top) + "write_json " +
+                                        json + "\n" + "write_rtlil " + rtlil +
+                                        "\n")))
     return failure();
   auto jsonText = readFile(json);
   if (!jsonText)
     return failure();
   std::vector<Cover> covers;
-  if (failed(checkDesign((**jsonText).getBuffer(), path, covers, error,
-                         where)))
+  if (failed(checkDesign((**jsonText).getBuffer(), path, covers, error, where)))
     return failure();
   auto rtlilText = readFile(rtlil);
   if (!rtlilText)

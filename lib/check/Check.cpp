@@ -453,10 +453,10 @@ static void noteWhatWasChecked(Sequential &seq, const Options &options,
   result.nothingToCheck = !checked;
   if (!assumed)
     return;
-  // A proof covers every step, but the assumptions are only searched
-  // through the steps bounded model checking cleared.
+  // Through the depth asked for; a proof without one (`--prove`) is only
+  // searched through the steps bounded model checking cleared.
   unsigned steps = seq.steps;
-  if (result.status == Status::Proved && (options.prove || result.cleared))
+  if (options.prove)
     steps = std::max(1u, std::min(seq.steps, result.cleared.value_or(1)));
   if (failed(firstUnsatisfiableStep(seq, steps, options, deadline,
                                     result.vacuousAt))) {

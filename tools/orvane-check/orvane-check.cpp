@@ -493,8 +493,8 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
   if (result.cleared && result.status == Status::Unknown)
     object["cleared"] = *result.cleared;
   if (result.nothingToCheck)
-    object["note"] = "nothing to check" +
-                     (result.note.empty() ? "" : "; " + result.note);
+    object["note"] =
+        "nothing to check" + (result.note.empty() ? "" : "; " + result.note);
   else if (!result.note.empty())
     object["note"] = result.note;
   if (result.vacuousAt) {
