@@ -191,6 +191,16 @@ module top(input clk, input [1:0] step, output reg [3:0] q = 0);
   always @* two: cover (q == 4'd2);
 endmodule
 """),
+    ("cover_clocked", 10, """
+module top(input clk, input up, output reg [2:0] q = 0);
+  always @(posedge clk) begin
+    if (up) q <= q + 1;
+    cover (q == 3'd3);
+  end
+  always @* assume (q != 3'd6);
+  always @* cover (q == 3'd7);
+endmodule
+"""),
     ("vacuous", 10, """
 module top(input clk, input a);
   always @* assume (1'b0);
