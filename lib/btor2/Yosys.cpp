@@ -151,7 +151,21 @@ std::string cellSource(const llvm::json::Object &cell, StringRef path) {
 /// A cover of the design: its cell's name, and its label in reports.
 struct Cover {
   std::string cell, label;
+  /// Where it stands in the source (line, column), for the report's order.
+  std::pair<unsigned, unsigned> position;
 };
+
+std::pair<unsigned, unsigned> sourcePosition(const llvm::json::Object &cell) {
+  std::pair<unsigned, unsigned> position = {~0u, ~0u};
+  if (const llvm::json::Object *attrs = cell.getObject("attributes"))
+    if (std::optional<StringRef> src = attrs->getString("src")) {
+      auto [line, column] =
+          src->split('|').first.rsplit(':').second.split('-').first.split('.');
+      line.getAsInteger(10, position.first);
+      column.getAsInteger(10, position.second);
+    }
+  return position;
+}
 
 /// Fails, naming them, when the flip-flops of the top module are not all on
 /// one clock net with one polarity, or when it has liveness properties;
@@ -227,7 +241,7 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
           if (label.empty())
             label = "cover_" + std::to_string(covers.size());
         }
-        covers.push_back({cellName.str(), label});
+        covers.push_back({cellName.str(), label, sourcePosition(*cell)});
         continue;
       }
       auto output = [&]() -> std::string {
@@ -693,6 +707,10 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   std::vector<Cover> covers;
   if (failed(checkDesign((**jsonText).getBuffer(), path, covers, error, where)))
     return failure();
+  // Reported in source order, not in the order of Yosys' dump.
+  llvm::sort(covers, [](const Cover &a, const Cover &b) {
+    return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
+  });
   auto rtlilText = readFile(rtlil);
   if (!rtlilText)
     return failure();
@@ -721,19 +739,32 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   auto btorText = readFile(btor);
   if (!btorText)
     return failure();
-  design.btor2 = freeUndefinedInits((**btorText).getBuffer());
+  std::string text = freeUndefinedInits((**btorText).getBuffer());
   // An assertion without a label has its source location as its symbol,
-  // with the path Yosys read: it is shown as the user named the file.
+  // with the path Yosys read: it is shown as the user named the file. The
+  // covers' bad properties, which nothing refers to, go last in source
+  // order, the order of the report.
   SmallVector<StringRef> lines;
-  StringRef(design.btor2).split(lines, '\n');
+  StringRef(text).split(lines, '\n');
+  std::vector<std::string> coverLines(covers.size());
   for (StringRef line : lines) {
     SmallVector<StringRef, 4> words;
     line.split(';').first.split(words, ' ', -1, false);
-    if (words.size() == 4 && words[1] == "bad" &&
-        !design.covers.contains(words[3]))
+    if (words.size() == 4 && words[1] == "bad") {
+      unsigned index = 0;
+      if (design.covers.contains(words[3]) &&
+          !words[3].drop_front(prefix.size()).getAsInteger(10, index) &&
+          index < covers.size()) {
+        coverLines[index] = line.str() + "\n";
+        continue;
+      }
       if (std::string location = sourceLocation(words[3], path);
           !location.empty())
         design.labels[words[3]] = location;
+    }
+    design.btor2 += line.str() + "\n";
   }
+  for (const std::string &line : coverLines)
+    design.btor2 += line;
   return design;
 }
