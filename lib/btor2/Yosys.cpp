@@ -654,6 +654,10 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
       return failure();
     }
     if (status != 0) {
+      // Yosys names the file it read: a copy's name is none of the user's.
+      for (size_t at = logLine.find(sourceArg); at != std::string::npos;
+           at = logLine.find(sourceArg, at + path.size()))
+        logLine.replace(at, sourceArg.size(), path.str());
       error = "Yosys failed: " + logLine;
       return failure();
     }
