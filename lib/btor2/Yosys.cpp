@@ -202,6 +202,27 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
     return failure();
   }
   NetNames nets(*top);
+  // Yosys writes a high-impedance bit as a BTOR2 constant it cannot have,
+  // or as a free value where yosys-smtbmc reads 0: neither is sound to take.
+  auto highImpedance = [&](const llvm::json::Object &object, StringRef member) {
+    const llvm::json::Object *ports = object.getObject(member);
+    if (ports)
+      for (const auto &port : *ports) {
+        const llvm::json::Object *net = port.second.getAsObject();
+        const llvm::json::Array *bits =
+            net ? net->getArray("bits") : port.second.getAsArray();
+        if (bits && llvm::is_contained(*bits, llvm::json::Value("z"))) {
+          error = "a high-impedance value ('z') is not supported by the "
+                  "Verilog route";
+          if (net)
+            where = cellSource(*net, path);
+          return true;
+        }
+      }
+    return false;
+  };
+  if (highImpedance(*top, "netnames"))
+    return failure();
   // (clock, polarity) -> the flip-flops' outputs.
   std::map<std::pair<std::string, bool>, std::vector<std::string>> groups;
   std::vector<std::string> latches;
@@ -213,18 +234,10 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
         continue;
       StringRef type = cell->getString("type").value_or("");
       const llvm::json::Object *connections = cell->getObject("connections");
-      if (connections)
-        for (const auto &port : *connections)
-          if (const llvm::json::Array *bits = port.second.getAsArray())
-            if (llvm::is_contained(*bits, llvm::json::Value("z"))) {
-              // Yosys writes it as a constant BTOR2 cannot hold, or as a
-              // free value where yosys-smtbmc reads 0: neither is sound to
-              // take.
-              error = "a high-impedance value ('z') is not supported by the "
-                      "Verilog route";
-              where = cellSource(*cell, path);
-              return failure();
-            }
+      if (highImpedance(*cell, "connections")) {
+        where = cellSource(*cell, path);
+        return failure();
+      }
       if (type == "$live" || type == "$fair") {
         // Dropped, a liveness property would pass unchecked.
         error = std::string(type == "$live" ? "a liveness assertion"
