@@ -171,6 +171,9 @@ struct Result {
   /// 0..K, K this first such step (within the steps checked: the bound, or
   /// for a proof those bounded model checking cleared, at least one).
   std::optional<unsigned> vacuousAt;
+  /// Steps 0..N-1 through which an engine saw a run that satisfies every
+  /// assumption (0: none seen), so that vacuity needs no search of its own.
+  unsigned satisfiedSteps = 0;
 };
 
 struct Options {

@@ -458,6 +458,8 @@ static void noteWhatWasChecked(Sequential &seq, const Options &options,
   unsigned steps = seq.steps;
   if (options.prove)
     steps = std::max(1u, std::min(seq.steps, result.cleared.value_or(1)));
+  if (result.satisfiedSteps >= steps)
+    return;
   if (failed(firstUnsatisfiableStep(seq, steps, options, deadline,
                                     result.vacuousAt))) {
     result.note += std::string(result.note.empty() ? "" : "; ") +

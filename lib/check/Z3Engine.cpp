@@ -846,6 +846,20 @@ Result SequentialRun::run() {
       }
   }
 
+  // Every step unrolled without a violation: the runs that satisfy the
+  // assumptions are the solver's models now, so whether there is one costs
+  // one more check here rather than a second unrolling.
+  bool assumed = llvm::any_of(circuit.statements, [](const auto &s) {
+    return s.kind == tosmt::StatementKind::Assume;
+  });
+  if (assumed && !assumptionsOnly && !failed && result.status == Status::Pass &&
+      !deadline.expired() && !(race && race->stopped())) {
+    if (deadline.limited)
+      solver.set("timeout", deadline.remainingMillis());
+    z3::check_result answer = solver.check();
+    if (answer == z3::sat && !deadline.expired() && !(race && race->stopped()))
+      result.satisfiedSteps = steps;
+  }
   return finish();
 }
 
