@@ -360,6 +360,43 @@ TEST_F(BTOR2Test, CheckerWitnessesReplay) {
   }
 }
 
+// A file past the size limit is refused before any line is read, at the
+// line and column where it passes the limit; one at the limit is read.
+TEST(BTOR2Parse, SizeLimitIsRefusedWhereItIsPassed) {
+  MLIRContext context;
+  std::string message;
+  std::optional<FileLineColLoc> at;
+  ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) {
+    message = diag.str();
+    if (auto loc = dyn_cast<FileLineColLoc>(diag.getLocation()))
+      at = loc;
+    return success();
+  });
+  std::string text = "1 sort bitvec 1\n2 input 1 x\n3 bad 2\n";
+  ParseLimits limits;
+  limits.maxBytes = 20;
+  EXPECT_TRUE(failed(parseModel(text, "big.btor2", &context, limits)));
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->getLine(), 2u);
+  EXPECT_EQ(at->getColumn(), 5u);
+  EXPECT_NE(message.find(std::to_string(text.size()) + " bytes"),
+            std::string::npos)
+      << message;
+  limits.maxBytes = text.size();
+  EXPECT_TRUE(succeeded(parseModel(text, "big.btor2", &context, limits)));
+}
+
+// The copy that diagnostics show: every byte the parser refuses as not text
+// becomes '?' in place, and text, UTF-8 and blanks stay.
+TEST(BTOR2Parse, PrintableTextReplacesWhatIsNotText) {
+  EXPECT_EQ(printableText("1 sort bitvec 1\n\t2 inp\xc3\xbct\r\n"),
+            std::nullopt);
+  EXPECT_EQ(printableText(StringRef("a\0b\x1b[c\xff\xc3"
+                                    "d\x7f",
+                                    10)),
+            std::optional<std::string>("a?b?[c??d?"));
+}
+
 } // namespace
 
 // A fault in what Yosys wrote is placed at the Verilog source: the line's

@@ -153,6 +153,12 @@ mlir::FailureOr<Model> parseModel(llvm::StringRef text,
                                   mlir::MLIRContext *context,
                                   const ParseLimits &limits = {});
 
+/// `text` with each byte that the parser refuses as not text (a control
+/// character other than a blank, a byte that is not UTF-8) replaced by '?',
+/// byte for byte, for a diagnostic handler that shows the lines of the file;
+/// nullopt when there is none.
+std::optional<std::string> printableText(llvm::StringRef text);
+
 /// The value of node `index` of `model` from those of its operands, with
 /// SMT-LIB's bit-vector semantics (operand `i` of the node is `args[i]`,
 /// negation already applied). Values, inputs and states are not computed
@@ -190,6 +196,11 @@ struct PortNames {
   /// The design's clock argument.
   std::string clock;
 };
+
+/// The attribute of an assertion whose label differs from the symbol of its
+/// `bad` line (a symbol repeated in the file): the symbol, which the export
+/// writes back.
+constexpr llvm::StringLiteral kSymbolAttr = "btor2.symbol";
 
 /// Builds the design of `model`: one `hw.module` with a `!seq.clock`
 /// argument and one argument per input (and per state without next), a

@@ -434,6 +434,8 @@ void DesignBuilder::assignNames(PortNames &names) {
       names.freshInputs[i] =
           claim(names.states[i] + ".next", model.nodes[index].id);
   }
+  // Labels are unique among themselves by the ports' rule, so that a
+  // witness names the one that failed.
   llvm::StringSet<> labels;
   for (unsigned index : model.bads) {
     const Node &node = model.nodes[index];
@@ -444,8 +446,9 @@ void DesignBuilder::assignNames(PortNames &names) {
                         : node.symbol.empty() ? "bad_" + std::to_string(node.id)
                                               : node.symbol;
     std::string unique = label;
-    for (unsigned n = 1; !labels.insert(unique).second; ++n)
-      unique = label + "_" + std::to_string(n);
+    for (unsigned n = 0; !labels.insert(unique).second; ++n)
+      unique = label + "_" + std::to_string(node.id) +
+               (n ? "_" + std::to_string(n) : "");
     names.bads.push_back(unique);
   }
   std::string clockName = "clock";
@@ -554,17 +557,22 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
       // property itself.
       Ref ref = node.args[0];
       Value property = operand({ref.node, false});
-      StringAttr label = builder.getStringAttr(names.bads[nextBad++]);
+      const std::string &label = names.bads[nextBad++];
       // A cover's bad property is the cover's condition itself.
       if (covers.contains(node.symbol)) {
         verif::CoverOp::create(builder, loc,
                                ref.negated ? notOf(property) : property,
-                               Value(), label);
+                               Value(), builder.getStringAttr(label));
         break;
       }
       if (!ref.negated)
         property = notOf(property);
-      verif::AssertOp::create(builder, loc, property, Value(), label);
+      auto assertion = verif::AssertOp::create(builder, loc, property, Value(),
+                                               builder.getStringAttr(label));
+      // A repeated symbol's label is not what the file said: the export
+      // writes this back.
+      if (!node.symbol.empty() && label != node.symbol)
+        assertion->setAttr(kSymbolAttr, builder.getStringAttr(node.symbol));
       break;
     }
     default:

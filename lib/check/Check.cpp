@@ -189,7 +189,8 @@ struct Preparer {
                       func::FuncOp &func, tosmt::StepLayout &layout) {
     CircuitError error{UnknownLoc::get(builder.getContext()), ""};
     FailureOr<func::FuncOp> built = tosmt::buildStepFunction(
-        circuit, builder, builder.getUnknownLoc(), name, layout, error);
+        circuit, builder, builder.getUnknownLoc(), name, layout, error,
+        /*annotate=*/false);
     if (failed(built))
       return fail(error);
     func = *built;

@@ -109,7 +109,9 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (unsigned j = 0; j < circuit.numClocks; ++j)
     args.push_back(zero);
   for (unsigned i = 0; i < circuit.numInputs; ++i)
-    args.push_back(fresh(width(circuit.numClocks + i)));
+    args.push_back(seq.readsInput(i)
+                       ? fresh(width(circuit.numClocks + i))
+                       : ctx.bv_val(0, width(circuit.numClocks + i)));
   args.insert(args.end(), symbolics.begin(), symbolics.end());
   args.insert(args.end(), registers.begin(), registers.end());
   step.run(args, results);
@@ -280,8 +282,10 @@ void KInduction::run() {
 }
 
 void engine::runKInduction(Race &race, const Deadline &deadline) {
-  auto state = std::make_shared<KInduction>(race, deadline);
+  std::shared_ptr<KInduction> state;
   try {
+    // Building the step's terms can meet Z3's memory limit already.
+    state = std::make_shared<KInduction>(race, deadline);
     state->run();
   } catch (const z3::exception &e) {
     // An interrupted query, or the reading of a model, can throw on its way
@@ -290,5 +294,6 @@ void engine::runKInduction(Race &race, const Deadline &deadline) {
       race.note(std::string("k-induction gave up: the solver failed: ") +
                 e.msg());
   }
-  disposeLater(std::move(state));
+  if (state)
+    disposeLater(std::move(state));
 }

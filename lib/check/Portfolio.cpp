@@ -129,6 +129,11 @@ void Race::internalError(std::string message) {
 
 void Race::note(std::string text) {
   std::lock_guard<std::mutex> lock(mutex);
+  // Engines of one kind (IC3/PDR in both latch orders) say the same thing.
+  llvm::SmallVector<llvm::StringRef> said;
+  llvm::StringRef(state.note).split(said, "; ");
+  if (llvm::is_contained(said, text))
+    return;
   state.note += (state.note.empty() ? "" : "; ") + text;
 }
 

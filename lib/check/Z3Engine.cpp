@@ -544,10 +544,59 @@ static void reduce(Sequential &seq, z3::context &ctx) {
   }
 }
 
+// The inputs that the statements read, directly or through the next values
+// of the registers in the cone: a walk up the step function's operands,
+// once per operation, from those results.
+static void markInputs(Sequential &seq, const Deadline &deadline) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  seq.inputInCone.assign(circuit.numInputs, 1);
+  if (deadline.expired())
+    return;
+  std::vector<uint8_t> used(circuit.numInputs, 0);
+  Block &body = seq.step.getBody().front();
+  auto ret = cast<func::ReturnOp>(body.getTerminator());
+  llvm::DenseSet<Operation *> visited;
+  std::vector<Value> work;
+  for (unsigned r = 0; r < circuit.numRegisters(); ++r)
+    if (seq.inCone[r] && !seq.constant[r])
+      work.push_back(ret.getOperand(r));
+  for (auto [condition, clock] :
+       llvm::zip(seq.layout.condition, seq.layout.clock)) {
+    work.push_back(ret.getOperand(condition));
+    if (clock >= 0)
+      work.push_back(ret.getOperand(clock));
+  }
+  unsigned steps = 0;
+  while (!work.empty()) {
+    Value value = work.back();
+    work.pop_back();
+    if (auto arg = dyn_cast<BlockArgument>(value)) {
+      unsigned port = arg.getArgNumber();
+      if (port >= circuit.numClocks &&
+          port < circuit.numClocks + circuit.numInputs)
+        used[port - circuit.numClocks] = 1;
+      continue;
+    }
+    Operation *op = value.getDefiningOp();
+    if (!visited.insert(op).second)
+      continue;
+    if (++steps % 4096 == 0 && deadline.expired())
+      return;
+    llvm::append_range(work, op->getOperands());
+  }
+  seq.inputInCone = std::move(used);
+}
+
 void engine::reduceRegisters(Sequential &seq, const Deadline &deadline) {
   unsigned numRegs = seq.circuit.numRegisters();
   seq.constant.assign(numRegs, 0);
   seq.inCone.assign(numRegs, 1);
+  // Marked once the registers are known, on every way out.
+  struct MarkInputs {
+    Sequential &seq;
+    const Deadline &deadline;
+    ~MarkInputs() { markInputs(seq, deadline); }
+  } markAfter{seq, deadline};
   if (numRegs == 0 || deadline.expired())
     return;
   auto ctx = std::make_shared<z3::context>();
@@ -699,8 +748,10 @@ Result SequentialRun::run() {
     args.clear();
     for (unsigned j = 0; j < circuit.numClocks; ++j)
       args.push_back(seq.clockLevel(k, j) ? one : zero);
-    for (unsigned i = 0; i < circuit.numInputs; ++i)
-      args.push_back(fresh(circuit.ports[circuit.numClocks + i].width));
+    for (unsigned i = 0; i < circuit.numInputs; ++i) {
+      unsigned width = circuit.ports[circuit.numClocks + i].width;
+      args.push_back(seq.readsInput(i) ? fresh(width) : ctx.bv_val(0, width));
+    }
     args.insert(args.end(), symbolics.begin(), symbolics.end());
     args.insert(args.end(), registers.begin(), registers.end());
     if (!failed)

@@ -142,6 +142,8 @@ cl::opt<std::string>
 
 /// A design read from a BTOR2 model, directly or through Yosys.
 struct ModelInput {
+  /// The file's text, which the source manager may show only a copy of.
+  std::unique_ptr<llvm::MemoryBuffer> text;
   orvane::btor2::Model model;
   orvane::btor2::PortNames names;
   std::string module;
@@ -194,7 +196,15 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   }
   StringRef text = buffer->getBuffer();
   std::string fileName = buffer->getBufferIdentifier().str();
-  sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
+  // A diagnostic shows its line: from a copy without the bytes that would
+  // reach the terminal raw, when the file has any.
+  std::unique_ptr<llvm::MemoryBuffer> shown;
+  if (std::optional<std::string> printable = orvane::btor2::printableText(text))
+    shown = llvm::MemoryBuffer::getMemBufferCopy(*printable, fileName);
+  else
+    shown = llvm::MemoryBuffer::getMemBuffer(*buffer);
+  sourceMgr.AddNewSourceBuffer(std::move(shown), llvm::SMLoc());
+  input.text = std::move(buffer);
   // What Yosys wrote is no file of the user's: a fault in it is reported at
   // the Verilog source Yosys made it from.
   std::optional<ScopedDiagnosticHandler> fromVerilog;
