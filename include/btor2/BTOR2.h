@@ -17,6 +17,7 @@
 #include "mlir/IR/OwningOpRef.h"
 #include "mlir/Support/LLVM.h"
 #include "llvm/ADT/APInt.h"
+#include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
 
 #include <cstdint>
@@ -173,6 +174,12 @@ struct ImportOptions {
   /// extension.
   std::string name;
   ParseLimits limits;
+  /// Bad properties (by symbol) that stand for covers: each becomes a
+  /// `verif.cover` of the property, labelled by the mapped name.
+  llvm::StringMap<std::string> covers;
+  /// Labels for the assertions of other bad properties (by symbol), where
+  /// the symbol is not what a reader should see.
+  llvm::StringMap<std::string> labels;
 };
 
 /// How the ports of an imported design stand for the model's inputs and
@@ -291,13 +298,34 @@ struct YosysOptions {
   unsigned timeoutSeconds = 300;
 };
 
+/// A Verilog design prepared by Yosys.
+struct YosysDesign {
+  /// The BTOR2 text of the prepared design.
+  std::string btor2;
+  /// The top module checked.
+  std::string top;
+  /// The bad properties that stand for the design's covers, and labels for
+  /// the others (`ImportOptions`).
+  llvm::StringMap<std::string> covers, labels;
+};
+
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text
 /// of the prepared design. Fails with `error` set, one line, when Yosys is
-/// missing, fails or runs out of time, and when the design's flip-flops are
-/// not all on one clock with one polarity (naming them).
-mlir::FailureOr<std::string> verilogToBTOR2(llvm::StringRef path,
+/// missing, fails or runs out of time, when several modules could be the
+/// top and none is named, when the design has liveness properties, and when
+/// the design's flip-flops are not all on one clock with one polarity
+/// (naming them). `where` is then the design's source location at fault,
+/// `FILE:LINE:COL`, when there is one.
+mlir::FailureOr<YosysDesign> verilogToBTOR2(llvm::StringRef path,
                                             const YosysOptions &options,
-                                            std::string &error);
+                                            std::string &error,
+                                            std::string &where);
+
+/// The Verilog source location, `FILE:LINE:COL` with FILE as the user named
+/// it, that Yosys recorded for the node on `line` (1-based) of its BTOR2
+/// text, or for the nearest node using it; empty when there is none.
+std::string verilogLocation(llvm::StringRef btor2, unsigned line,
+                            llvm::StringRef path);
 
 } // namespace orvane::btor2
 

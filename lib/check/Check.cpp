@@ -443,6 +443,33 @@ void ClockSchedule::seek(unsigned step) const {
   }
 }
 
+/// A pass says nothing when nothing was checked, or when no run satisfies
+/// the assumptions: the report says which.
+static void noteWhatWasChecked(Sequential &seq, const Options &options,
+                               const Deadline &deadline, Result &result) {
+  bool checked = false, assumed = false;
+  for (const tosmt::Statement &statement : seq.circuit.statements) {
+    checked |= statement.kind != tosmt::StatementKind::Assume;
+    assumed |= statement.kind == tosmt::StatementKind::Assume;
+  }
+  result.nothingToCheck = !checked;
+  if (!assumed)
+    return;
+  // Through the depth asked for; a proof without one (`--prove`) is only
+  // searched through the steps bounded model checking cleared.
+  unsigned steps = seq.steps;
+  if (options.prove)
+    steps = std::max(1u, std::min(seq.steps, result.cleared.value_or(1)));
+  if (result.satisfiedSteps >= steps)
+    return;
+  if (failed(firstUnsatisfiableStep(seq, steps, options, deadline,
+                                    result.vacuousAt))) {
+    result.note += std::string(result.note.empty() ? "" : "; ") +
+                   "whether any run satisfies the assumptions was not decided";
+    return;
+  }
+}
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
@@ -501,6 +528,9 @@ Result check::decide(const Problem &problem, const Options &options) {
   if (result.status == Status::Fail && succeeded(prepared) &&
       prepared->sequential)
     hideInternals(prepared->sequential->circuit, result.counterexample);
+  if ((result.status == Status::Pass || result.status == Status::Proved) &&
+      prepared->sequential)
+    noteWhatWasChecked(*prepared->sequential, options, deadline, result);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();

@@ -215,6 +215,15 @@ void runSATBMC(Race &race, const Deadline &deadline);
 Result runBMC(Sequential &seq, const Options &options, const Deadline &deadline,
               Race &race);
 
+/// Whether some run satisfies every assumption of steps 0..steps-1: the
+/// first step K at which none satisfies those of steps 0..K goes to
+/// `step`, left empty when one does; fails when the solver could not tell
+/// (time, memory).
+mlir::LogicalResult firstUnsatisfiableStep(Sequential &seq, unsigned steps,
+                                           const Options &options,
+                                           const Deadline &deadline,
+                                           std::optional<unsigned> &step);
+
 /// Decides a sequential problem with bounded model checking and the proof
 /// engines that `options.engine` selects, on threads of their own.
 Result decidePortfolio(Prepared &prepared, const Problem &problem,

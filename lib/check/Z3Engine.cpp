@@ -638,10 +638,17 @@ struct SequentialRun {
   Result result;
   /// Set when other engines run beside this one.
   Race *race = nullptr;
+  /// Only the assumptions are unrolled, those of step k under the literal
+  /// `stepGuards[k]`, to find whether some run satisfies them.
+  bool assumptionsOnly = false;
+  std::vector<z3::expr> stepGuards;
+  /// The steps unrolled: all of the problem's, unless fewer are asked.
+  unsigned steps;
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
-      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV") {
+      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV"),
+        steps(seq.steps) {
     keepSignals(solver);
   }
 
@@ -731,7 +738,7 @@ Result SequentialRun::run() {
   coverStep.assign(numStatements, -1);
   unsigned unreachedCovers = 0;
   for (const tosmt::Statement &s : circuit.statements)
-    if (s.kind == tosmt::StatementKind::Cover)
+    if (s.kind == tosmt::StatementKind::Cover && !assumptionsOnly)
       ++unreachedCovers;
   bool failed = false;
   result.status = Status::Pass;
@@ -740,13 +747,13 @@ Result SequentialRun::run() {
     interruption.emplace(*race, [this] { ctx.interrupt(); });
   process::InterruptHook onInterrupt([this] { ctx.interrupt(); });
 
-  for (unsigned k = 0; k < seq.steps; ++k) {
+  for (unsigned k = 0; k < steps; ++k) {
     if ((race && race->stopped()) || process::interrupted()) {
       if (!failed)
         giveUp(k, process::interrupted() ? "interrupted" : "stopped");
       return finish();
     }
-    if (options.progress)
+    if (options.progress && !assumptionsOnly)
       options.progress(k, seq.steps);
     if (deadline.expired()) {
       giveUp(k, "the time limit was reached");
@@ -799,9 +806,15 @@ Result SequentialRun::run() {
       previousClock[i] = clock;
     }
 
+    std::optional<z3::expr> stepGuard;
+    if (assumptionsOnly)
+      stepGuard = stepGuards.emplace_back(
+          ctx.constant(ctx.int_symbol(int(counter++)), ctx.bool_sort()));
     for (unsigned i = 0; i < numStatements; ++i)
       if (circuit.statements[i].kind == tosmt::StatementKind::Assume)
-        solver.add(z3::implies(active[i], holds[i]));
+        solver.add(stepGuard ? z3::implies(*stepGuard,
+                                           z3::implies(active[i], holds[i]))
+                             : z3::implies(active[i], holds[i]));
 
     for (unsigned i = 0; i < numStatements && unreachedCovers; ++i) {
       if (circuit.statements[i].kind != tosmt::StatementKind::Cover ||
@@ -825,7 +838,8 @@ Result SequentialRun::run() {
 
     // Assertions proved by another engine hold at every step: they are
     // facts here, and only the covers are searched.
-    if (!failed && race && race->assertionsSettled()) {
+    if (assumptionsOnly) {
+    } else if (!failed && race && race->assertionsSettled()) {
       for (unsigned i = 0; i < numStatements; ++i)
         if (circuit.statements[i].kind == tosmt::StatementKind::Assert)
           solver.add(z3::implies(active[i], holds[i]));
@@ -899,6 +913,20 @@ Result SequentialRun::run() {
       }
   }
 
+  // Every step unrolled without a violation: the runs that satisfy the
+  // assumptions are the solver's models now, so whether there is one costs
+  // one more check here rather than a second unrolling.
+  bool assumed = llvm::any_of(circuit.statements, [](const auto &s) {
+    return s.kind == tosmt::StatementKind::Assume;
+  });
+  if (assumed && !assumptionsOnly && !failed && result.status == Status::Pass &&
+      !deadline.expired() && !(race && race->stopped())) {
+    if (deadline.limited)
+      solver.set("timeout", deadline.remainingMillis());
+    z3::check_result answer = solver.check();
+    if (answer == z3::sat && !deadline.expired() && !(race && race->stopped()))
+      result.satisfiedSteps = steps;
+  }
   return finish();
 }
 
@@ -992,6 +1020,61 @@ Result RelationRun::run() {
     trace.values[0].push_back(b);
   }
   return result;
+}
+
+LogicalResult engine::firstUnsatisfiableStep(Sequential &seq, unsigned steps,
+                                             const Options &options,
+                                             const Deadline &deadline,
+                                             std::optional<unsigned> &step) {
+  auto state = std::make_shared<SequentialRun>(seq, options, deadline);
+  SequentialRun &run = *state;
+  run.assumptionsOnly = true;
+  LogicalResult answer = failure();
+  step.reset();
+  try {
+    run.steps = std::min(steps, seq.steps);
+    Result unrolled = run.run();
+    // Whether the assumptions of steps 0..count-1 can hold together.
+    auto satisfiable = [&](unsigned count) -> std::optional<bool> {
+      if (deadline.expired())
+        return std::nullopt;
+      if (deadline.limited)
+        run.solver.set("timeout", deadline.remainingMillis());
+      z3::expr_vector guards(run.ctx);
+      for (unsigned k = 0; k < count; ++k)
+        guards.push_back(run.stepGuards[k]);
+      z3::check_result result = run.solver.check(guards);
+      if (deadline.expired() || result == z3::unknown)
+        return std::nullopt;
+      return result == z3::sat;
+    };
+    unsigned unrolledSteps = run.stepGuards.size();
+    std::optional<bool> any;
+    if (unrolled.status == Status::Pass && unrolledSteps)
+      any = satisfiable(unrolledSteps);
+    if (any && *any) {
+      answer = success();
+    } else if (any) {
+      // The least K with no run through steps 0..K: satisfiable through
+      // `low` steps, not through `high`.
+      unsigned low = 0, high = unrolledSteps;
+      bool decided = true;
+      while (high - low > 1 && decided) {
+        unsigned middle = low + (high - low) / 2;
+        std::optional<bool> sat = satisfiable(middle);
+        decided = sat.has_value();
+        (decided && *sat ? low : high) = middle;
+      }
+      if (decided) {
+        step = high - 1;
+        answer = success();
+      }
+    }
+  } catch (const z3::exception &) {
+    // Undecided: no claim either way.
+  }
+  Disposal::get().add(std::move(state));
+  return answer;
 }
 
 Result engine::runBMC(Sequential &seq, const Options &options,

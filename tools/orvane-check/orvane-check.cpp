@@ -171,18 +171,23 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
                                 llvm::SourceMgr &sourceMgr, ModelInput &input) {
   std::unique_ptr<llvm::MemoryBuffer> buffer;
   std::string name;
+  orvane::btor2::ImportOptions importOptions;
   if (kind == InputKind::Verilog) {
     orvane::btor2::YosysOptions yosys;
     yosys.top = top;
-    std::string error;
-    FailureOr<std::string> text =
-        orvane::btor2::verilogToBTOR2(path, yosys, error);
-    if (failed(text)) {
-      llvm::errs() << path << ": error: " << error << "\n";
+    std::string error, where;
+    FailureOr<orvane::btor2::YosysDesign> design =
+        orvane::btor2::verilogToBTOR2(path, yosys, error, where);
+    if (failed(design)) {
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: " << error << "\n";
       return {};
     }
-    buffer = llvm::MemoryBuffer::getMemBufferCopy(*text, path.str() + ".btor2");
-    name = top;
+    buffer = llvm::MemoryBuffer::getMemBufferCopy(design->btor2,
+                                                  path.str() + ".btor2");
+    name = design->top;
+    importOptions.covers = std::move(design->covers);
+    importOptions.labels = std::move(design->labels);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
@@ -204,12 +209,28 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     shown = llvm::MemoryBuffer::getMemBuffer(*buffer);
   sourceMgr.AddNewSourceBuffer(std::move(shown), llvm::SMLoc());
   input.text = std::move(buffer);
+  // What Yosys wrote is no file of the user's: a fault in it is reported at
+  // the Verilog source Yosys made it from.
+  std::optional<ScopedDiagnosticHandler> fromVerilog;
+  if (kind == InputKind::Verilog)
+    fromVerilog.emplace(&context, [&](Diagnostic &diagnostic) {
+      auto loc = dyn_cast<FileLineColLoc>(diagnostic.getLocation());
+      if (!loc || loc.getFilename() != fileName)
+        return failure();
+      std::string where =
+          orvane::btor2::verilogLocation(text, loc.getLine(), path);
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: the Verilog route cannot read what Yosys "
+                      "wrote for this design (a limit of the route, not "
+                      "of the design): "
+                   << diagnostic.str() << "\n";
+      return success();
+    });
   FailureOr<orvane::btor2::Model> model =
       orvane::btor2::parseModel(text, fileName, &context);
   if (failed(model))
     return {};
   input.model = std::move(*model);
-  orvane::btor2::ImportOptions importOptions;
   importOptions.name = name;
   OwningOpRef<ModuleOp> module = orvane::btor2::buildDesign(
       input.model, &context, importOptions, &input.names);
@@ -419,6 +440,12 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << ", unbounded";
   else if (problem.bound)
     os << ", " << boundWord(problem) << " " << problem.bound;
+  // A pass that checked nothing says so where the pass is read.
+  if (result.nothingToCheck)
+    os << "; nothing to check: no assertion";
+  if (result.vacuousAt)
+    os << "; vacuous: no run satisfies the assumptions beyond step "
+       << *result.vacuousAt;
   os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
   if (result.status == Status::Error || result.status == Status::Unknown)
     os << "  " << printable(result.message) << "\n";
@@ -479,8 +506,15 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
   }
   if (result.cleared && result.status == Status::Unknown)
     object["cleared"] = *result.cleared;
-  if (!result.note.empty())
+  if (result.nothingToCheck)
+    object["note"] =
+        "nothing to check" + (result.note.empty() ? "" : "; " + result.note);
+  else if (!result.note.empty())
     object["note"] = result.note;
+  if (result.vacuousAt) {
+    object["vacuous"] = true;
+    object["vacuous_step"] = *result.vacuousAt;
+  }
   if (result.status == Status::Fail) {
     object["step"] = result.step;
     object["violated"] = result.violated;
