@@ -869,9 +869,11 @@ TEST_F(CheckTest, CertificateCheckPastTheDeadlineRefutesNothing) {
   FailureOr<std::vector<Problem>> problems = collectProblems(*module, late);
   ASSERT_TRUE(succeeded(problems));
   std::string why;
-  EXPECT_TRUE(
-      failed(checkCertificate(problems->front(), late, *result.proof, why)));
-  EXPECT_EQ(why, "the solver was stopped before it answered every query");
+  bool undecided = false;
+  EXPECT_TRUE(failed(checkCertificate(problems->front(), late, *result.proof,
+                                      why, &undecided)));
+  EXPECT_TRUE(undecided);
+  EXPECT_TRUE(StringRef(why).starts_with("the time limit was reached")) << why;
 }
 
 // IC3/PDR's proof of the ring: an invariant over the count's bits, with the
