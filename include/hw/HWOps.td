@@ -31,7 +31,9 @@ def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
   let arguments = (ins APIntAttr:$value);
   let results = (outs AnySignlessInteger:$result);
   let inferredGenericBuilder = 1;
-  let assemblyFormat = "$value attr-dict";
+  // The literal is looked at before the parser converts it: one that
+  // cannot fit its type is refused at once, however many digits it has.
+  let assemblyFormat = "custom<FittingInteger>($value) attr-dict";
   let hasFolder = 1;
   let hasVerifier = 1;
 }
