@@ -753,8 +753,15 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
       ++certified;
       continue;
     }
+    // The reason quotes what it names (escaped already); a control byte
+    // from elsewhere in it is escaped here.
+    std::string shown;
+    for (unsigned char c : why)
+      shown += c < 0x20 || c == 0x7f
+                   ? "\\" + llvm::utohexstr(c, /*LowerCase=*/false, 2)
+                   : std::string(1, char(c));
     llvm::outs() << (undecided ? "UNKNOWN " : "REJECTED ") << printable(name)
-                 << " (" << property << "): " << printable(why) << "\n";
+                 << " (" << property << "): " << shown << "\n";
     ++(undecided ? unknown : rejected);
   }
   for (auto [i, problem] : llvm::enumerate(problems))
