@@ -859,6 +859,36 @@ TEST_F(CheckTest, ProofCarriesItsCertificate) {
       << why;
 }
 
+// Any problem or register name reads back from the file as it was written,
+// every byte value included, and the wide constants with it.
+TEST(CertificateText, NamesAndConstantsReadBack) {
+  std::string every;
+  for (unsigned c = 1; c < 256; ++c)
+    every += char(c);
+  const std::string names[] = {
+      "plain", " lead", "trail ", "a\nproblem b\nend", "back\\slash",
+      "\\0A", "#hash", every};
+  for (const std::string &name : names) {
+    Certificate cert;
+    cert.engine = "pdr";
+    cert.registerNames = {name, "r"};
+    cert.constants = {{1, llvm::APInt::getAllOnes(1000)}};
+    cert.clauses = {{{0, 3, true, false}}};
+    std::string text;
+    llvm::raw_string_ostream os(text);
+    printCertificate(os, name, cert);
+    std::string error;
+    auto read = parseCertificates(text, error);
+    ASSERT_TRUE(succeeded(read)) << error << " in\n" << text;
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].first, name);
+    EXPECT_EQ((*read)[0].second.registerNames, cert.registerNames);
+    ASSERT_EQ((*read)[0].second.constants.size(), 1u);
+    EXPECT_EQ((*read)[0].second.constants[0].second,
+              llvm::APInt::getAllOnes(1000));
+  }
+}
+
 // Z3 may answer "sat" to a query it was interrupted in: past the deadline
 // a sound certificate is undecided, never refuted.
 TEST_F(CheckTest, CertificateCheckPastTheDeadlineRefutesNothing) {
