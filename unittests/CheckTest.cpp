@@ -863,11 +863,11 @@ TEST_F(CheckTest, ProofCarriesItsCertificate) {
 // every byte value included, and the wide constants with it.
 TEST(CertificateText, NamesAndConstantsReadBack) {
   std::string every;
-  for (unsigned c = 1; c < 256; ++c)
+  for (unsigned c = 0; c < 256; ++c)
     every += char(c);
   const std::string names[] = {
-      "plain", " lead", "trail ", "a\nproblem b\nend", "back\\slash",
-      "\\0A", "#hash", every};
+      "plain",       " lead", "trail ", "a\nproblem b\nend",
+      "back\\slash", "\\0A",  "#hash",  every};
   for (const std::string &name : names) {
     Certificate cert;
     cert.engine = "pdr";

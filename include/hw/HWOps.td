@@ -18,7 +18,8 @@ def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
   let summary = "an integer constant";
   let description = [{
     A signless integer constant; its type is the attribute's (`true` and
-    `false` are `i1`).
+    `false` are `i1`). A literal with more digits than its type can hold is
+    refused as it is read, before it is converted.
 
     ```mlir
     func.func @f() -> (i8, i1) {

@@ -280,10 +280,10 @@ private:
       return false;
     }
     if (answer.contains("memory"))
-      stopWith(memoryLimitMB ? "the memory limit of " +
-                                   std::to_string(memoryLimitMB) +
-                                   " MB was reached"
-                             : "the solver ran out of memory");
+      stopWith(memoryLimitMB
+                   ? "the memory limit of " + std::to_string(memoryLimitMB) +
+                         " MB was reached"
+                   : "the solver ran out of memory");
     else
       stopWith("the solver gave no answer for the " + name);
     return false;
@@ -345,8 +345,9 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
   if (cert.engine == "kind" && cert.k == 0)
     return "k is 0";
   if (cert.engine == "kind" && cert.k > kMaxSteps)
-    return "k " + std::to_string(cert.k) + " is beyond any the engines reach (" +
-           std::to_string(kMaxSteps) + ")";
+    return "k " + std::to_string(cert.k) +
+           " is beyond any the engines reach (" + std::to_string(kMaxSteps) +
+           ")";
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   for (const auto &clause : cert.clauses)
     for (const Certificate::Literal &lit : clause)
@@ -400,8 +401,7 @@ distinctClauses(const std::vector<std::vector<Certificate::Literal>> &clauses) {
   for (const auto &clause : clauses) {
     std::vector<Certificate::Literal> sorted = clause;
     llvm::sort(sorted, less);
-    sorted.erase(std::unique(sorted.begin(), sorted.end(), same),
-                 sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end(), same), sorted.end());
     bool always = false;
     for (size_t i = 1; i < sorted.size() && !always; ++i)
       always = sorted[i - 1].symbolic == sorted[i].symbolic &&
@@ -604,9 +604,8 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
           return false;
         terms.clear();
         for (const Certificate::Literal &lit : clause) {
-          Value &term =
-              literals[std::make_tuple(lit.symbolic, lit.reg, lit.bit,
-                                       lit.value)];
+          Value &term = literals[std::make_tuple(lit.symbolic, lit.reg, lit.bit,
+                                                 lit.value)];
           if (!term) {
             Value word = lit.symbolic ? symbolics[lit.reg] : regs[lit.reg];
             term = script.equal(script.bitOf(word, lit.bit), bits[lit.value]);

@@ -125,7 +125,8 @@ ParseResult orvane::refuseUnfitLiteral(OpAsmParser &parser) {
   }
   // The least a literal of these digits needs (a hex digit 4 bits, a
   // decimal one more than 3.32), against the type's bits and a sign bit.
-  uint64_t atLeast = hex ? 4 * (digits - 1) + 1 : (digits - 1) * 3321 / 1000 + 1;
+  uint64_t atLeast =
+      hex ? 4 * (digits - 1) + 1 : (digits - 1) * 3321 / 1000 + 1;
   if (atLeast <= width + 1)
     return success();
   return parser.emitError(at) << "integer literal of " << digits

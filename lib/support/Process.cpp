@@ -136,10 +136,9 @@ int orvane::process::anonymousFile() {
   // A file system without unnamed files: a named one, its name removed at
   // once, before anything is written to it.
   llvm::SmallString<128> path;
-  if (llvm::sys::fs::createUniqueFile(dir + "/orvane-check-%%%%%%", fd, path,
-                                      llvm::sys::fs::OF_None,
-                                      llvm::sys::fs::owner_read |
-                                          llvm::sys::fs::owner_write))
+  if (llvm::sys::fs::createUniqueFile(
+          dir + "/orvane-check-%%%%%%", fd, path, llvm::sys::fs::OF_None,
+          llvm::sys::fs::owner_read | llvm::sys::fs::owner_write))
     return -1;
   llvm::sys::fs::remove(path);
   return fd;

@@ -746,8 +746,8 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
       covered[problem - problems.begin()] = 1;
     std::string why;
     bool undecided = false;
-    if (succeeded(
-            checkCertificate(*problem, options, certificate, why, &undecided))) {
+    if (succeeded(checkCertificate(*problem, options, certificate, why,
+                                   &undecided))) {
       llvm::outs() << "CERTIFIED " << printable(name) << " (" << property
                    << ")\n";
       ++certified;
@@ -777,8 +777,7 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
     llvm::outs() << ", " << uncertified << " uncertified";
   llvm::outs() << "\n";
   if (!certified && !rejected && !unknown && !uncertified) {
-    llvm::errs() << "orvane-check: error: " << path
-                 << " certifies nothing\n";
+    llvm::errs() << "orvane-check: error: " << path << " certifies nothing\n";
     return 1;
   }
   if (rejected || uncertified)
