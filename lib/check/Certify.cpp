@@ -26,8 +26,12 @@
 
 #include <z3.h>
 
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using namespace mlir;
 using namespace orvane;
@@ -57,7 +61,8 @@ public:
   }
   ~Script() {
     interruption.reset();
-    Z3_del_context(ctx);
+    if (ctx)
+      Z3_del_context(ctx);
   }
   Script(const Script &) = delete;
   Script &operator=(const Script &) = delete;
@@ -251,6 +256,47 @@ public:
   }
 
 private:
+  /// One evaluation on a thread of its own, which may outlive the check.
+  struct Evaluation {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string text, output;
+    Z3_context ctx;
+    bool done = false, abandoned = false;
+  };
+
+  // Z3's own timeout bounds its search, but not all that comes before it
+  // in a large query (a 23 MB base case went on 8 s past it, interrupted
+  // or not). Within a race an interruption is the engines' way to stop;
+  // alone, a check that passes its deadline leaves Z3 to finish on its own
+  // thread, which frees the context, and reports the time limit.
+  std::string evaluate(std::string text) {
+    if (!deadline.limited || race)
+      return Z3_eval_smtlib2_string(ctx, text.c_str());
+    auto evaluation = std::make_shared<Evaluation>();
+    evaluation->text = std::move(text);
+    evaluation->ctx = ctx;
+    std::thread([evaluation] {
+      std::string output =
+          Z3_eval_smtlib2_string(evaluation->ctx, evaluation->text.c_str());
+      std::lock_guard<std::mutex> lock(evaluation->mutex);
+      evaluation->output = std::move(output);
+      evaluation->done = true;
+      if (evaluation->abandoned)
+        Z3_del_context(evaluation->ctx);
+      evaluation->changed.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(evaluation->mutex);
+    // A moment past the deadline, for Z3's own timeout to answer.
+    if (evaluation->changed.wait_until(
+            lock, deadline.end + std::chrono::milliseconds(200),
+            [&] { return evaluation->done; }))
+      return std::move(evaluation->output);
+    evaluation->abandoned = true;
+    ctx = nullptr;
+    return "";
+  }
+
   // Writes the query, frees it and has Z3 decide the text.
   bool decide() {
     std::string text;
@@ -265,7 +311,7 @@ private:
     }
     std::string output;
     if (!race || !race->stopped())
-      output = Z3_eval_smtlib2_string(ctx, text.c_str());
+      output = evaluate(std::move(text));
     // Z3 may answer "sat" to a query it was interrupted in (by a stop or its
     // timeout): nothing it said then is believed.
     if ((race && race->stopped()) || deadline.expired()) {
@@ -529,19 +575,26 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       script.begin("base case (steps 0 to " + std::to_string(cert.k - 1) + ")");
       SmallVector<Value> symbolics = script.symbolics();
       SmallVector<Value> regs = initialState();
-      Value assumed = script.boolean(true), bad = script.boolean(false);
+      // Each step's facts get names of their own, so that no term of the
+      // text nests the steps before it (Z3 reads deep nesting slowly).
+      Value assumed = script.boolean(true);
+      SmallVector<Value> bad;
       for (unsigned j = 0; j < cert.k; ++j) {
         if (script.overrun())
           return finish();
         SmallVector<Value> results = script.step(symbolics, regs);
-        assumed = script.both(assumed, script.assumptions(results));
-        bad = script.either(bad,
-                            script.both(assumed, script.negate(script.property(
-                                                     results, cert.cover))));
+        Value upToHere = script.declareBool();
+        script.require(script.equal(
+            upToHere, script.both(assumed, script.assumptions(results))));
+        assumed = upToHere;
+        bad.push_back(script.declareBool());
+        script.require(script.equal(
+            bad.back(), script.both(assumed, script.negate(script.property(
+                                                 results, cert.cover)))));
         if (j + 1 < cert.k)
           regs = nextState(results, /*keepConstants=*/false);
       }
-      if (!script.end(bad))
+      if (!script.end(script.any(bad)))
         return finish();
     }
 
