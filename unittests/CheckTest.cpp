@@ -949,8 +949,9 @@ TEST(CertificateText, NamesAndConstantsReadBack) {
   for (unsigned c = 0; c < 256; ++c)
     every += char(c);
   const std::string names[] = {
-      "plain",       " lead", "trail ", "a\nproblem b\nend",
-      "back\\slash", "\\0A",  "#hash",  every};
+      "plain",       " lead",   "trail ", "a\nproblem b\nend",
+      "back\\slash", "\\0A",    "#hash",  "$techmap\\f_wbm.x",
+      "\\de\\",      "x\\\\\n", "\\\\0a", every};
   for (const std::string &name : names) {
     Certificate cert;
     cert.engine = "pdr";
@@ -970,6 +971,20 @@ TEST(CertificateText, NamesAndConstantsReadBack) {
     EXPECT_EQ((*read)[0].second.constants[0].second,
               llvm::APInt::getAllOnes(1000));
   }
+}
+
+// Names written before names were escaped read the same, unless a backslash
+// in them comes before two hex digits or another backslash.
+TEST(CertificateText, UnescapedNamesReadAsBefore) {
+  std::string error;
+  auto read = parseCertificates("problem top\\x y\n"
+                                "register r0 $techmap\\f_wbm.q\n"
+                                "end\n",
+                                error);
+  ASSERT_TRUE(succeeded(read)) << error;
+  EXPECT_EQ((*read)[0].first, "top\\x y");
+  EXPECT_EQ((*read)[0].second.registerNames,
+            std::vector<std::string>{"$techmap\\f_wbm.q"});
 }
 
 // Z3 may answer "sat" to a query it was interrupted in: past the deadline

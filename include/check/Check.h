@@ -237,9 +237,10 @@ void printCertificate(llvm::raw_ostream &os, llvm::StringRef problemName,
                       const Certificate &certificate);
 
 /// Reads the blocks `printCertificate` writes: the problem name and the
-/// certificate of each. Names are written escaped (a backslash as `\\`, a
-/// control byte or a space at either end as `\XX`), so that any name reads
-/// back. Fails with a line number and reason in `error`.
+/// certificate of each. Names are written escaped (a control byte or a
+/// space at either end as `\XX`, a backslash that would read as the start of
+/// one as `\\`), so that any name reads back. Fails with a line number and
+/// reason in `error`.
 mlir::FailureOr<std::vector<std::pair<std::string, Certificate>>>
 parseCertificates(llvm::StringRef text, std::string &error);
 

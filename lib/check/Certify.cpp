@@ -722,44 +722,50 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
 // The readable form
 //===----------------------------------------------------------------------===//
 
-// A name as the file writes it: a backslash as `\\`, a control byte (a
-// newline, say) as `\XX` in hex, and a space at either end as `\20`, so
-// that every name is one line and reads back whole. Other names are
-// written as they are.
+// A name as the file writes it: a control byte (a newline, say) and a space
+// at either end as `\XX` in hex, and a backslash as `\\` where it would
+// otherwise read as the start of one of these, so that every name is one
+// line and reads back whole. Other names, the backslashes of Yosys's names
+// (`$techmap\f`) included, are written as they are, and files written
+// before names were escaped read the same.
 static std::string escapeName(StringRef name) {
+  auto escaped = [&](size_t i) {
+    unsigned char byte = name[i];
+    return byte < 0x20 || byte == 0x7f ||
+           (byte == ' ' && (i == 0 || i + 1 == name.size()));
+  };
   std::string out;
   out.reserve(name.size());
-  for (auto [i, c] : llvm::enumerate(name)) {
-    unsigned char byte = c;
-    bool edge = byte == ' ' && (i == 0 || i + 1 == name.size());
-    if (byte == '\\')
-      out += "\\\\";
-    else if (byte < 0x20 || byte == 0x7f || edge)
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char byte = name[i];
+    if (escaped(i)) {
       out += "\\" + llvm::utohexstr(byte, /*LowerCase=*/false, /*Width=*/2);
-    else
-      out += c;
+      continue;
+    }
+    out += char(byte);
+    if (byte == '\\' && i + 1 < name.size() &&
+        (name[i + 1] == '\\' || escaped(i + 1) ||
+         (i + 2 < name.size() && llvm::isHexDigit(name[i + 1]) &&
+          llvm::isHexDigit(name[i + 2]))))
+      out += '\\';
   }
   return out;
 }
 
-static FailureOr<std::string> unescapeName(StringRef text) {
+static std::string unescapeName(StringRef text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '\\') {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
       out += '\\';
       ++i;
-      continue;
+    } else if (text[i] == '\\' && i + 2 < text.size() &&
+               llvm::isHexDigit(text[i + 1]) && llvm::isHexDigit(text[i + 2])) {
+      out += char(llvm::hexFromNibbles(text[i + 1], text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
     }
-    if (i + 2 >= text.size() || !llvm::isHexDigit(text[i + 1]) ||
-        !llvm::isHexDigit(text[i + 2]))
-      return failure();
-    out += char(llvm::hexFromNibbles(text[i + 1], text[i + 2]));
-    i += 2;
   }
   return out;
 }
@@ -873,11 +879,7 @@ check::parseCertificates(StringRef text, std::string &error) {
         return bad("'problem' before the 'end' of the one above");
       if (rest.empty())
         return bad("'problem' needs a name");
-      FailureOr<std::string> name = unescapeName(rest);
-      if (failed(name))
-        return bad("a backslash in a name is '\\\\' or '\\' and two hex "
-                   "digits");
-      open.emplace(std::move(*name), Certificate());
+      open.emplace(unescapeName(rest), Certificate());
       continue;
     }
     if (!open)
@@ -902,11 +904,7 @@ check::parseCertificates(StringRef text, std::string &error) {
       auto [id, name] = rest.split(' ');
       if (!parseRegister(id, reg) || reg != cert.registerNames.size())
         return bad("registers are listed in order as 'register rN NAME'");
-      FailureOr<std::string> unescaped = unescapeName(name.trim());
-      if (failed(unescaped))
-        return bad("a backslash in a name is '\\\\' or '\\' and two hex "
-                   "digits");
-      cert.registerNames.push_back(std::move(*unescaped));
+      cert.registerNames.push_back(unescapeName(name.trim()));
     } else if (word == "constant") {
       auto [id, value] = rest.split(' ');
       APInt parsed;
