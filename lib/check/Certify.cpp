@@ -17,6 +17,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
+#include "Z3Step.h"
 #include "support/Process.h"
 
 #include "mlir/Dialect/SMT/IR/SMTOps.h"
@@ -50,7 +51,11 @@ public:
         memoryLimitMB(memoryLimitMB), builder(seq.step->getContext()),
         loc(builder.getUnknownLoc()) {
     Z3_config config = Z3_mk_config();
-    ctx = Z3_mk_context(config);
+    {
+      // Past the limit Z3 would make no context at all.
+      MemoryLimitLifted lifted;
+      ctx = Z3_mk_context(config);
+    }
     Z3_del_config(config);
     // Without a handler an error, such as an interruption by another engine
     // that settled the problem first, ends the process; here it only ends
