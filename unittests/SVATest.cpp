@@ -97,7 +97,8 @@ const ParseCase parseCases[] = {
     {"((a)) ##1 (b || c) && d", "(b0 ##[1] b1)", "( ( a ) )|( b || c ) && d"},
     {"a -> b", "b0", "a -> b"},
     // Refused by name.
-    {"s_eventually a", "error: `s_eventually` is not supported"},
+    {"s_eventually a",
+     "error: a liveness assertion (s_eventually) is not supported"},
     {"a |-> eventually b", "error: `eventually` is not supported"},
     {"a throughout b ##1 c", "error: `throughout` is not supported"},
     {"(a ##1 b) within c", "error: `within` is not supported"},

@@ -125,6 +125,25 @@ bool buildStatements(mlir::Operation *module,
                      const llvm::StringMap<mlir::Value> &wires,
                      std::string &error);
 
+/// Reads the Verilog file `path` for Yosys: its concurrent assertions go to
+/// `statements`, and the file with them rewritten is written to
+/// `destination`. On failure `error` says why, and `where` is `PATH:LINE:COL`
+/// when a statement is at fault.
+mlir::LogicalResult rewriteForYosys(llvm::StringRef path,
+                                    llvm::StringRef destination,
+                                    std::vector<Statement> &statements,
+                                    std::string &error, std::string &where);
+
+/// Builds `statements`, read from `path` by `rewriteForYosys`, into the one
+/// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The
+/// registers that the rewrite and the statements add are hidden from traces.
+/// On failure `error` says why, and `where` is `PATH:LINE:COL` of the
+/// statement at fault.
+mlir::LogicalResult addStatements(mlir::Operation *design,
+                                  llvm::ArrayRef<Statement> statements,
+                                  llvm::StringRef path, llvm::StringRef top,
+                                  std::string &error, std::string &where);
+
 /// The wires of a module made by the BTOR2 import, for `buildStatements`:
 /// the values whose defining operation, or block argument, has a name
 /// location (ports, registers, outputs).

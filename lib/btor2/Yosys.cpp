@@ -20,6 +20,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "btor2/BTOR2.h"
+#include "frontend/SVA.h"
 
 #include "llvm/ADT/ScopeExit.h"
 #include "llvm/ADT/StringExtras.h"
@@ -328,9 +329,11 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
 /// The Yosys script, after reading the design, that prepares it for
 /// `write_btor`: the usual open-source formal flow's preparation, the way
 /// yosys-smtbmc takes it, with BTOR2's limits on top.
-std::string recipe(StringRef top) {
+std::string recipe(StringRef top, bool exposeSVA) {
   return (Twine("prep -flatten -top ") + top +
           "\n"
+          // The booleans of concurrent assertions become named outputs.
+          + (exposeSVA ? "expose w:*__sva_*\n" : "") +
           // A clocked assumption holds in the cycle it is checked, not one
           // later.
           "chformal -assume -early\n"
@@ -594,6 +597,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return failure();
   }
 
+  YosysDesign design;
   // Only this user may see or change what Yosys reads and writes.
   SmallString<128> dir;
   if (std::error_code ec =
@@ -618,21 +622,20 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return std::string(file);
   };
 
-  // A plain name is read where it is, so that `include`s next to it are
-  // found; any other is copied in under a fixed name.
+  // Yosys reads the file with its concurrent assertions rewritten, under a
+  // fixed name; `include`s are found beside the user's file.
   SmallString<256> source(path);
   if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
     error = "cannot find '" + path.str() + "': " + ec.message();
     return failure();
   }
-  std::string sourceArg = std::string(source);
-  if (!isPlainPath(sourceArg)) {
-    sourceArg = inDir("design.sv");
-    if (std::error_code ec = llvm::sys::fs::copy_file(source, sourceArg)) {
-      error = "cannot copy '" + path.str() + "': " + ec.message();
-      return failure();
-    }
-  }
+  std::string sourceArg = inDir("design.sv");
+  if (failed(frontend::sva::rewriteForYosys(path, sourceArg, design.statements,
+                                            error, where)))
+    return failure();
+  StringRef sourceDir = llvm::sys::path::parent_path(source);
+  std::string includes =
+      isPlainPath(sourceDir) ? "-I " + sourceDir.str() + " " : "";
   std::string log = inDir("yosys.log");
   // Runs a script; its output files are read by the caller.
   auto runYosys = [&](StringRef name, const std::string &text) {
@@ -687,9 +690,8 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     }
     return std::move(*text);
   };
-  std::string read = "read_verilog -sv -formal " + sourceArg + "\n";
+  std::string read = "read_verilog -sv -formal " + includes + sourceArg + "\n";
 
-  YosysDesign design;
   design.top = options.top;
   if (design.top.empty()) {
     // Yosys would pick one top by itself and leave the others unchecked.
@@ -714,9 +716,10 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
 
   std::string json = inDir("design.json"), rtlil = inDir("design.il"),
               btor = inDir("design.btor2"), rewritten = inDir("covers.il");
-  if (failed(runYosys("prepare.ys", read + recipe(design.top) + "write_json " +
-                                        json + "\n" + "write_rtlil " + rtlil +
-                                        "\n")))
+  if (failed(runYosys("prepare.ys",
+                      read + recipe(design.top, !design.statements.empty()) +
+                          "write_json " + json + "\n" + "write_rtlil " + rtlil +
+                          "\n")))
     return failure();
   auto jsonText = readFile(json);
   if (!jsonText)

@@ -28,6 +28,7 @@
 #include "ltl/LTLOps.h"
 #include "seq/SeqDialect.h"
 #include "seq/SeqOps.h"
+#include "tosmt/Circuit.h"
 #include "verif/VerifOps.h"
 
 #include "mlir/Dialect/Arith/IR/Arith.h"
@@ -264,6 +265,8 @@ Value PropertyBuilder::window(unsigned width) {
     auto reg =
         seq::CompRegOp::create(b, loc, b.getI1Type(), windows.back(), clock,
                                b.getIntegerAttr(b.getI1Type(), 0));
+    // The disable's history is the statement's, not the design's.
+    reg->setAttr(tosmt::kHiddenAttrName, b.getUnitAttr());
     windows.push_back(arith::OrIOp::create(b, loc, disable, reg));
   }
   return windows[width];

@@ -1,0 +1,109 @@
+//===- SVARoute.cpp - Concurrent assertions in the Verilog route ----------===//
+//
+// The Verilog route gives Yosys the source with its concurrent assertions
+// rewritten, and builds them on the design Yosys made once it is imported.
+// Messages name the user's file, never the rewritten copy.
+//
+//===----------------------------------------------------------------------===//
+
+#include "frontend/SVA.h"
+
+#include "hw/HWOps.h"
+#include "seq/SeqOps.h"
+#include "tosmt/Circuit.h"
+
+#include "mlir/IR/Builders.h"
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/raw_ostream.h"
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::frontend::sva;
+using llvm::StringRef;
+
+/// Splits `PATH:LINE:COL: message` into its place and its message; a message
+/// without a place is kept whole.
+static void splitMessage(StringRef path, std::string &error,
+                         std::string &where) {
+  StringRef text = error;
+  if (!text.consume_front(path) || !text.consume_front(":"))
+    return;
+  size_t end = text.find(": ");
+  if (end == StringRef::npos)
+    return;
+  StringRef place = text.take_front(end);
+  auto [line, column] = place.split(':');
+  if (line.empty() || !llvm::all_of(line, llvm::isDigit) ||
+      !llvm::all_of(column, llvm::isDigit))
+    return;
+  where = (path + ":" + place).str();
+  error = text.drop_front(end + 2).str();
+}
+
+LogicalResult frontend::sva::rewriteForYosys(StringRef path,
+                                             StringRef destination,
+                                             std::vector<Statement> &statements,
+                                             std::string &error,
+                                             std::string &where) {
+  auto file = llvm::MemoryBuffer::getFile(path, /*IsText=*/true);
+  if (!file) {
+    error = "cannot read '" + path.str() + "': " + file.getError().message();
+    return failure();
+  }
+  Source source;
+  if (!readSource((*file)->getBuffer(), path, source, error)) {
+    splitMessage(path, error, where);
+    return failure();
+  }
+  std::error_code ec;
+  llvm::raw_fd_ostream os(destination, ec, llvm::sys::fs::OF_Text);
+  if (!ec) {
+    os << source.text;
+    os.close();
+    ec = os.error();
+  }
+  if (ec) {
+    error = "cannot write the design for Yosys: " + ec.message();
+    return failure();
+  }
+  statements = std::move(source.statements);
+  return success();
+}
+
+/// Whether a register is one the rewrite adds: `__sva_...`, or an
+/// instance's `u1.__sva_...`.
+static bool isRewriteName(StringRef name) {
+  return name.starts_with("__sva_") || name.contains(".__sva_");
+}
+
+LogicalResult frontend::sva::addStatements(Operation *design,
+                                           llvm::ArrayRef<Statement> statements,
+                                           StringRef path, StringRef top,
+                                           std::string &error,
+                                           std::string &where) {
+  hw::HWModuleOp module;
+  design->walk([&](hw::HWModuleOp op) {
+    module = op;
+    return WalkResult::interrupt();
+  });
+  if (!module) {
+    error = "the design has no module to put the assertions in";
+    return failure();
+  }
+  if (!buildStatements(module, statements, path, top, namedValues(module),
+                       error)) {
+    splitMessage(path, error, where);
+    return failure();
+  }
+  // The rewrite's registers sample what the statements read; a trace shows
+  // the design's own signals.
+  UnitAttr hidden = UnitAttr::get(design->getContext());
+  module.walk([&](seq::CompRegOp reg) {
+    if (auto name = dyn_cast<NameLoc>(reg.getLoc()))
+      if (isRewriteName(name.getName().getValue()))
+        reg->setAttr(tosmt::kHiddenAttrName, hidden);
+  });
+  return success();
+}
