@@ -134,6 +134,13 @@ mlir::LogicalResult rewriteForYosys(llvm::StringRef path,
                                     std::vector<Statement> &statements,
                                     std::string &error, std::string &where);
 
+/// `message` with each name of a register the rewrite adds to tie a
+/// statement to its clock (`__sva_3_clock`, `u1.__sva_3_clock`) said as
+/// the statement's place: `the property at PATH:LINE:COL`.
+std::string explainNames(llvm::StringRef message,
+                         llvm::ArrayRef<Statement> statements,
+                         llvm::StringRef path);
+
 /// Builds `statements`, read from `path` by `rewriteForYosys`, into the one
 /// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The
 /// registers that the rewrite and the statements add are hidden from traces.

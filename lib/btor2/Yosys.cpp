@@ -725,8 +725,11 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   if (!jsonText)
     return failure();
   std::vector<Cover> covers;
-  if (failed(checkDesign((**jsonText).getBuffer(), path, covers, error, where)))
+  if (failed(
+          checkDesign((**jsonText).getBuffer(), path, covers, error, where))) {
+    error = frontend::sva::explainNames(error, design.statements, path);
     return failure();
+  }
   // Reported in source order, not in the order of Yosys' dump.
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);

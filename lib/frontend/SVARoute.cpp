@@ -72,6 +72,38 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
   return success();
 }
 
+std::string frontend::sva::explainNames(StringRef message,
+                                        llvm::ArrayRef<Statement> statements,
+                                        StringRef path) {
+  std::string out;
+  while (true) {
+    size_t at = message.find("__sva_");
+    if (at == StringRef::npos)
+      break;
+    StringRef rest = message.drop_front(at + 6);
+    size_t digits = rest.find_first_not_of("0123456789");
+    unsigned index = 0;
+    if (digits == 0 || digits == StringRef::npos ||
+        !rest.drop_front(digits).starts_with("_clock") ||
+        rest.take_front(digits).getAsInteger(10, index) ||
+        index >= statements.size()) {
+      out += message.take_front(at + 6);
+      message = rest;
+      continue;
+    }
+    // The instance's path in front goes with the name.
+    size_t start = at;
+    while (start > 0 && message[start - 1] != ' ' && message[start - 1] != '(')
+      --start;
+    const Statement &s = statements[index];
+    out += message.take_front(start);
+    out += "the property at " + path.str() + ":" + std::to_string(s.line) +
+           ":" + std::to_string(s.column);
+    message = rest.drop_front(digits + 6);
+  }
+  return out + message.str();
+}
+
 /// Whether a register is one the rewrite adds: `__sva_...`, or an
 /// instance's `u1.__sva_...`.
 static bool isRewriteName(StringRef name) {
