@@ -42,6 +42,22 @@ static void splitMessage(StringRef path, std::string &error,
   error = text.drop_front(end + 2).str();
 }
 
+/// Whether `text` has a word that every concurrent statement or declaration
+/// needs (`assert property`, `sequence`, `default clocking`). A file without
+/// one goes to Yosys as it is, so that a slip in plain Verilog is reported
+/// by Yosys, as without the reader.
+static bool mayHaveConcurrent(StringRef text) {
+  auto word = [](char c) { return llvm::isAlnum(c) || c == '_' || c == '$'; };
+  for (StringRef keyword : {"property", "sequence", "clocking"})
+    for (size_t at = text.find(keyword); at != StringRef::npos;
+         at = text.find(keyword, at + 1))
+      if ((at == 0 || !word(text[at - 1])) &&
+          (at + keyword.size() == text.size() ||
+           !word(text[at + keyword.size()])))
+        return true;
+  return false;
+}
+
 LogicalResult frontend::sva::rewriteForYosys(StringRef path,
                                              StringRef destination,
                                              std::vector<Statement> &statements,
@@ -53,7 +69,10 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
     return failure();
   }
   Source source;
-  if (!readSource((*file)->getBuffer(), path, source, error)) {
+  StringRef text = (*file)->getBuffer();
+  if (!mayHaveConcurrent(text))
+    source.text = text.str();
+  else if (!readSource(text, path, source, error)) {
     splitMessage(path, error, where);
     return failure();
   }
