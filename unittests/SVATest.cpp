@@ -378,6 +378,24 @@ const SourceCase sourceCases[] = {
 INSTANTIATE_TEST_SUITE_P(SVA, SourceTable, ::testing::ValuesIn(sourceCases),
                          [](const auto &info) { return info.param.name; });
 
+// The files of one design go on numbering where the last one stopped: no
+// two statements share a wire, and each knows its file.
+TEST(SVASource, NumbersFollowOnAcrossFiles) {
+  const char *text = "module m(input clk, a);\n"
+                     "  assert property (@(posedge clk) a);\n"
+                     "  assert property (@(posedge clk) !a);\n"
+                     "endmodule\n";
+  Source source;
+  std::string error;
+  ASSERT_TRUE(readSource(text, "second.sv", source, error, 5)) << error;
+  ASSERT_EQ(source.statements.size(), 2u);
+  EXPECT_EQ(source.statements[0].leaves[0], "__sva_5_b0");
+  EXPECT_EQ(source.statements[1].leaves[0], "__sva_6_b0");
+  EXPECT_EQ(source.statements[1].file, "second.sv");
+  EXPECT_NE(source.text.find("__sva_5_clock"), std::string::npos);
+  EXPECT_EQ(source.text.find("__sva_0_"), std::string::npos);
+}
+
 TEST(SVASource, RewritesInPlaceAndAtTheModuleEnd) {
   const char *text = "module m(input clk, a, b);\n"
                      "  ok: assert property (@(posedge clk)\n"

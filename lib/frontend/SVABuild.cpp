@@ -379,6 +379,8 @@ static bool buildOne(OpBuilder &b, Value clock, const Statement &s,
                      const std::string &prefix, StringRef fileName,
                      const llvm::StringMap<Value> &wires, std::string &error) {
   MLIRContext *context = b.getContext();
+  if (!s.file.empty())
+    fileName = s.file;
   std::string where = fileName.str() + ":" + std::to_string(s.line) + ":" +
                       std::to_string(s.column) + ": ";
   Location loc = FileLineColLoc::get(context, fileName, s.line, s.column);

@@ -23,23 +23,22 @@ using namespace orvane;
 using namespace orvane::frontend::sva;
 using llvm::StringRef;
 
-/// Splits `PATH:LINE:COL: message` into its place and its message; a message
-/// without a place is kept whole.
-static void splitMessage(StringRef path, std::string &error,
-                         std::string &where) {
+/// Splits `FILE:LINE:COL: message` into its place and its message; a
+/// message without a place is kept whole.
+static void splitMessage(std::string &error, std::string &where) {
   StringRef text = error;
-  if (!text.consume_front(path) || !text.consume_front(":"))
+  for (size_t end = text.find(": "); end != StringRef::npos;
+       end = text.find(": ", end + 1)) {
+    auto [rest, column] = text.take_front(end).rsplit(':');
+    auto [file, line] = rest.rsplit(':');
+    if (file.empty() || line.empty() || column.empty() ||
+        !llvm::all_of(line, llvm::isDigit) ||
+        !llvm::all_of(column, llvm::isDigit))
+      continue;
+    where = text.take_front(end).str();
+    error = text.drop_front(end + 2).str();
     return;
-  size_t end = text.find(": ");
-  if (end == StringRef::npos)
-    return;
-  StringRef place = text.take_front(end);
-  auto [line, column] = place.split(':');
-  if (line.empty() || !llvm::all_of(line, llvm::isDigit) ||
-      !llvm::all_of(column, llvm::isDigit))
-    return;
-  where = (path + ":" + place).str();
-  error = text.drop_front(end + 2).str();
+  }
 }
 
 /// Whether `text` has a word that every concurrent statement or declaration
@@ -72,8 +71,8 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
   StringRef text = (*file)->getBuffer();
   if (!mayHaveConcurrent(text))
     source.text = text.str();
-  else if (!readSource(text, path, source, error)) {
-    splitMessage(path, error, where);
+  else if (!readSource(text, path, source, error, statements.size())) {
+    splitMessage(error, where);
     return failure();
   }
   std::error_code ec;
@@ -87,7 +86,8 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
     error = "cannot write the design for Yosys: " + ec.message();
     return failure();
   }
-  statements = std::move(source.statements);
+  for (Statement &s : source.statements)
+    statements.push_back(std::move(s));
   return success();
 }
 
@@ -116,8 +116,8 @@ std::string frontend::sva::explainNames(StringRef message,
       --start;
     const Statement &s = statements[index];
     out += message.take_front(start);
-    out += "the property at " + path.str() + ":" + std::to_string(s.line) +
-           ":" + std::to_string(s.column);
+    out += "the property at " + (s.file.empty() ? path.str() : s.file) + ":" +
+           std::to_string(s.line) + ":" + std::to_string(s.column);
     message = rest.drop_front(digits + 6);
   }
   return out + message.str();
@@ -145,7 +145,7 @@ LogicalResult frontend::sva::addStatements(Operation *design,
   }
   if (!buildStatements(module, statements, path, top, namedValues(module),
                        error)) {
-    splitMessage(path, error, where);
+    splitMessage(error, where);
     return failure();
   }
   // The rewrite's registers sample what the statements read; a trace shows

@@ -49,14 +49,16 @@ struct Replacement {
 
 class Scanner {
 public:
-  Scanner(StringRef text, StringRef fileName, Source &out)
-      : text(text), fileName(fileName), out(out) {}
+  Scanner(StringRef text, StringRef fileName, Source &out, unsigned first)
+      : text(text), fileName(fileName), out(out), first(first) {}
 
   bool run(std::string &error);
 
 private:
   StringRef text, fileName;
   Source &out;
+  // The number of the file's first statement in its wires' names.
+  unsigned first;
   std::vector<Token> t;
   std::string message;
   size_t messageToken = 0;
@@ -649,10 +651,11 @@ bool Scanner::leafText(TokenRange r, const Clock &clock, std::string &decls,
 }
 
 bool Scanner::resolve(Pending &p) {
-  unsigned number = out.statements.size();
+  unsigned number = first + out.statements.size();
   Statement s;
   s.kind = p.kind;
   s.label = p.label;
+  s.file = fileName.str();
   s.module = module;
   s.line = t[p.keyword].line;
   s.column = t[p.keyword].column;
@@ -766,8 +769,9 @@ bool Scanner::resolve(Pending &p) {
 }
 
 bool orvane::frontend::sva::readSource(StringRef text, StringRef fileName,
-                                       Source &out, std::string &error) {
+                                       Source &out, std::string &error,
+                                       unsigned firstNumber) {
   out = Source();
-  Scanner scanner(text, fileName, out);
+  Scanner scanner(text, fileName, out, firstNumber);
   return scanner.run(error);
 }
