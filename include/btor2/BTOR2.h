@@ -278,12 +278,19 @@ struct YosysOptions {
   std::string program = "yosys";
   /// Seconds Yosys may run (0: no limit).
   unsigned timeoutSeconds = 300;
+  /// Commands that read the design (and may begin to prepare it), run as
+  /// written in place of reading the file, from `directory` so that their
+  /// relative names are found there: a project's own script. The rest of
+  /// the recipe follows them.
+  std::vector<std::string> readCommands;
+  std::string directory;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text
 /// of the prepared design. Fails with `error` set, one line, when Yosys is
 /// missing, fails or runs out of time, and when the design's flip-flops are
-/// not all on one clock with one polarity (naming them).
+/// not all on one clock with one polarity (naming them). With
+/// `readCommands`, `path` is not read.
 mlir::FailureOr<std::string> verilogToBTOR2(llvm::StringRef path,
                                             const YosysOptions &options,
                                             std::string &error);

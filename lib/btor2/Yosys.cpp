@@ -239,7 +239,12 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
             "' is not a plain Verilog identifier";
     return failure();
   }
-  if (!llvm::sys::fs::exists(path)) {
+  bool scripted = !options.readCommands.empty();
+  if (scripted && !llvm::sys::fs::is_directory(options.directory)) {
+    error = "cannot find the directory '" + options.directory + "'";
+    return failure();
+  }
+  if (!scripted && !llvm::sys::fs::exists(path)) {
     error = "cannot read '" + path.str() + "'";
     return failure();
   }
@@ -271,12 +276,14 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
   // A plain name is read where it is, so that `include`s next to it are
   // found; any other is copied in under a fixed name.
   SmallString<256> source(path);
-  if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
+  if (scripted) {
+    source = options.directory;
+  } else if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
     error = "cannot find '" + path.str() + "': " + ec.message();
     return failure();
   }
   std::string sourceArg = std::string(source);
-  if (!isPlainPath(sourceArg)) {
+  if (!scripted && !isPlainPath(sourceArg)) {
     sourceArg = inDir("design.sv");
     if (std::error_code ec = llvm::sys::fs::copy_file(source, sourceArg)) {
       error = "cannot copy '" + path.str() + "': " + ec.message();
@@ -292,8 +299,12 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
       error = "cannot write the Yosys script: " + ec.message();
       return failure();
     }
-    os << "read_verilog -sv -formal " << sourceArg << "\n"
-       << "prep -flatten "
+    if (scripted)
+      for (const std::string &command : options.readCommands)
+        os << command << "\n";
+    else
+      os << "read_verilog -sv -formal " << sourceArg << "\n";
+    os << "prep -flatten "
        << (options.top.empty() ? "-auto-top" : "-top " + options.top)
        << "\n"
        // Memories become registers and logic.
@@ -311,9 +322,23 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
                                           StringRef(log)};
   std::string runError;
   bool failedToRun = false;
-  int status = llvm::sys::ExecuteAndWait(
-      program, {program, "-q", "-s", script}, std::nullopt, redirects,
-      options.timeoutSeconds, 0, &runError, &failedToRun);
+  // Yosys has no command to change directory: `env` starts it in the
+  // script's, with the arguments passed as they are.
+  SmallVector<StringRef, 8> args = {program, "-q", "-s", script};
+  std::string chdir = "--chdir=" + std::string(source), env;
+  if (scripted) {
+    llvm::ErrorOr<std::string> found = llvm::sys::findProgramByName("env");
+    if (!found) {
+      error = "'env' is not on the PATH: cannot start Yosys in '" +
+              options.directory + "'";
+      return failure();
+    }
+    env = *found;
+    args.insert(args.begin(), {env, chdir});
+  }
+  int status = llvm::sys::ExecuteAndWait(args.front(), args, std::nullopt,
+                                         redirects, options.timeoutSeconds, 0,
+                                         &runError, &failedToRun);
   auto logText = llvm::MemoryBuffer::getFile(log);
   std::string logLine =
       logText ? yosysError((*logText)->getBuffer()) : "no output";

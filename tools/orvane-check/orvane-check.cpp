@@ -5,6 +5,7 @@
 // them in file order as text or JSON, with a waveform per failure.
 //
 //===----------------------------------------------------------------------===//
+#include "ProjectRun.h"
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
@@ -59,8 +60,15 @@ constexpr double kMaxTimeout = 7 * 24 * 3600;
 
 cl::OptionCategory category("orvane-check options");
 
-cl::opt<std::string> inputFile(cl::Positional, cl::desc("<file>"), cl::Required,
-                               cl::cat(category));
+cl::list<std::string> inputFiles(cl::Positional,
+                                 cl::desc("<file> | <project.sby> [task...]"),
+                                 cl::OneOrMore, cl::cat(category));
+cl::opt<bool> replaceTaskDirs("f",
+                              cl::desc("Replace the task directories of a "
+                                       "project file's earlier run"),
+                              cl::cat(category));
+cl::opt<std::string> junitFile("junit", cl::desc("Write a JUnit XML report"),
+                               cl::value_desc("file"), cl::cat(category));
 cl::opt<std::string> moduleName("module",
                                 cl::desc("Check this hw.module as a design"),
                                 cl::value_desc("name"), cl::cat(category));
@@ -746,6 +754,31 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   return rejected ? 1 : 0;
 }
 
+/// `FILE.sby [TASK...]`: the project file says what to check and how, so
+/// options that would say it too are refused.
+int runProjectFile(const char *argv0) {
+  for (const cl::Option *option : std::initializer_list<const cl::Option *>{
+           &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
+           &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
+           &checkCertificateFile, &top, &witnessFile})
+    if (option->getNumOccurrences())
+      return fail("-" + option->ArgStr +
+                  " does not apply to a project file: its [options] and "
+                  "[engines] say how each task runs");
+  ProjectRunOptions run;
+  // Any address in this program finds it.
+  run.self = llvm::sys::fs::getMainExecutable(
+      argv0, reinterpret_cast<void *>(&runProjectFile));
+  run.jobs = jobs;
+  run.replace = replaceTaskDirs;
+  run.memoryLimitMB = memoryLimit;
+  run.junitFile = junitFile;
+  if (jobs == 0)
+    return fail("-j must be at least 1");
+  return runProject(inputFiles.front(),
+                    ArrayRef<std::string>(inputFiles).drop_front(), run);
+}
+
 } // namespace
 
 static int checkMain(int argc, char **argv) {
@@ -756,6 +789,12 @@ static int checkMain(int argc, char **argv) {
                                    "file\n",
                                    &llvm::errs()))
     return kExitUndecided;
+
+  StringRef inputFile = inputFiles.front();
+  if (llvm::sys::path::extension(inputFile) == ".sby")
+    return runProjectFile(argv[0]);
+  if (inputFiles.size() > 1)
+    return fail("one input file, or a project file (.sby) and its tasks");
 
   Options options;
   options.module = moduleName;

@@ -1,0 +1,417 @@
+//===- ProjectRun.cpp - Runs the tasks of a project file ------------------===//
+//
+// Each task gets a directory beside the project file: `src/` with the
+// project's files, as the script expects to find them, the design Yosys
+// prepared from the script, and what this tool reports on it (log, JSON,
+// waveforms, status). The design is decided by a run of this program of its
+// own, so that one task's memory or crash stays with it, and tasks run in
+// parallel as processes.
+//
+// The project file chooses what is read and how it is decided; it never
+// chooses where anything is written: file names stay below the task's
+// directory, and sources within the project's tree unless named by an
+// absolute path.
+//
+//===----------------------------------------------------------------------===//
+#include "ProjectRun.h"
+
+#include "btor2/BTOR2.h"
+#include "frontend/ProjectFile.h"
+#include "report/JUnit.h"
+#include "support/Process.h"
+
+#include "llvm/ADT/STLExtras.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/Format.h"
+#include "llvm/Support/JSON.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/Path.h"
+#include "llvm/Support/ThreadPool.h"
+#include "llvm/Support/Threading.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <chrono>
+
+using namespace llvm;
+using namespace orvane;
+using namespace orvane::frontend;
+using orvane::check::ProjectRunOptions;
+
+namespace {
+
+constexpr int kExitBadProject = 2;
+
+struct TaskOutcome {
+  /// PASS, FAIL, UNKNOWN or ERROR.
+  std::string status = "ERROR";
+  /// Why the task is an error before any problem was decided.
+  std::string reason;
+  double seconds = 0;
+  report::JUnitSuite suite;
+};
+
+bool met(StringRef status, unsigned expect) {
+  return (status == "PASS" && (expect & ExpectPass)) ||
+         (status == "FAIL" && (expect & ExpectFail)) ||
+         (status == "UNKNOWN" && (expect & ExpectUnknown)) ||
+         (status == "ERROR" && (expect & ExpectError));
+}
+
+StringRef engineWord(TaskEngine engine) {
+  switch (engine) {
+  case TaskEngine::BMC:
+    return "bmc";
+  case TaskEngine::KInduction:
+    return "kind";
+  case TaskEngine::PDR:
+    return "pdr";
+  case TaskEngine::Portfolio:
+    return "auto";
+  }
+  llvm_unreachable("unknown engine");
+}
+
+std::string inDir(StringRef dir, StringRef name) {
+  SmallString<256> path(dir);
+  sys::path::append(path, name);
+  return std::string(path);
+}
+
+bool writeFile(StringRef path, StringRef text, std::string &error) {
+  StringRef parent = sys::path::parent_path(path);
+  if (std::error_code ec = parent.empty()
+                               ? std::error_code()
+                               : sys::fs::create_directories(parent)) {
+    error =
+        "cannot create the directory of " + path.str() + ": " + ec.message();
+    return false;
+  }
+  std::error_code ec;
+  raw_fd_ostream os(path, ec, sys::fs::OF_Text);
+  if (!ec) {
+    os << text;
+    os.close();
+    ec = os.error();
+  }
+  if (ec) {
+    error = "cannot write " + path.str() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+/// Copies the project's files beside the script.
+bool copyFiles(const ProjectTask &task, StringRef projectDir, StringRef src,
+               std::string &error) {
+  SmallString<256> projectReal;
+  if (std::error_code ec = sys::fs::real_path(projectDir, projectReal)) {
+    error = "cannot find the project's directory: " + ec.message();
+    return false;
+  }
+  for (const ProjectFileCopy &copy : task.files) {
+    bool absolute = sys::path::is_absolute(copy.source);
+    std::string source =
+        absolute ? copy.source : inDir(projectReal, copy.source);
+    SmallString<256> real;
+    if (std::error_code ec = sys::fs::real_path(source, real)) {
+      error = "line " + std::to_string(copy.line) + ": cannot find '" +
+              copy.source + "': " + ec.message();
+      return false;
+    }
+    // A link inside the tree may point out of it.
+    if (!absolute && !(StringRef(real).starts_with(projectReal) &&
+                       (real.size() == projectReal.size() ||
+                        sys::path::is_separator(real[projectReal.size()])))) {
+      error = "line " + std::to_string(copy.line) + ": '" + copy.source +
+              "' leads out of the project's directory (name it by its "
+              "absolute path)";
+      return false;
+    }
+    if (!sys::fs::is_regular_file(real)) {
+      error = "line " + std::to_string(copy.line) + ": '" + copy.source +
+              "' is not a file";
+      return false;
+    }
+    std::string target = inDir(src, copy.destination);
+    if (std::error_code ec =
+            sys::fs::create_directories(sys::path::parent_path(target))) {
+      error = "cannot create the directory of " + target + ": " + ec.message();
+      return false;
+    }
+    if (std::error_code ec = sys::fs::copy_file(real, target)) {
+      error = "cannot copy '" + copy.source + "': " + ec.message();
+      return false;
+    }
+  }
+  for (const InlineFile &file : task.inlineFiles)
+    if (!writeFile(inDir(src, file.name), file.text, error))
+      return false;
+  return true;
+}
+
+/// The task's status from the checker's problems: a failure first, then
+/// an error, then an undecided problem.
+std::string statusOf(const json::Array &problems) {
+  bool error = false, unknown = false;
+  for (const json::Value &value : problems) {
+    const json::Object *problem = value.getAsObject();
+    StringRef status =
+        problem ? problem->getString("status").value_or("error") : "error";
+    if (status == "fail")
+      return "FAIL";
+    error |= status == "error" ||
+             !is_contained({"pass", "proved", "unknown"}, status);
+    unknown |= status == "unknown";
+  }
+  return error ? "ERROR" : unknown ? "UNKNOWN" : "PASS";
+}
+
+/// Decides the task's design with a run of this program; fills `outcome`
+/// and the log.
+void decide(const ProjectTask &task, StringRef dir, StringRef design,
+            const ProjectRunOptions &options, TaskOutcome &outcome,
+            raw_ostream &log) {
+  std::string report = inDir(dir, "report.json");
+  std::string errors = inDir(dir, "checker.err");
+  process::Command command;
+  command.program = options.self;
+  command.args = {options.self,
+                  design.str(),
+                  "--json",
+                  "--engine",
+                  engineWord(task.engine).str(),
+                  "--vcd",
+                  inDir(dir, "vcd"),
+                  "--memory-limit",
+                  std::to_string(options.memoryLimitMB)};
+  if (task.mode == TaskMode::Prove)
+    command.args.push_back("--prove");
+  else
+    command.args.insert(command.args.end(),
+                        {"--depth", std::to_string(task.depth)});
+  if (task.timeoutSeconds > 0)
+    command.args.insert(command.args.end(),
+                        {"--timeout", formatv("{0}", task.timeoutSeconds)});
+  command.outputFile = report;
+  command.errorFile = errors;
+  process::Outcome ran = process::run(command);
+  if (auto text = MemoryBuffer::getFile(errors);
+      text && (*text)->getBufferSize())
+    log << (*text)->getBuffer();
+  if (ran.end != process::Outcome::End::Exited || ran.status < 0 ||
+      ran.status > 2) {
+    outcome.reason =
+        ran.end == process::Outcome::End::Signaled
+            ? "the checker ended by signal " + std::to_string(ran.status)
+            : "the checker did not finish: " + ran.message;
+    return;
+  }
+  auto text = MemoryBuffer::getFile(report);
+  Expected<json::Value> parsed =
+      text ? json::parse((*text)->getBuffer())
+           : Expected<json::Value>(createStringError("no report"));
+  const json::Object *root = parsed ? parsed->getAsObject() : nullptr;
+  const json::Array *problems = root ? root->getArray("problems") : nullptr;
+  if (!problems) {
+    if (!parsed)
+      consumeError(parsed.takeError());
+    outcome.reason = "the checker wrote no report (see " + errors + ")";
+    return;
+  }
+  outcome.status = statusOf(*problems);
+  for (const json::Value &value : *problems) {
+    const json::Object *problem = value.getAsObject();
+    if (!problem)
+      continue;
+    report::JUnitCase test;
+    test.name = problem->getString("name").value_or("").str();
+    test.status = problem->getString("status").value_or("error").str();
+    test.violated = problem->getString("violated").value_or("").str();
+    if (std::optional<int64_t> step = problem->getInteger("step"))
+      test.step = unsigned(*step);
+    test.message = problem->getString("message").value_or("").str();
+    test.seconds = problem->getNumber("seconds").value_or(0);
+    log << StringRef(test.status).upper() << " " << test.name << " "
+        << format("%.3fs", test.seconds) << "\n";
+    if (test.status == "fail") {
+      log << "  violated: " << test.violated;
+      if (test.step)
+        log << " at step " << *test.step;
+      log << "\n";
+    }
+    if (!test.message.empty())
+      log << "  " << test.message << "\n";
+    if (std::optional<StringRef> note = problem->getString("note"))
+      log << "  note: " << *note << "\n";
+    outcome.suite.cases.push_back(std::move(test));
+  }
+}
+
+/// Runs one task in `dir`, which does not exist yet.
+TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
+                    StringRef dir, const ProjectRunOptions &options) {
+  auto start = std::chrono::steady_clock::now();
+  TaskOutcome outcome;
+  std::string logText;
+  raw_string_ostream log(logText);
+  for (const std::string &note : task.notes)
+    log << "note: " << note << "\n";
+  std::string src = inDir(dir, "src");
+  auto finish = [&] {
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
+    if (!outcome.reason.empty()) {
+      log << "error: " << outcome.reason << "\n";
+      report::JUnitCase test;
+      test.name = task.name.empty() ? "design" : task.name;
+      test.status = "error";
+      test.message = outcome.reason;
+      test.seconds = outcome.seconds;
+      outcome.suite.cases.push_back(std::move(test));
+    }
+    log << outcome.status << " (expected " << expectedText(task.expect)
+        << (met(outcome.status, task.expect) ? "" : ", not met") << ") "
+        << format("%.3f", outcome.seconds) << " s\n";
+    std::string error;
+    if (!writeFile(inDir(dir, "logfile.txt"), logText, error) ||
+        !writeFile(inDir(dir, "status"),
+                   (outcome.status + " " +
+                    formatv("{0:f3}", outcome.seconds).str() + "\n"),
+                   error)) {
+      outcome.status = "ERROR";
+      outcome.reason = error;
+    }
+    return outcome;
+  };
+  std::string error;
+  if (std::error_code ec = sys::fs::create_directories(src)) {
+    outcome.reason = "cannot create " + src + ": " + ec.message();
+    return finish();
+  }
+  if (!copyFiles(task, projectDir, src, error)) {
+    outcome.reason = error;
+    return finish();
+  }
+  if (task.mode == TaskMode::Cover) {
+    outcome.reason = "mode cover: the covers of a Verilog design are not "
+                     "read yet";
+    return finish();
+  }
+  btor2::YosysOptions yosys;
+  yosys.readCommands = task.script;
+  yosys.directory = src;
+  FailureOr<std::string> btor = btor2::verilogToBTOR2("", yosys, error);
+  if (failed(btor)) {
+    outcome.reason = error;
+    return finish();
+  }
+  std::string design = inDir(dir, "design.btor2");
+  if (!writeFile(design, *btor, error)) {
+    outcome.reason = error;
+    return finish();
+  }
+  log << "read the design: " << design << "\n";
+  decide(task, dir, design, options, outcome, log);
+  return finish();
+}
+
+} // namespace
+
+int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
+                              const ProjectRunOptions &options) {
+  auto buffer = MemoryBuffer::getFile(path, /*IsText=*/true);
+  if (!buffer) {
+    errs() << path
+           << ": error: cannot read the file: " << buffer.getError().message()
+           << "\n";
+    return kExitBadProject;
+  }
+  ProjectError projectError;
+  std::optional<Project> project =
+      parseProject((*buffer)->getBuffer(), projectError);
+  if (!project) {
+    errs() << path;
+    if (projectError.line)
+      errs() << ":" << projectError.line;
+    errs() << ": error: " << projectError.message << "\n";
+    return kExitBadProject;
+  }
+  std::string error;
+  std::optional<std::vector<const ProjectTask *>> tasks =
+      selectTasks(*project, taskNames, error);
+  if (!tasks) {
+    errs() << path << ": error: " << error << "\n";
+    return kExitBadProject;
+  }
+
+  SmallString<256> projectDir(sys::path::parent_path(path));
+  if (projectDir.empty())
+    projectDir = ".";
+  StringRef stem = sys::path::stem(path);
+  std::vector<std::string> dirs;
+  for (const ProjectTask *task : *tasks) {
+    std::string dir =
+        inDir(projectDir, task->name.empty() ? stem.str()
+                                             : (stem + "_" + task->name).str());
+    // Only a directory a run may have left is replaced, never what a link
+    // points to.
+    sys::fs::file_status status;
+    if (!sys::fs::status(dir, status, /*follow=*/false) &&
+        sys::fs::exists(status)) {
+      if (!options.replace) {
+        errs() << dir << ": error: exists; give -f to replace it\n";
+        return kExitBadProject;
+      }
+      if (!sys::fs::is_directory(status)) {
+        errs() << dir << ": error: is not a directory: not replaced\n";
+        return kExitBadProject;
+      }
+      if (std::error_code ec = sys::fs::remove_directories(dir)) {
+        errs() << dir << ": error: cannot remove it: " << ec.message() << "\n";
+        return kExitBadProject;
+      }
+    }
+    dirs.push_back(std::move(dir));
+  }
+
+  std::vector<TaskOutcome> outcomes(tasks->size());
+  {
+    DefaultThreadPool pool(hardware_concurrency(options.jobs));
+    for (size_t i = 0; i < tasks->size(); ++i)
+      pool.async([&, i] {
+        outcomes[i] = runTask(*(*tasks)[i], projectDir, dirs[i], options);
+      });
+    pool.wait();
+  }
+
+  unsigned metCount = 0;
+  std::vector<report::JUnitSuite> suites;
+  for (auto [task, outcome, dir] : zip(*tasks, outcomes, dirs)) {
+    bool ok = met(outcome.status, task->expect);
+    metCount += ok;
+    outs() << outcome.status << " "
+           << (task->name.empty() ? stem.str() : task->name) << " (expected "
+           << expectedText(task->expect) << (ok ? "" : ", not met") << ") "
+           << format("%.3f", outcome.seconds) << " s\n";
+    for (const std::string &note : task->notes)
+      outs() << "  note: " << note << "\n";
+    if (!outcome.reason.empty())
+      outs() << "  " << outcome.reason << "\n";
+    outcome.suite.name = sys::path::filename(dir).str();
+    outcome.suite.seconds = outcome.seconds;
+    suites.push_back(std::move(outcome.suite));
+  }
+  outs() << metCount << " of " << tasks->size()
+         << " tasks met their expected status\n";
+  if (!options.junitFile.empty()) {
+    std::string text;
+    raw_string_ostream os(text);
+    report::writeJUnit(os, suites);
+    if (!writeFile(options.junitFile, text, error)) {
+      errs() << "orvane-check: error: " << error << "\n";
+      return kExitBadProject;
+    }
+  }
+  return metCount == tasks->size() ? 0 : 1;
+}
