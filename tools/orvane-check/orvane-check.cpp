@@ -762,7 +762,7 @@ int runProjectFile(const char *argv0) {
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
            &checkCertificateFile, &top, &witnessFile})
     if (option->getNumOccurrences())
-      return fail("-" + option->ArgStr +
+      return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
                   "[engines] say how each task runs");
   ProjectRunOptions run;
