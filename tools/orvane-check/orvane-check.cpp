@@ -9,6 +9,7 @@
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
+#include "frontend/VerilogSources.h"
 #include "hw/HWDialect.h"
 #include "hw/HWOps.h"
 #include "input/UntrustedInput.h"
@@ -138,6 +139,19 @@ cl::opt<bool> corruptProofs(
 
 cl::opt<std::string> top("top", cl::desc("The top module of a Verilog design"),
                          cl::value_desc("name"), cl::cat(category));
+cl::list<std::string> defines("D",
+                              cl::desc("Define a Verilog macro (NAME or "
+                                       "NAME=VALUE)"),
+                              cl::value_desc("name"), cl::Prefix,
+                              cl::cat(category));
+cl::list<std::string> includeDirs("I",
+                                  cl::desc("Look for Verilog includes here"),
+                                  cl::value_desc("dir"), cl::Prefix,
+                                  cl::cat(category));
+cl::list<std::string> topParams("param",
+                                cl::desc("Set a parameter of the top module"),
+                                cl::value_desc("name=value"),
+                                cl::cat(category));
 cl::opt<std::string>
     witnessFile("witness",
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
@@ -177,6 +191,18 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     orvane::btor2::YosysOptions yosys;
     yosys.top = top;
     std::string error;
+    if (inputFiles.size() > 1 || !defines.empty() || !includeDirs.empty() ||
+        !topParams.empty()) {
+      orvane::frontend::VerilogSources sources{inputFiles, defines, includeDirs,
+                                               topParams, top};
+      auto commands = orvane::frontend::verilogReadCommands(sources, error);
+      if (!commands) {
+        llvm::errs() << "orvane-check: error: " << error << "\n";
+        return {};
+      }
+      yosys.readCommands = std::move(*commands);
+      yosys.directory = ".";
+    }
     FailureOr<std::string> text =
         orvane::btor2::verilogToBTOR2(path, yosys, error);
     if (failed(text)) {
@@ -793,8 +819,11 @@ static int checkMain(int argc, char **argv) {
   StringRef inputFile = inputFiles.front();
   if (llvm::sys::path::extension(inputFile) == ".sby")
     return runProjectFile(argv[0]);
-  if (inputFiles.size() > 1)
-    return fail("one input file, or a project file (.sby) and its tasks");
+  if (inputFiles.size() > 1 && llvm::any_of(inputFiles, [](StringRef file) {
+        return inputKind(file) != InputKind::Verilog;
+      }))
+    return fail("one input file, several Verilog files (.sv, .v), or a "
+                "project file (.sby) and its tasks");
 
   Options options;
   options.module = moduleName;
@@ -806,6 +835,10 @@ static int checkMain(int argc, char **argv) {
     return fail("--depth applies to a design: give --module too");
   if (top.getNumOccurrences() && kind != InputKind::Verilog)
     return fail("--top applies to a Verilog design (.sv, .v)");
+  if ((defines.getNumOccurrences() || includeDirs.getNumOccurrences() ||
+       topParams.getNumOccurrences()) &&
+      kind != InputKind::Verilog)
+    return fail("-D, -I and --param apply to a Verilog design (.sv, .v)");
   if (!witnessFile.empty() && kind == InputKind::IR)
     return fail("--witness applies to a BTOR2 model or a Verilog design");
   if (!moduleName.empty() && kind != InputKind::IR)
