@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+namespace orvane::check {
+struct Problem;
+struct Result;
+} // namespace orvane::check
+
 namespace orvane::report {
 
 struct JUnitCase {
@@ -36,6 +41,9 @@ struct JUnitSuite {
   /// The suite's own time; the sum of its cases' when negative.
   double seconds = -1;
 };
+
+/// The case of a decided problem.
+JUnitCase junitCase(const check::Problem &problem, const check::Result &result);
 
 /// Writes the report: `fail` as a `<failure>` naming the violated statement
 /// and step, `error` as an `<error>`, `unknown` as an `<error

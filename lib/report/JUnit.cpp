@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "report/JUnit.h"
+#include "check/Check.h"
 
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/Format.h"
@@ -71,6 +72,22 @@ void attributes(raw_ostream &os, const Counts &counts) {
 }
 
 } // namespace
+
+JUnitCase orvane::report::junitCase(const check::Problem &problem,
+                                    const check::Result &result) {
+  JUnitCase test;
+  test.name = problem.name;
+  test.status = check::stringifyStatus(result.status).str();
+  test.seconds = result.seconds;
+  if (result.status == check::Status::Fail) {
+    test.violated = result.violated;
+    if (problem.bound)
+      test.step = result.step;
+  } else {
+    test.message = result.message;
+  }
+  return test;
+}
 
 void orvane::report::writeJUnit(raw_ostream &os, ArrayRef<JUnitSuite> suites) {
   Counts all;

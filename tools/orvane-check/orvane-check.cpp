@@ -14,6 +14,7 @@
 #include "hw/HWOps.h"
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
+#include "report/JUnit.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
@@ -780,6 +781,23 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   return rejected ? 1 : 0;
 }
 
+bool writeJUnitFile(StringRef path,
+                    ArrayRef<orvane::report::JUnitSuite> suites) {
+  std::error_code error;
+  llvm::raw_fd_ostream os(path, error, llvm::sys::fs::OF_Text);
+  if (!error) {
+    orvane::report::writeJUnit(os, suites);
+    os.close();
+    error = os.error();
+  }
+  if (error) {
+    llvm::errs() << path << ": error: cannot write the JUnit report: "
+                 << error.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
 /// `FILE.sby [TASK...]`: the project file says what to check and how, so
 /// options that would say it too are refused.
 int runProjectFile(const char *argv0) {
@@ -951,6 +969,8 @@ static int checkMain(int argc, char **argv) {
   llvm::json::Array reports;
   llvm::StringSet<> vcdNames;
   bool writeFailed = false;
+  orvane::report::JUnitSuite junit;
+  junit.name = llvm::sys::path::filename(inputFile).str();
   for (auto [problem, future] : llvm::zip(problems, results)) {
     const Result &result = future.get();
     ++counts[static_cast<int>(result.status)];
@@ -970,7 +990,11 @@ static int checkMain(int argc, char **argv) {
                                    problem, result.counterexample);
     if (!witnessFile.empty() && result.status == Status::Fail)
       writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
+    if (!junitFile.empty())
+      junit.cases.push_back(orvane::report::junitCase(problem, result));
   }
+  if (!junitFile.empty())
+    writeFailed |= !writeJUnitFile(junitFile, {junit});
 
   unsigned proved = counts[static_cast<int>(Status::Proved)];
   unsigned passed = counts[static_cast<int>(Status::Pass)] + proved;
