@@ -222,13 +222,14 @@ TEST(JUnitTest, StatusesAndEscaping) {
       {"bad", "fail", "lbl<1>", 3u, "", 0.25},
       {"err", "error", "", std::nullopt, "no \"yosys\"\n\x01", 0},
       {"slow", "unknown", "", std::nullopt, "timeout", 1},
+      {"c", "fail", "c", std::nullopt, "cover c not reached", 0},
   };
   std::string text;
   llvm::raw_string_ostream os(text);
   writeJUnit(os, {suite});
   EXPECT_EQ(text, R"(<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="4" failures="1" errors="2" time="1.750">
-  <testsuite name="p&lt;&amp;&gt;&quot;&apos;" tests="4" failures="1" errors="2" time="1.750">
+<testsuites tests="5" failures="2" errors="2" time="1.750">
+  <testsuite name="p&lt;&amp;&gt;&quot;&apos;" tests="5" failures="2" errors="2" time="1.750">
     <testcase name="ok" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.500"/>
     <testcase name="bad" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.250">
       <failure message="violated: lbl&lt;1&gt; at step 3" type="fail"/>
@@ -238,6 +239,9 @@ TEST(JUnitTest, StatusesAndEscaping) {
     </testcase>
     <testcase name="slow" classname="p&lt;&amp;&gt;&quot;&apos;" time="1.000">
       <error message="timeout" type="unknown"/>
+    </testcase>
+    <testcase name="c" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.000">
+      <failure message="cover c not reached" type="fail"/>
     </testcase>
   </testsuite>
 </testsuites>

@@ -284,6 +284,9 @@ struct YosysOptions {
   /// the recipe follows them.
   std::vector<std::string> readCommands;
   std::string directory;
+  /// The BTOR2 of the design's covers, each a bad property, in place of its
+  /// assertions.
+  bool covers = false;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text

@@ -30,7 +30,8 @@ struct JUnitCase {
   /// failing step.
   std::string violated;
   std::optional<unsigned> step;
-  /// For an error or unknown: the reason.
+  /// For an error or unknown: the reason; for a failure, when set, what
+  /// failed in place of the violated statement.
   std::string message;
   double seconds = 0;
 };

@@ -316,7 +316,7 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
        // A wire that nothing drives is free at every step.
        << "setundef -undriven -anyseq\nopt_clean\n"
        << "write_json " << json << "\n"
-       << "write_btor " << btor << "\n";
+       << "write_btor " << (options.covers ? "-c " : "") << btor << "\n";
   }
   std::optional<StringRef> redirects[] = {StringRef(""), StringRef(log),
                                           StringRef(log)};

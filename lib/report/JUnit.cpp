@@ -114,9 +114,12 @@ void orvane::report::writeJUnit(raw_ostream &os, ArrayRef<JUnitSuite> suites) {
       escaped(os, suite.name);
       os << "\" time=\"" << format("%.3f", test.seconds) << "\"";
       if (test.status == "fail") {
-        std::string what = "violated: " + test.violated;
-        if (test.step)
-          what += " at step " + std::to_string(*test.step);
+        std::string what = test.message;
+        if (what.empty()) {
+          what = "violated: " + test.violated;
+          if (test.step)
+            what += " at step " + std::to_string(*test.step);
+        }
         os << ">\n      <failure message=\"";
         escaped(os, what);
         os << "\" type=\"fail\"/>\n    </testcase>\n";

@@ -149,30 +149,26 @@ bool copyFiles(const ProjectTask &task, StringRef projectDir, StringRef src,
   return true;
 }
 
-/// The task's status from the checker's problems: a failure first, then
+/// The task's status from its problems' statuses: a failure first, then
 /// an error, then an undecided problem.
-std::string statusOf(const json::Array &problems) {
+std::string statusOf(ArrayRef<std::string> statuses) {
   bool error = false, unknown = false;
-  for (const json::Value &value : problems) {
-    const json::Object *problem = value.getAsObject();
-    StringRef status =
-        problem ? problem->getString("status").value_or("error") : "error";
+  for (StringRef status : statuses) {
     if (status == "fail")
       return "FAIL";
-    error |= status == "error" ||
-             !is_contained({"pass", "proved", "unknown"}, status);
+    error |= !is_contained({"pass", "proved", "unknown"}, status);
     unknown |= status == "unknown";
   }
   return error ? "ERROR" : unknown ? "UNKNOWN" : "PASS";
 }
 
-/// Decides the task's design with a run of this program; fills `outcome`
-/// and the log.
-void decide(const ProjectTask &task, StringRef dir, StringRef design,
-            const ProjectRunOptions &options, TaskOutcome &outcome,
-            raw_ostream &log) {
-  std::string report = inDir(dir, "report.json");
-  std::string errors = inDir(dir, "checker.err");
+/// Decides `design` with a run of this program: the problems of its JSON
+/// report in `report`, or none with `reason` set.
+std::optional<std::vector<report::JUnitCase>>
+runChecker(const ProjectTask &task, StringRef dir, StringRef design,
+           StringRef report, const ProjectRunOptions &options,
+           std::string &reason, raw_ostream &log) {
+  std::string errors = (report + ".err").str();
   process::Command command;
   command.program = options.self;
   command.args = {options.self,
@@ -192,19 +188,20 @@ void decide(const ProjectTask &task, StringRef dir, StringRef design,
   if (task.timeoutSeconds > 0)
     command.args.insert(command.args.end(),
                         {"--timeout", formatv("{0}", task.timeoutSeconds)});
-  command.outputFile = report;
+  command.outputFile = report.str();
   command.errorFile = errors;
   process::Outcome ran = process::run(command);
-  if (auto text = MemoryBuffer::getFile(errors);
-      text && (*text)->getBufferSize())
+  if (auto text = MemoryBuffer::getFile(errors)) {
     log << (*text)->getBuffer();
+    if (!(*text)->getBufferSize())
+      sys::fs::remove(errors);
+  }
   if (ran.end != process::Outcome::End::Exited || ran.status < 0 ||
       ran.status > 2) {
-    outcome.reason =
-        ran.end == process::Outcome::End::Signaled
-            ? "the checker ended by signal " + std::to_string(ran.status)
-            : "the checker did not finish: " + ran.message;
-    return;
+    reason = ran.end == process::Outcome::End::Signaled
+                 ? "the checker ended by signal " + std::to_string(ran.status)
+                 : "the checker did not finish: " + ran.message;
+    return std::nullopt;
   }
   auto text = MemoryBuffer::getFile(report);
   Expected<json::Value> parsed =
@@ -215,36 +212,135 @@ void decide(const ProjectTask &task, StringRef dir, StringRef design,
   if (!problems) {
     if (!parsed)
       consumeError(parsed.takeError());
-    outcome.reason = "the checker wrote no report (see " + errors + ")";
-    return;
+    reason = "the checker wrote no report (see " + errors + ")";
+    return std::nullopt;
   }
-  outcome.status = statusOf(*problems);
+  std::vector<report::JUnitCase> cases;
   for (const json::Value &value : *problems) {
     const json::Object *problem = value.getAsObject();
-    if (!problem)
-      continue;
     report::JUnitCase test;
-    test.name = problem->getString("name").value_or("").str();
-    test.status = problem->getString("status").value_or("error").str();
-    test.violated = problem->getString("violated").value_or("").str();
-    if (std::optional<int64_t> step = problem->getInteger("step"))
-      test.step = unsigned(*step);
-    test.message = problem->getString("message").value_or("").str();
-    test.seconds = problem->getNumber("seconds").value_or(0);
-    log << StringRef(test.status).upper() << " " << test.name << " "
-        << format("%.3fs", test.seconds) << "\n";
-    if (test.status == "fail") {
-      log << "  violated: " << test.violated;
-      if (test.step)
-        log << " at step " << *test.step;
-      log << "\n";
+    if (problem) {
+      test.name = problem->getString("name").value_or("").str();
+      test.status = problem->getString("status").value_or("error").str();
+      test.violated = problem->getString("violated").value_or("").str();
+      if (std::optional<int64_t> step = problem->getInteger("step"))
+        test.step = unsigned(*step);
+      test.message = problem->getString("message").value_or("").str();
+      test.seconds = problem->getNumber("seconds").value_or(0);
+      if (std::optional<StringRef> note = problem->getString("note"))
+        test.message += (test.message.empty() ? "" : "; ") + note->str();
+    } else {
+      test.status = "error";
+      test.message = "the checker's report has a problem that is no object";
     }
-    if (!test.message.empty())
-      log << "  " << test.message << "\n";
-    if (std::optional<StringRef> note = problem->getString("note"))
-      log << "  note: " << *note << "\n";
-    outcome.suite.cases.push_back(std::move(test));
+    cases.push_back(std::move(test));
   }
+  return cases;
+}
+
+void logCase(raw_ostream &log, const report::JUnitCase &test) {
+  log << StringRef(test.status).upper() << " " << test.name << " "
+      << format("%.3fs", test.seconds) << "\n";
+  if (test.status == "fail") {
+    log << "  violated: " << test.violated;
+    if (test.step)
+      log << " at step " << *test.step;
+    log << "\n";
+  }
+  if (!test.message.empty())
+    log << "  " << test.message << "\n";
+}
+
+/// The design's BTOR2 with only bad property `index` (among them) kept.
+std::string keepOneBad(StringRef btor, unsigned index, std::string &label) {
+  std::string text;
+  unsigned seen = 0;
+  SmallVector<StringRef> lines;
+  btor.split(lines, '\n');
+  for (StringRef line : lines) {
+    SmallVector<StringRef, 4> words;
+    line.split(words, ' ', 4, /*KeepEmpty=*/false);
+    if (words.size() >= 3 && words[1] == "bad") {
+      if (seen++ != index)
+        continue;
+      label = words.size() > 3 ? words[3].str() : "bad " + words[0].str();
+    }
+    text += line.str() + "\n";
+  }
+  return text;
+}
+
+unsigned countBads(StringRef btor) {
+  unsigned count = 0;
+  SmallVector<StringRef> lines;
+  btor.split(lines, '\n');
+  for (StringRef line : lines) {
+    SmallVector<StringRef, 3> words;
+    line.split(words, ' ', 2, /*KeepEmpty=*/false);
+    count += words.size() >= 2 && words[1] == "bad";
+  }
+  return count;
+}
+
+/// Cover mode: the assertions must hold within the depth, as in bmc mode,
+/// and each cover must be reached, which its own run shows: a cover is a
+/// bad property there, so reaching it is that run's failure, with a trace
+/// that was replayed.
+bool decideCovers(const ProjectTask &task, StringRef dir, StringRef src,
+                  const ProjectRunOptions &options, TaskOutcome &outcome,
+                  std::vector<std::string> &statuses, raw_ostream &log) {
+  btor2::YosysOptions yosys;
+  yosys.readCommands = task.script;
+  yosys.directory = src.str();
+  yosys.covers = true;
+  std::string error;
+  FailureOr<std::string> btor = btor2::verilogToBTOR2("", yosys, error);
+  if (failed(btor)) {
+    outcome.reason = error;
+    return false;
+  }
+  unsigned count = countBads(*btor);
+  if (count == 0)
+    log << "note: the design has no cover\n";
+  std::string coverDir = inDir(dir, "covers");
+  for (unsigned i = 0; i < count; ++i) {
+    std::string label;
+    std::string text = keepOneBad(*btor, i, label);
+    std::string name = "cover_" + std::to_string(i + 1);
+    std::string design = inDir(coverDir, name + ".btor2");
+    if (!writeFile(design, text, error)) {
+      outcome.reason = error;
+      return false;
+    }
+    std::optional<std::vector<report::JUnitCase>> cases =
+        runChecker(task, dir, design, inDir(coverDir, name + ".json"), options,
+                   outcome.reason, log);
+    if (!cases)
+      return false;
+    for (report::JUnitCase &test : *cases) {
+      test.name = "cover " + label;
+      // Reached is the run's failure; not reached is the task's.
+      if (test.status == "fail") {
+        log << "cover " << label << " reached at step "
+            << (test.step ? *test.step : 0) << " (" << name << ")\n";
+        test.status = "pass";
+      } else if (test.status == "pass" || test.status == "proved") {
+        test.message =
+            "cover " + label +
+            (test.status == "proved"
+                 ? " unreachable"
+                 : " not reached in " + std::to_string(task.depth) + " steps");
+        log << test.message << "\n";
+        test.violated = "cover " + label;
+        test.status = "fail";
+      } else {
+        logCase(log, test);
+      }
+      statuses.push_back(test.status);
+      outcome.suite.cases.push_back(std::move(test));
+    }
+  }
+  return true;
 }
 
 /// Runs one task in `dir`, which does not exist yet.
@@ -293,11 +389,6 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
     outcome.reason = error;
     return finish();
   }
-  if (task.mode == TaskMode::Cover) {
-    outcome.reason = "mode cover: the covers of a Verilog design are not "
-                     "read yet";
-    return finish();
-  }
   btor2::YosysOptions yosys;
   yosys.readCommands = task.script;
   yosys.directory = src;
@@ -312,7 +403,21 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
     return finish();
   }
   log << "read the design: " << design << "\n";
-  decide(task, dir, design, options, outcome, log);
+  std::optional<std::vector<report::JUnitCase>> cases =
+      runChecker(task, dir, design, inDir(dir, "report.json"), options,
+                 outcome.reason, log);
+  if (!cases)
+    return finish();
+  std::vector<std::string> statuses;
+  for (report::JUnitCase &test : *cases) {
+    logCase(log, test);
+    statuses.push_back(test.status);
+    outcome.suite.cases.push_back(std::move(test));
+  }
+  if (task.mode == TaskMode::Cover &&
+      !decideCovers(task, dir, src, options, outcome, statuses, log))
+    return finish();
+  outcome.status = statusOf(statuses);
   return finish();
 }
 
