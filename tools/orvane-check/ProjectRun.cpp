@@ -343,6 +343,21 @@ bool decideCovers(const ProjectTask &task, StringRef dir, StringRef src,
   return true;
 }
 
+/// The first entry of a task directory that a run does not write; empty
+/// when there is none.
+std::string notOurs(StringRef dir) {
+  std::error_code ec;
+  for (sys::fs::directory_iterator it(dir, ec, /*follow_symlinks=*/false), end;
+       it != end && !ec; it.increment(ec)) {
+    StringRef name = sys::path::filename(it->path());
+    if (!is_contained({"src", "design.btor2", "report.json", "report.json.err",
+                       "vcd", "covers", "logfile.txt", "status"},
+                      name))
+      return name.str();
+  }
+  return ec ? "?" : "";
+}
+
 /// Runs one task in `dir`, which does not exist yet.
 TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
                     StringRef dir, const ProjectRunOptions &options) {
@@ -454,13 +469,14 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
   if (projectDir.empty())
     projectDir = ".";
   StringRef stem = sys::path::stem(path);
-  std::vector<std::string> dirs;
+  std::vector<std::string> dirs, replaced;
   for (const ProjectTask *task : *tasks) {
     std::string dir =
         inDir(projectDir, task->name.empty() ? stem.str()
                                              : (stem + "_" + task->name).str());
     // Only a directory a run may have left is replaced, never what a link
-    // points to.
+    // points to, nor a directory of the user's that happens to have the
+    // name.
     sys::fs::file_status status;
     if (!sys::fs::status(dir, status, /*follow=*/false) &&
         sys::fs::exists(status)) {
@@ -472,13 +488,21 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
         errs() << dir << ": error: is not a directory: not replaced\n";
         return kExitBadProject;
       }
-      if (std::error_code ec = sys::fs::remove_directories(dir)) {
-        errs() << dir << ": error: cannot remove it: " << ec.message() << "\n";
+      if (std::string stranger = notOurs(dir); !stranger.empty()) {
+        errs() << dir << ": error: holds '" << stranger
+               << "', which a run does not write: not replaced\n";
         return kExitBadProject;
       }
+      replaced.push_back(dir);
     }
     dirs.push_back(std::move(dir));
   }
+  // Nothing is removed before every directory is known to be replaceable.
+  for (const std::string &dir : replaced)
+    if (std::error_code ec = sys::fs::remove_directories(dir)) {
+      errs() << dir << ": error: cannot remove it: " << ec.message() << "\n";
+      return kExitBadProject;
+    }
 
   std::vector<TaskOutcome> outcomes(tasks->size());
   {
