@@ -204,6 +204,15 @@ TEST(ProjectFileTest, SelectingTasks) {
   EXPECT_EQ((*some)[1]->name, "z");
   EXPECT_FALSE(selectTasks(project, {"w"}, error));
   EXPECT_EQ(error, "the project has no task 'w'");
+  // Without names, the tasks tagged default run when there are some.
+  Project tagged = parse("[tasks]\nx\ny default\nz : default other\n"
+                         "[options]\nmode bmc\n[script]\nread a\n");
+  auto defaults = selectTasks(tagged, {}, error);
+  ASSERT_TRUE(defaults);
+  ASSERT_EQ(defaults->size(), 2u);
+  EXPECT_EQ((*defaults)[0]->name, "y");
+  EXPECT_EQ((*defaults)[1]->name, "z");
+  EXPECT_EQ(selectTasks(tagged, {"x"}, error)->size(), 1u);
 }
 
 TEST(ProjectFileTest, FileNamesStayBelow) {

@@ -57,6 +57,8 @@ struct InlineFile {
 struct ProjectTask {
   /// Empty for a project without `[tasks]`.
   std::string name;
+  /// Its tags in `[tasks]`.
+  std::vector<std::string> tags;
   TaskMode mode = TaskMode::BMC;
   unsigned depth = 20;
   /// A mask of `ExpectedStatus`.
@@ -90,7 +92,8 @@ struct ProjectError {
 /// `multiclock on`, a missing `mode` or `[script]`.
 std::optional<Project> parseProject(llvm::StringRef text, ProjectError &error);
 
-/// The tasks named (all when `names` is empty), in the project's order.
+/// The tasks named, in the project's order; without names, those tagged
+/// `default`, or all when none is.
 /// Fails naming a task the project does not have.
 std::optional<std::vector<const ProjectTask *>>
 selectTasks(const Project &project, llvm::ArrayRef<std::string> names,

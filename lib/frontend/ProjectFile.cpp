@@ -394,6 +394,8 @@ std::optional<TaskEngine> mapEngine(StringRef text, TaskMode mode,
 bool Reader::resolve(ProjectTask &task, StringRef taskName,
                      ArrayRef<StringRef> tags) {
   task.name = taskName.str();
+  for (StringRef tag : tags)
+    task.tags.push_back(tag.str());
   std::string taskWords =
       taskName.empty() ? std::string() : ("task '" + taskName + "': ").str();
   const Section *options = nullptr;
@@ -521,8 +523,13 @@ orvane::frontend::selectTasks(const Project &project,
                               ArrayRef<std::string> names, std::string &error) {
   std::vector<const ProjectTask *> chosen;
   if (names.empty()) {
+    auto isDefault = [](const ProjectTask &task) {
+      return is_contained(task.tags, "default");
+    };
+    bool someDefault = any_of(project.tasks, isDefault);
     for (const ProjectTask &task : project.tasks)
-      chosen.push_back(&task);
+      if (!someDefault || isDefault(task))
+        chosen.push_back(&task);
     return chosen;
   }
   for (const std::string &name : names)
