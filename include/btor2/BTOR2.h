@@ -287,6 +287,8 @@ struct YosysOptions {
   /// The BTOR2 of the design's covers, each a bad property, in place of its
   /// assertions.
   bool covers = false;
+  /// Where to keep Yosys' log; empty for nowhere.
+  std::string logFile;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text

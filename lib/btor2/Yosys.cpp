@@ -339,6 +339,8 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
   int status = llvm::sys::ExecuteAndWait(args.front(), args, std::nullopt,
                                          redirects, options.timeoutSeconds, 0,
                                          &runError, &failedToRun);
+  if (!options.logFile.empty())
+    (void)llvm::sys::fs::copy_file(log, options.logFile);
   auto logText = llvm::MemoryBuffer::getFile(log);
   std::string logLine =
       logText ? yosysError((*logText)->getBuffer()) : "no output";

@@ -293,6 +293,9 @@ bool decideCovers(const ProjectTask &task, StringRef dir, StringRef src,
   yosys.readCommands = task.script;
   yosys.directory = src.str();
   yosys.covers = true;
+  std::string coverDir = inDir(dir, "covers");
+  yosys.logFile = inDir(coverDir, "yosys.log");
+  (void)sys::fs::create_directories(coverDir);
   std::string error;
   FailureOr<std::string> btor = btor2::verilogToBTOR2("", yosys, error);
   if (failed(btor)) {
@@ -302,7 +305,6 @@ bool decideCovers(const ProjectTask &task, StringRef dir, StringRef src,
   unsigned count = countBads(*btor);
   if (count == 0)
     log << "note: the design has no cover\n";
-  std::string coverDir = inDir(dir, "covers");
   for (unsigned i = 0; i < count; ++i) {
     std::string label;
     std::string text = keepOneBad(*btor, i, label);
@@ -351,7 +353,7 @@ std::string notOurs(StringRef dir) {
        it != end && !ec; it.increment(ec)) {
     StringRef name = sys::path::filename(it->path());
     if (!is_contained({"src", "design.btor2", "report.json", "report.json.err",
-                       "vcd", "covers", "logfile.txt", "status"},
+                       "vcd", "covers", "logfile.txt", "status", "yosys.log"},
                       name))
       return name.str();
   }
@@ -407,6 +409,7 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
   btor2::YosysOptions yosys;
   yosys.readCommands = task.script;
   yosys.directory = src;
+  yosys.logFile = inDir(dir, "yosys.log");
   FailureOr<std::string> btor = btor2::verilogToBTOR2("", yosys, error);
   if (failed(btor)) {
     outcome.reason = error;
