@@ -41,15 +41,16 @@ TEST(ProjectFileTest, WithoutTasksOneUnnamedTaskHasTheDefaults) {
 }
 
 TEST(ProjectFileTest, TaskPrefixesTagsNegationAndBlocks) {
+  // Two of the option lines separate their words by tabs.
   Project project = parse(R"([tasks]
 a fast
 b fast
 c
 
 [options]
-mode bmc
+mode	bmc
 depth 5
-b c: depth 7
+b	c:	depth 7
 c: mode prove
 ~a: expect pass,fail
 fast: timeout 2.5

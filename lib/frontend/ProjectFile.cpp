@@ -29,6 +29,9 @@ constexpr double kMaxTimeout = 7 * 24 * 3600;
 /// Deeper than any bounded run finishes.
 constexpr unsigned kMaxDepth = 1000000;
 
+/// Words are separated by spaces or tabs.
+constexpr StringLiteral kBlanks = " \t";
+
 struct Line {
   unsigned number;
   StringRef text;
@@ -96,7 +99,7 @@ bool Reader::splitSections(StringRef text) {
     StringRef trimmed = line.rtrim();
     if (trimmed.starts_with("[") && trimmed.ends_with("]")) {
       StringRef header = trimmed.drop_front().drop_back().trim();
-      auto [name, argument] = header.split(' ');
+      auto [name, argument] = getToken(header, kBlanks);
       argument = argument.trim();
       Section section{name.str(), argument.str(), number, {}};
       if (name == "file") {
@@ -137,8 +140,8 @@ bool Reader::readTasks() {
     // `name tag...`, or `name... : tag...` for several tasks at once.
     auto [namesText, tagsText] = text.split(':');
     SmallVector<StringRef> names, tags;
-    namesText.split(names, ' ', -1, /*KeepEmpty=*/false);
-    tagsText.split(tags, ' ', -1, /*KeepEmpty=*/false);
+    SplitString(namesText, names, kBlanks);
+    SplitString(tagsText, tags, kBlanks);
     if (!text.contains(':')) {
       tags.assign(names.begin() + 1, names.end());
       names.resize(1);
@@ -181,7 +184,7 @@ bool Reader::readPrefixes(Section &section) {
     size_t colon = text.find(':');
     SmallVector<StringRef> words;
     if (!selectors.empty() && colon != StringRef::npos)
-      text.take_front(colon).split(words, ' ', -1, /*KeepEmpty=*/false);
+      SplitString(text.take_front(colon), words, kBlanks);
     bool prefixed = !words.empty() && all_of(words, [&](StringRef word) {
       return selectors.contains(word.ltrim('~')) &&
              !word.drop_front(word.starts_with("~")).contains('~');
@@ -242,7 +245,7 @@ bool applyOption(StringRef text, unsigned number, ProjectTask *task,
     error.message = message.str();
     return false;
   };
-  auto [key, value] = text.trim().split(' ');
+  auto [key, value] = getToken(text.trim(), kBlanks);
   value = value.trim();
   if (key == "mode") {
     std::optional<TaskMode> mode = StringSwitch<std::optional<TaskMode>>(value)
@@ -304,7 +307,7 @@ bool Reader::checkOption(const Line &line) {
 
 bool Reader::checkFile(const Line &line, ProjectFileCopy &copy) {
   SmallVector<StringRef> words;
-  line.text.split(words, ' ', -1, /*KeepEmpty=*/false);
+  SplitString(line.text, words, kBlanks);
   if (words.size() > 2)
     return fail(line.number, "a [files] line is 'SOURCE' or 'NAME SOURCE'");
   StringRef source = words.back();
@@ -345,7 +348,7 @@ bool appliesTo(const Line &line, StringRef task, ArrayRef<StringRef> tags) {
 std::optional<TaskEngine> mapEngine(StringRef text, TaskMode mode,
                                     std::vector<std::string> &notes) {
   SmallVector<StringRef> words;
-  text.split(words, ' ', -1, /*KeepEmpty=*/false);
+  SplitString(text, words, kBlanks);
   StringRef engine = words.front();
   StringRef sub = words.size() > 1 ? words[1] : "";
   bool proving = mode == TaskMode::Prove;
@@ -418,7 +421,7 @@ bool Reader::resolve(ProjectTask &task, StringRef taskName,
       if (text.empty() || (!isTextSection(section) && text.starts_with("#")))
         continue;
       if (section.name == "options") {
-        hasMode |= text.starts_with("mode ");
+        hasMode |= getToken(text, kBlanks).first == "mode";
         if (!applyOption(text, line.number, &task, error))
           return false;
       } else if (section.name == "script") {
