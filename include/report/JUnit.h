@@ -52,6 +52,10 @@ JUnitCase junitCase(const check::Problem &problem, const check::Result &result);
 /// Every name and message is escaped, control characters included.
 void writeJUnit(llvm::raw_ostream &os, llvm::ArrayRef<JUnitSuite> suites);
 
+/// `writeJUnit` into the file at `path`; on failure `error` says why.
+bool writeJUnitFile(llvm::StringRef path, llvm::ArrayRef<JUnitSuite> suites,
+                    std::string &error);
+
 } // namespace orvane::report
 
 #endif // ORVANE_REPORT_JUNIT_H

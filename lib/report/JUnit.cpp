@@ -9,6 +9,7 @@
 #include "check/Check.h"
 
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 
 using namespace llvm;
@@ -134,4 +135,18 @@ void orvane::report::writeJUnit(raw_ostream &os, ArrayRef<JUnitSuite> suites) {
     os << "  </testsuite>\n";
   }
   os << "</testsuites>\n";
+}
+
+bool orvane::report::writeJUnitFile(StringRef path, ArrayRef<JUnitSuite> suites,
+                                    std::string &error) {
+  std::error_code ec;
+  raw_fd_ostream os(path, ec, sys::fs::OF_Text);
+  if (!ec) {
+    writeJUnit(os, suites);
+    os.close();
+    ec = os.error();
+  }
+  if (ec)
+    error = "cannot write the JUnit report " + path.str() + ": " + ec.message();
+  return !ec;
 }

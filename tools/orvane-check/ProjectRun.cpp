@@ -537,10 +537,7 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
   outs() << metCount << " of " << tasks->size()
          << " tasks met their expected status\n";
   if (!options.junitFile.empty()) {
-    std::string text;
-    raw_string_ostream os(text);
-    report::writeJUnit(os, suites);
-    if (!writeFile(options.junitFile, text, error)) {
+    if (!report::writeJUnitFile(options.junitFile, suites, error)) {
       errs() << "orvane-check: error: " << error << "\n";
       return kExitBadProject;
     }

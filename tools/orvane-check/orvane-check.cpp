@@ -781,23 +781,6 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   return rejected ? 1 : 0;
 }
 
-bool writeJUnitFile(StringRef path,
-                    ArrayRef<orvane::report::JUnitSuite> suites) {
-  std::error_code error;
-  llvm::raw_fd_ostream os(path, error, llvm::sys::fs::OF_Text);
-  if (!error) {
-    orvane::report::writeJUnit(os, suites);
-    os.close();
-    error = os.error();
-  }
-  if (error) {
-    llvm::errs() << path << ": error: cannot write the JUnit report: "
-                 << error.message() << "\n";
-    return false;
-  }
-  return true;
-}
-
 /// `FILE.sby [TASK...]`: the project file says what to check and how, so
 /// options that would say it too are refused.
 int runProjectFile(const char *argv0) {
@@ -809,6 +792,10 @@ int runProjectFile(const char *argv0) {
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
                   "[engines] say how each task runs");
+  if (defines.getNumOccurrences() || includeDirs.getNumOccurrences() ||
+      topParams.getNumOccurrences())
+    return fail("-D, -I and --param do not apply to a project file: its "
+                "[script] reads the design");
   ProjectRunOptions run;
   // Any address in this program finds it.
   run.self = llvm::sys::fs::getMainExecutable(
@@ -842,6 +829,9 @@ static int checkMain(int argc, char **argv) {
       }))
     return fail("one input file, several Verilog files (.sv, .v), or a "
                 "project file (.sby) and its tasks");
+
+  if (replaceTaskDirs)
+    return fail("-f applies to a project file (.sby)");
 
   Options options;
   options.module = moduleName;
@@ -993,8 +983,11 @@ static int checkMain(int argc, char **argv) {
     if (!junitFile.empty())
       junit.cases.push_back(orvane::report::junitCase(problem, result));
   }
-  if (!junitFile.empty())
-    writeFailed |= !writeJUnitFile(junitFile, {junit});
+  if (std::string error; !junitFile.empty() && !orvane::report::writeJUnitFile(
+                                                   junitFile, junit, error)) {
+    llvm::errs() << "orvane-check: error: " << error << "\n";
+    writeFailed = true;
+  }
 
   unsigned proved = counts[static_cast<int>(Status::Proved)];
   unsigned passed = counts[static_cast<int>(Status::Pass)] + proved;
