@@ -233,13 +233,15 @@ TEST(JUnitTest, StatusesAndEscaping) {
       {"err", "error", "", std::nullopt, "no \"yosys\"\n\x01", 0},
       {"slow", "unknown", "", std::nullopt, "timeout", 1},
       {"c", "fail", "c", std::nullopt, "cover c not reached", 0},
+      // UTF-8 stays; a byte that is not UTF-8 is written as its value.
+      {"\xc3\xa9\xff", "pass", "", std::nullopt, "", 0},
   };
   std::string text;
   llvm::raw_string_ostream os(text);
   writeJUnit(os, {suite});
   EXPECT_EQ(text, R"(<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="5" failures="2" errors="2" time="1.750">
-  <testsuite name="p&lt;&amp;&gt;&quot;&apos;" tests="5" failures="2" errors="2" time="1.750">
+<testsuites tests="6" failures="2" errors="2" time="1.750">
+  <testsuite name="p&lt;&amp;&gt;&quot;&apos;" tests="6" failures="2" errors="2" time="1.750">
     <testcase name="ok" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.500"/>
     <testcase name="bad" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.250">
       <failure message="violated: lbl&lt;1&gt; at step 3" type="fail"/>
@@ -253,6 +255,7 @@ TEST(JUnitTest, StatusesAndEscaping) {
     <testcase name="c" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.000">
       <failure message="cover c not reached" type="fail"/>
     </testcase>
+    <testcase name="é\xFF" classname="p&lt;&amp;&gt;&quot;&apos;" time="0.000"/>
   </testsuite>
 </testsuites>
 )");

@@ -1,14 +1,16 @@
 //===- JUnit.cpp - Results as a JUnit XML report --------------------------===//
 //
 // Names and messages come from the user's input: everything is escaped, and
-// characters XML 1.0 cannot carry at all (most control characters) are
-// written as `\xHH` so that the report stays well-formed.
+// characters XML 1.0 cannot carry at all (most control characters) and
+// bytes that are not UTF-8 are written as `\xHH` so that the report stays
+// well-formed.
 //
 //===----------------------------------------------------------------------===//
 #include "report/JUnit.h"
 #include "check/Check.h"
 
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/ConvertUTF.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
 
@@ -18,7 +20,22 @@ using namespace orvane::report;
 namespace {
 
 void escaped(raw_ostream &os, StringRef text) {
-  for (unsigned char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = text[i];
+    // The report says it is UTF-8: a byte that starts no valid sequence is
+    // written as its value.
+    if (c >= 0x80) {
+      const auto *start = reinterpret_cast<const UTF8 *>(text.data() + i);
+      unsigned length = getNumBytesForUTF8(c);
+      if (i + length <= text.size() &&
+          isLegalUTF8Sequence(start, start + length)) {
+        os << text.substr(i, length);
+        i += length - 1;
+      } else {
+        os << "\\x" << utohexstr(c, /*LowerCase=*/false, /*Width=*/2);
+      }
+      continue;
+    }
     switch (c) {
     case '&':
       os << "&amp;";
