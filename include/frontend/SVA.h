@@ -1,0 +1,135 @@
+//===- SVA.h - Concurrent assertions of SystemVerilog source ---*- C++ -*-===//
+//
+// Yosys reads the Verilog of a design but not its concurrent assertions, so
+// they are read here: a source file is scanned for `assert property`,
+// `assume property` and `cover property` statements, each is parsed into
+// sequences and properties whose leaves are Verilog boolean expressions kept
+// as text, and the file is rewritten into plain Verilog in which every leaf
+// is a kept wire of its module. Once Yosys has made a design of the rewritten
+// file, the statements are built on those wires as `ltl` operations and
+// `verif` statements.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_FRONTEND_SVA_H
+#define ORVANE_FRONTEND_SVA_H
+
+#include "mlir/IR/Value.h"
+#include "mlir/Support/LLVM.h"
+#include "llvm/ADT/StringMap.h"
+#include "llvm/ADT/StringRef.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mlir {
+class Operation;
+} // namespace mlir
+
+namespace orvane::frontend::sva {
+
+enum class NodeKind {
+  /// A Verilog expression, true when it is not zero: `leaf` indexes the
+  /// statement's leaves.
+  Boolean,
+  /// `##[lo:hi] s` in front of a sequence (`##N` has lo == hi == N).
+  Delay,
+  /// `a ##[lo:hi] b`.
+  Concat,
+  /// `s[*lo:hi]`.
+  Repeat,
+  /// `and`/`or` of two sequences: a sequence.
+  SequenceAnd,
+  SequenceOr,
+  /// `s |-> p` (overlapping) and `s |=> p`.
+  Implication,
+  /// `and`/`or` where one side is a property.
+  PropertyAnd,
+  PropertyOr,
+  /// `not s`: a property that fails where a match of the sequence ends.
+  Not,
+};
+
+struct Node {
+  NodeKind kind = NodeKind::Boolean;
+  unsigned leaf = 0;
+  unsigned lo = 0, hi = 0;
+  bool overlapping = true;
+  /// One for Delay, Repeat and Not, two for the others, none for Boolean.
+  std::vector<std::unique_ptr<Node>> operands;
+
+  bool isSequence() const;
+  /// Whether the tree uses `##0` between sequences (`a ##0 b`, `##[0:N]`),
+  /// which no single `ltl` operation says.
+  bool fuses() const;
+};
+
+enum class StatementKind { Assert, Assume, Cover };
+enum class Edge { Posedge, Negedge };
+
+struct Statement {
+  StatementKind kind = StatementKind::Assert;
+  /// `name:` in front of the statement; empty when there is none.
+  std::string label;
+  /// The module the statement stands in.
+  std::string module;
+  /// Of the `assert`/`assume`/`cover` keyword.
+  unsigned line = 0, column = 0;
+  /// The clock: its Verilog expression and edge.
+  std::string clock;
+  Edge edge = Edge::Posedge;
+  std::unique_ptr<Node> property;
+  /// The wire names of the leaves, in the module of the rewritten source.
+  std::vector<std::string> leaves;
+  /// The wire of `disable iff (e)`; empty without one.
+  std::string disable;
+  /// The Verilog text of each leaf, as written (for messages).
+  std::vector<std::string> leafText;
+};
+
+/// A source with its concurrent assertions read.
+struct Source {
+  /// The file with each statement, property and sequence declaration and
+  /// default clocking replaced by plain Verilog on the same lines.
+  std::string text;
+  std::vector<Statement> statements;
+};
+
+/// Reads the concurrent assertions of `text`. On an unsupported or
+/// malformed one, returns false with `error` set to `FILE:LINE:COL: message`.
+bool readSource(llvm::StringRef text, llvm::StringRef fileName, Source &out,
+                std::string &error);
+
+/// Parses one property, as it stands between the parentheses of
+/// `assert property (...)`, without a clock or `disable iff`: for tests and
+/// tools. Leaves are numbered from 0 in `leafText`.
+bool parseProperty(llvm::StringRef text, std::unique_ptr<Node> &out,
+                   std::vector<std::string> &leafText, std::string &error);
+
+/// The property as the operators read it, each leaf written `bN`:
+/// `(b0 |-> (##[1:3] b1))`; for tests and messages.
+std::string print(const Node &node);
+
+/// Builds `statements` into the body of the `hw.module` `module` (Yosys's
+/// flattened design of the top module `top`), whose `!seq.clock` argument is
+/// the statements' clock. `wires` gives the `i1` value of each leaf wire by
+/// name: a statement of `top` reads its wires as named; one of another module
+/// is built once per instance, `u1.` standing in front of its wires (a module
+/// without instances has none, and its statements go). They go at the end of
+/// the body, located at `fileName` and their lines, an instance's labelled
+/// with its path. Returns false, with `error` set, when a wire of the top is
+/// missing or a statement cannot be built exactly.
+bool buildStatements(mlir::Operation *module,
+                     llvm::ArrayRef<Statement> statements,
+                     llvm::StringRef fileName, llvm::StringRef top,
+                     const llvm::StringMap<mlir::Value> &wires,
+                     std::string &error);
+
+/// The wires of a module made by the BTOR2 import, for `buildStatements`:
+/// the values whose defining operation, or block argument, has a name
+/// location (ports, registers, outputs).
+llvm::StringMap<mlir::Value> namedValues(mlir::Operation *module);
+
+} // namespace orvane::frontend::sva
+
+#endif // ORVANE_FRONTEND_SVA_H
