@@ -197,4 +197,22 @@ TEST_F(AIGBitBlastTest, RefusesWhatItDoesNotKnow) {
   EXPECT_EQ(unsupported, func.getOperation());
 }
 
+TEST_F(AIGBitBlastTest, HaltsPastItsBounds) {
+  // A builder that cannot take the multiplier stops with a reason, and no
+  // operation is blamed for it.
+  OwningOpRef<ModuleOp> module =
+      parse("%r = smt.bv.mul %a, %b : !smt.bv<3>", "!smt.bv<3>");
+  ASSERT_TRUE(module);
+  auto func = cast<func::FuncOp>(module->getBody()->front());
+  AIG aig;
+  WordBuilder w(aig);
+  std::vector<Bits> args = {w.inputs(3), w.inputs(3), w.inputs(1), w.inputs(1)};
+  w.bound(nullptr, aig.numVars() + 4);
+  std::vector<Bits> results;
+  Operation *unsupported = nullptr;
+  EXPECT_TRUE(failed(bitBlast(func, w, args, results, &unsupported)));
+  EXPECT_EQ(unsupported, nullptr);
+  EXPECT_NE(w.halted(), "");
+}
+
 } // namespace

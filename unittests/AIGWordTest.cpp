@@ -276,4 +276,49 @@ TEST(AIGWordTest, TwoLevelRulesSaveNodes) {
   }
 }
 
+// A bounded builder refuses a quadratic operation before building it,
+// stops within one at the limits, and builds as before within them.
+TEST(AIGWordTest, BoundsHaltQuadraticOperations) {
+  using Op = Bits (WordBuilder::*)(const Bits &, const Bits &);
+  for (Op op : {&WordBuilder::mul, &WordBuilder::udiv, &WordBuilder::srem,
+                &WordBuilder::shl}) {
+    // Past the size bound: nothing of a quadratic operation is built.
+    if (op != &WordBuilder::shl) {
+      AIG aig;
+      WordBuilder w(aig);
+      w.bound(nullptr, 1000);
+      Bits a = w.inputs(64), b = w.inputs(64);
+      (w.*op)(a, b);
+      EXPECT_NE(w.halted(), "");
+      EXPECT_LT(aig.numAnds(), 64u * 64u);
+    }
+    // A stop between rows: the builder halts at once.
+    {
+      std::atomic<bool> stop{true};
+      Limits limits;
+      limits.stop = &stop;
+      AIG aig;
+      WordBuilder w(aig);
+      w.bound(&limits, kMaxVars);
+      Bits a = w.inputs(256), b = w.inputs(256);
+      (w.*op)(a, b);
+      EXPECT_EQ(w.halted(), "stopped");
+      EXPECT_LT(aig.numAnds(), 256u * 256u);
+    }
+  }
+  // Within the bound a multiplier by a constant is two rows, not 64.
+  AIG aig;
+  WordBuilder w(aig);
+  w.bound(nullptr, 64 * 2 * 10 + 200);
+  Bits x = w.inputs(64);
+  Bits product = w.mul(x, w.constant(64, 5));
+  EXPECT_EQ(w.halted(), "");
+  Simulator sim(aig);
+  std::vector<bool> inputs(64);
+  for (unsigned i = 0; i < 64; i += 3)
+    inputs[i] = true;
+  sim.evaluate(inputs, {});
+  EXPECT_EQ(valueOf(sim, product), valueOf(sim, x) * 5);
+}
+
 } // namespace

@@ -1114,3 +1114,61 @@ TEST_F(CheckTest, InvariantCertificates) {
 }
 
 } // namespace
+
+// What a pass rests on: nothing checked, or assumptions that no run
+// satisfies from some step on (the first such step); a failure rests on a
+// run that satisfies them, and a pass under satisfiable assumptions on
+// nothing more. Every engine choice gives the same answer.
+TEST_F(CheckTest, SaysWhenAPassChecksNothing) {
+  // A counter from 0; `STATEMENTS` follow.
+  std::string counter = R"(
+  %clk = verif.symbolic_value : !seq.clock
+  %one = hw.constant 1 : i8
+  %next = arith.addi %c, %one : i8
+  %c = seq.compreg %next, %clk initial 0 : i8
+  %two = hw.constant 2 : i8
+  %five = hw.constant 5 : i8
+  %not2 = arith.cmpi ne, %c, %two : i8
+  %not5 = arith.cmpi ne, %c, %five : i8
+  %below5 = arith.cmpi ult, %c, %five : i8
+)";
+  struct Case {
+    const char *statements;
+    Status status;
+    bool nothing;
+    std::optional<unsigned> vacuousAt;
+  } cases[] = {
+      {"", Status::Pass, true, std::nullopt},
+      {"  verif.assume %not2 : i1\n", Status::Pass, true, 2},
+      {"  verif.assume %not2 : i1\n  verif.assert %not5 : i1\n", Status::Pass,
+       false, 2},
+      {"  verif.assume %not2 : i1\n  verif.cover %below5 : i1\n", Status::Pass,
+       false, 2},
+      {"  verif.assume %below5 : i1\n  verif.assert %not5 : i1\n", Status::Pass,
+       false, 5},
+      {"  verif.assume %not5 : i1\n  verif.assert %not2 : i1\n", Status::Fail,
+       false, std::nullopt},
+      {"  verif.assume %below5 : i1\n  verif.assert %not2 : i1\n", Status::Fail,
+       false, std::nullopt},
+      {"  %t = hw.constant true\n  verif.assume %t : i1\n  verif.assert %not2 "
+       ": i1\n",
+       Status::Fail, false, std::nullopt},
+  };
+  for (EngineChoice engine : {EngineChoice::BMC, EngineChoice::Auto})
+    for (const Case &c : cases) {
+      module = parseSourceString<ModuleOp>(
+          formal("{depth = 8 : i64}", counter + c.statements), &context);
+      ASSERT_TRUE(module) << c.statements;
+      Options options;
+      options.engine = engine;
+      FailureOr<std::vector<Problem>> problems =
+          collectProblems(*module, options);
+      ASSERT_TRUE(succeeded(problems));
+      Result result = decide(problems->front(), options);
+      SCOPED_TRACE(c.statements);
+      EXPECT_EQ(result.status == Status::Proved ? Status::Pass : result.status,
+                c.status);
+      EXPECT_EQ(result.nothingToCheck, c.nothing);
+      EXPECT_EQ(result.vacuousAt, c.vacuousAt);
+    }
+}

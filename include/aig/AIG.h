@@ -22,6 +22,10 @@
 
 namespace orvane::aig {
 
+/// The most variables a graph may have: a literal's code must fit 32 bits,
+/// and this leaves room for what is built between two looks at the count.
+constexpr uint64_t kMaxVars = uint64_t(1) << 30;
+
 /// A possibly negated variable.
 class Lit {
 public:

@@ -28,7 +28,9 @@ namespace orvane::aig {
 /// one bit vector per argument of the function's single block, each of its
 /// argument's width. On an operation outside the set above (or one with
 /// other than one result) nothing is defined, `*unsupported` (when given)
-/// is set to it and failure is returned.
+/// is set to it and failure is returned. When `builder` halts (past the
+/// bounds it was given), failure is returned with `*unsupported` left null
+/// and `builder.halted()` saying why.
 mlir::LogicalResult bitBlast(mlir::func::FuncOp func, WordBuilder &builder,
                              const std::vector<Bits> &args,
                              std::vector<Bits> &results,

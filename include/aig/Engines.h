@@ -27,6 +27,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,9 +96,15 @@ struct EngineResult {
   uint64_t satCalls = 0;
 };
 
+/// Takes the solver state of an engine that has its answer, to free it
+/// elsewhere: freeing a large solver can take seconds, which the answer need
+/// not wait for. Empty: freed in place.
+using Disposer = std::function<void(std::shared_ptr<void>)>;
+
 struct PDROptions {
   Limits limits;
   LatchOrder latchOrder = LatchOrder::Kept;
+  Disposer dispose = nullptr;
 };
 
 /// IC3/PDR on `aig`.
@@ -107,6 +115,7 @@ struct BMCOptions {
   /// Steps to check; Safe is never the answer, the search stops with
   /// Unknown after `maxSteps` steps without a failure.
   unsigned maxSteps = 1000000;
+  Disposer dispose = nullptr;
 };
 
 /// Bounded model checking on `aig`: checks for a failure at step 0, 1, ...

@@ -9,12 +9,19 @@
 //
 // Operands of binary operations have the same width unless said otherwise.
 //
+// A multiplier or divider of W bits is about W^2 nodes: a builder given
+// bounds (`bound`) estimates such an operation's nodes before it builds it
+// and looks at the limits as it goes. Past either it halts: what it returns
+// from then on is meaningless, and `halted()` says why it stopped.
+//
 //===----------------------------------------------------------------------===//
 #ifndef ORVANE_AIG_WORD_H
 #define ORVANE_AIG_WORD_H
 
 #include "aig/AIG.h"
+#include "aig/Engines.h"
 
+#include <string>
 #include <vector>
 
 namespace orvane::aig {
@@ -26,6 +33,16 @@ public:
   explicit WordBuilder(AIG &aig) : g(aig) {}
 
   AIG &aig() { return g; }
+
+  /// Halts the builder once `limits` (when given; kept by the caller) are
+  /// reached, or before an operation that would take the graph past
+  /// `maxVars` variables.
+  void bound(const Limits *limits, uint64_t maxVars);
+  /// Why the builder halted; empty while it has not.
+  const std::string &halted() const { return haltReason; }
+  /// Halts, unless halted already, when the limits are reached or `more`
+  /// variables would take the graph past its bound.
+  bool mustHalt(uint64_t more = 0);
 
   /// The constant of `width` bits whose bit i is `bit(i)`.
   template <typename BitFn> Bits constantBits(unsigned width, BitFn bit) {
@@ -90,6 +107,9 @@ private:
   Bits shift(const Bits &a, const Bits &b, bool left, Lit fill);
 
   AIG &g;
+  const Limits *limits = nullptr;
+  uint64_t maxVars = kMaxVars;
+  std::string haltReason;
 };
 
 } // namespace orvane::aig

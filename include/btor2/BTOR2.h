@@ -17,6 +17,7 @@
 #include "mlir/IR/OwningOpRef.h"
 #include "mlir/Support/LLVM.h"
 #include "llvm/ADT/APInt.h"
+#include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
 
 #include <cstdint>
@@ -152,6 +153,12 @@ mlir::FailureOr<Model> parseModel(llvm::StringRef text,
                                   mlir::MLIRContext *context,
                                   const ParseLimits &limits = {});
 
+/// `text` with each byte that the parser refuses as not text (a control
+/// character other than a blank, a byte that is not UTF-8) replaced by '?',
+/// byte for byte, for a diagnostic handler that shows the lines of the file;
+/// nullopt when there is none.
+std::optional<std::string> printableText(llvm::StringRef text);
+
 /// The value of node `index` of `model` from those of its operands, with
 /// SMT-LIB's bit-vector semantics (operand `i` of the node is `args[i]`,
 /// negation already applied). Values, inputs and states are not computed
@@ -167,6 +174,12 @@ struct ImportOptions {
   /// extension.
   std::string name;
   ParseLimits limits;
+  /// Bad properties (by symbol) that stand for covers: each becomes a
+  /// `verif.cover` of the property, labelled by the mapped name.
+  llvm::StringMap<std::string> covers;
+  /// Labels for the assertions of other bad properties (by symbol), where
+  /// the symbol is not what a reader should see.
+  llvm::StringMap<std::string> labels;
 };
 
 /// How the ports of an imported design stand for the model's inputs and
@@ -183,6 +196,11 @@ struct PortNames {
   /// The design's clock argument.
   std::string clock;
 };
+
+/// The attribute of an assertion whose label differs from the symbol of its
+/// `bad` line (a symbol repeated in the file): the symbol, which the export
+/// writes back.
+constexpr llvm::StringLiteral kSymbolAttr = "btor2.symbol";
 
 /// Builds the design of `model`: one `hw.module` with a `!seq.clock`
 /// argument and one argument per input (and per state without next), a
@@ -284,21 +302,39 @@ struct YosysOptions {
   /// the recipe follows them.
   std::vector<std::string> readCommands;
   std::string directory;
-  /// The BTOR2 of the design's covers, each a bad property, in place of its
-  /// assertions.
-  bool covers = false;
-  /// Where to keep Yosys' log; empty for nowhere.
+  /// Where to keep Yosys' log (that of every run); empty for nowhere.
   std::string logFile;
+};
+
+/// A Verilog design prepared by Yosys.
+struct YosysDesign {
+  /// The BTOR2 text of the prepared design.
+  std::string btor2;
+  /// The top module checked.
+  std::string top;
+  /// The bad properties that stand for the design's covers, and labels for
+  /// the others (`ImportOptions`).
+  llvm::StringMap<std::string> covers, labels;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text
 /// of the prepared design. Fails with `error` set, one line, when Yosys is
-/// missing, fails or runs out of time, and when the design's flip-flops are
-/// not all on one clock with one polarity (naming them). With
-/// `readCommands`, `path` is not read.
-mlir::FailureOr<std::string> verilogToBTOR2(llvm::StringRef path,
+/// missing, fails or runs out of time, when several modules could be the
+/// top and none is named, when the design has liveness properties, and when
+/// the design's flip-flops are not all on one clock with one polarity
+/// (naming them). `where` is then the design's source location at fault,
+/// `FILE:LINE:COL`, when there is one. With `readCommands`, `path` is not
+/// read.
+mlir::FailureOr<YosysDesign> verilogToBTOR2(llvm::StringRef path,
                                             const YosysOptions &options,
-                                            std::string &error);
+                                            std::string &error,
+                                            std::string &where);
+
+/// The Verilog source location, `FILE:LINE:COL` with FILE as the user named
+/// it, that Yosys recorded for the node on `line` (1-based) of its BTOR2
+/// text, or for the nearest node using it; empty when there is none.
+std::string verilogLocation(llvm::StringRef btor2, unsigned line,
+                            llvm::StringRef path);
 
 } // namespace orvane::btor2
 

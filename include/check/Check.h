@@ -165,6 +165,15 @@ struct Result {
   /// What the engines add to the verdict, for the report (an engine that
   /// does not apply, a failure beyond the bound).
   std::string note;
+  /// Pass or Proved with no assertion and no cover: nothing was checked.
+  bool nothingToCheck = false;
+  /// Pass or Proved vacuously: no run satisfies every assumption of steps
+  /// 0..K, K this first such step (within the steps checked: the bound, or
+  /// for a proof those bounded model checking cleared, at least one).
+  std::optional<unsigned> vacuousAt;
+  /// Steps 0..N-1 through which an engine saw a run that satisfies every
+  /// assumption (0: none seen), so that vacuity needs no search of its own.
+  unsigned satisfiedSteps = 0;
 };
 
 struct Options {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -125,6 +126,36 @@ private:
 /// signal), then end the tool by the same signal. Call it once, early in
 /// `main`.
 void cleanUpOnInterrupt();
+
+/// For a tool that reports what it has when it is interrupted: SIGINT and
+/// SIGTERM kill the process groups of the running children (and of any
+/// started later), set `interrupted()` and run the hooks; the tool then
+/// stops its work and reports. A signal that comes two seconds or more
+/// after the first, and SIGHUP, end the tool as `cleanUpOnInterrupt` does.
+/// Call it once,
+/// on the thread that starts the others, before it starts any: the signals
+/// are taken by a thread of their own and blocked in all the others.
+void reportOnInterrupt();
+/// Holds back the signals that `reportOnInterrupt` takes, on this thread
+/// and the threads and processes it starts, until that takes them: an
+/// interrupt that comes before is not lost. Call it first in `main`.
+void holdInterrupts();
+/// Whether the tool has been interrupted (see `reportOnInterrupt`).
+bool interrupted();
+
+/// Runs `hook` at an interrupt while this object lives (at once when the
+/// interrupt came first), on the thread that takes the signals: it may
+/// lock, but should only ask the work to stop.
+class InterruptHook {
+public:
+  explicit InterruptHook(std::function<void()> hook);
+  ~InterruptHook();
+  InterruptHook(const InterruptHook &) = delete;
+  InterruptHook &operator=(const InterruptHook &) = delete;
+
+private:
+  std::list<std::function<void()>>::iterator at;
+};
 
 /// This process's memory in bytes, read from /proc without allocating:
 /// what it maps and what is resident; zeros when unknown.

@@ -44,11 +44,14 @@ struct StepLayout {
 
 /// Builds the step function of `circuit` at the builder's insertion point
 /// and lowers it to `smt`. Fails (with `error`) only on an operation that the
-/// patterns cannot lower.
+/// patterns cannot lower. With `annotate`, arguments and results carry the
+/// `check.*` attributes that say what they are; a caller that knows the
+/// layout leaves them out, which on millions of ports saves an attribute
+/// dictionary each.
 mlir::FailureOr<mlir::func::FuncOp>
 buildStepFunction(const Circuit &circuit, mlir::OpBuilder &builder,
                   mlir::Location loc, llvm::StringRef name, StepLayout &layout,
-                  CircuitError &error);
+                  CircuitError &error, bool annotate = true);
 
 #define GEN_PASS_DECL
 #include "tosmt/Passes.h.inc"

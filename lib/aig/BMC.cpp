@@ -58,10 +58,12 @@ EngineResult orvane::aig::runBMC(const AIG &aig, const BMCOptions &options) {
     bad = g.mkOr(bad, b);
 
   EngineResult result;
-  CaDiCaL::Solver solver;
+  auto owned = std::make_shared<CaDiCaL::Solver>();
+  CaDiCaL::Solver &solver = *owned;
   quiet(solver);
   LimitTerminator terminator(options.limits);
   solver.connect_terminator(&terminator);
+  HandOff handOff{options.dispose, owned};
   Unroller u(solver);
 
   std::vector<int> current(g.numVars()), previous(g.numVars());

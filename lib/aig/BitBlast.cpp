@@ -141,6 +141,10 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
             .Default([](Operation *) { return std::nullopt; });
     if (!out)
       return reject(&op);
+    // Every operation is looked at, so a chain of cheap ones cannot take
+    // the graph past its bound or the time past the deadline either.
+    if (w.mustHalt())
+      return failure();
     bits[op.getResult(0)] = std::move(*out);
   }
   return reject(func);

@@ -541,8 +541,11 @@ EngineResult PDR::run() {
 }
 
 EngineResult orvane::aig::runPDR(const AIG &aig, const PDROptions &options) {
-  PDR pdr(aig, options);
-  return pdr.run();
+  auto pdr = std::make_shared<PDR>(aig, options);
+  EngineResult result = pdr->run();
+  if (options.dispose)
+    options.dispose(std::move(pdr));
+  return result;
 }
 
 Limits Limits::after(double seconds, const std::atomic<bool> *stop) {

@@ -7,6 +7,26 @@
 
 using namespace orvane::aig;
 
+void WordBuilder::bound(const Limits *newLimits, uint64_t newMaxVars) {
+  limits = newLimits;
+  maxVars = std::min(newMaxVars, kMaxVars);
+}
+
+bool WordBuilder::mustHalt(uint64_t more) {
+  if (!haltReason.empty())
+    return true;
+  if (g.numVars() + more > maxVars) {
+    haltReason =
+        "the graph would have more than " + std::to_string(maxVars) + " nodes";
+    return true;
+  }
+  if (limits && limits->reached()) {
+    haltReason = limits->reason();
+    return true;
+  }
+  return false;
+}
+
 Bits WordBuilder::constant(unsigned width, uint64_t value) {
   return constantBits(width,
                       [&](unsigned i) { return i < 64 && (value >> i & 1); });
@@ -85,9 +105,19 @@ Bits WordBuilder::mul(const Bits &x, const Bits &y) {
   const Bits &a = swap ? y : x, &b = swap ? x : y;
   unsigned width = a.size();
   Bits acc = constant(width, uint64_t(0));
+  // Row i adds its partial product to bits i and up: an AND and a full
+  // adder (at most ten nodes) per bit.
+  uint64_t estimate = 0;
+  for (unsigned i = 0; i < width; ++i)
+    if (b[i] != Lit::falseLit())
+      estimate += uint64_t(width - i) * 10;
+  if (mustHalt(estimate))
+    return acc;
   for (unsigned i = 0; i < width; ++i) {
     if (b[i] == Lit::falseLit())
       continue;
+    if (mustHalt())
+      return acc;
     Bits partial(width, Lit::falseLit());
     for (unsigned j = i; j < width; ++j)
       partial[j] = g.mkAnd(a[j - i], b[i]);
@@ -103,10 +133,13 @@ void WordBuilder::divide(const Bits &a, const Bits &b, Bits *quotient,
   // which are the SMT-LIB results.
   unsigned width = a.size();
   Bits rem = constant(width, uint64_t(0));
-  Bits q(width);
+  Bits q(width, Lit::falseLit());
+  // Per bit of the quotient, a subtractor and a multiplexer of width + 1
+  // bits: at most twelve nodes a bit.
+  bool halt = mustHalt(uint64_t(width) * (width + 1) * 12);
   Bits wideB = b;
   wideB.push_back(Lit::falseLit());
-  for (unsigned i = width; i-- > 0;) {
+  for (unsigned i = width; !halt && i-- > 0; halt = mustHalt()) {
     // The partial remainder is below `b`, so shifted it fits width + 1 bits.
     Bits shifted(width + 1);
     shifted[0] = a[i];
@@ -175,6 +208,8 @@ Bits WordBuilder::shift(const Bits &a, const Bits &b, bool left, Lit fill) {
       tooFar = g.mkOr(tooFar, b[i]);
       continue;
     }
+    if (mustHalt(uint64_t(width) * 3))
+      return cur;
     unsigned by = 1u << i;
     Bits next(width);
     for (unsigned j = 0; j < width; ++j) {

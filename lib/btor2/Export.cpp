@@ -463,7 +463,9 @@ LogicalResult Exporter::emitStatement(Operation *op) {
     condition = std::to_string(id);
   }
   os << ++lastId << (isAssert ? " bad " : " constraint ") << condition;
-  if (label)
+  if (auto written = op->getAttrOfType<StringAttr>(kSymbolAttr))
+    symbol(written.getValue());
+  else if (label)
     symbol(*label);
   os << "\n";
   return success();

@@ -33,14 +33,18 @@ namespace {
 
 class DesignBuilder {
 public:
-  DesignBuilder(const Model &model, MLIRContext *context)
-      : model(model), context(context), builder(context) {}
+  DesignBuilder(const Model &model, MLIRContext *context,
+                const llvm::StringMap<std::string> &covers,
+                const llvm::StringMap<std::string> &labels)
+      : model(model), context(context), covers(covers), badLabels(labels),
+        builder(context) {}
 
   OwningOpRef<ModuleOp> build(StringRef name, PortNames &names);
 
 private:
   const Model &model;
   MLIRContext *context;
+  const llvm::StringMap<std::string> &covers, &badLabels;
   OpBuilder builder;
   Block *body = nullptr;
   Value clock;
@@ -430,14 +434,21 @@ void DesignBuilder::assignNames(PortNames &names) {
       names.freshInputs[i] =
           claim(names.states[i] + ".next", model.nodes[index].id);
   }
+  // Labels are unique among themselves by the ports' rule, so that a
+  // witness names the one that failed.
   llvm::StringSet<> labels;
   for (unsigned index : model.bads) {
     const Node &node = model.nodes[index];
-    std::string label =
-        node.symbol.empty() ? "bad_" + std::to_string(node.id) : node.symbol;
+    auto cover = covers.find(node.symbol);
+    auto renamed = badLabels.find(node.symbol);
+    std::string label = cover != covers.end()        ? cover->second
+                        : renamed != badLabels.end() ? renamed->second
+                        : node.symbol.empty() ? "bad_" + std::to_string(node.id)
+                                              : node.symbol;
     std::string unique = label;
-    for (unsigned n = 1; !labels.insert(unique).second; ++n)
-      unique = label + "_" + std::to_string(n);
+    for (unsigned n = 0; !labels.insert(unique).second; ++n)
+      unique = label + "_" + std::to_string(node.id) +
+               (n ? "_" + std::to_string(n) : "");
     names.bads.push_back(unique);
   }
   std::string clockName = "clock";
@@ -546,10 +557,22 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
       // property itself.
       Ref ref = node.args[0];
       Value property = operand({ref.node, false});
+      const std::string &label = names.bads[nextBad++];
+      // A cover's bad property is the cover's condition itself.
+      if (covers.contains(node.symbol)) {
+        verif::CoverOp::create(builder, loc,
+                               ref.negated ? notOf(property) : property,
+                               Value(), builder.getStringAttr(label));
+        break;
+      }
       if (!ref.negated)
         property = notOf(property);
-      verif::AssertOp::create(builder, loc, property, Value(),
-                              builder.getStringAttr(names.bads[nextBad++]));
+      auto assertion = verif::AssertOp::create(builder, loc, property, Value(),
+                                               builder.getStringAttr(label));
+      // A repeated symbol's label is not what the file said: the export
+      // writes this back.
+      if (!node.symbol.empty() && label != node.symbol)
+        assertion->setAttr(kSymbolAttr, builder.getStringAttr(node.symbol));
       break;
     }
     default:
@@ -585,7 +608,7 @@ OwningOpRef<ModuleOp> btor2::buildDesign(const Model &model,
   if (name.empty() || name == "-" || name == "<stdin>")
     name = "design";
   PortNames ignored;
-  DesignBuilder builder(model, context);
+  DesignBuilder builder(model, context, options.covers, options.labels);
   return builder.build(name, names ? *names : ignored);
 }
 

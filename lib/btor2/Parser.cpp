@@ -14,12 +14,52 @@
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSwitch.h"
+#include "llvm/Support/ConvertUTF.h"
+
+#include <limits>
 
 using namespace mlir;
 using namespace orvane;
 using namespace orvane::btor2;
 
 namespace {
+
+/// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
+/// not one.
+size_t utf8Length(StringRef text) {
+  auto *begin = reinterpret_cast<const llvm::UTF8 *>(text.data());
+  unsigned size = llvm::getNumBytesForUTF8(*begin);
+  if (size > text.size() || !llvm::isLegalUTF8Sequence(begin, begin + size))
+    return 0;
+  return size;
+}
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+/// `text` as a diagnostic may quote it: control bytes and bytes that are
+/// not UTF-8 as `\xNN`, so that nothing from the file reaches a terminal
+/// raw, and a long token cut short.
+std::string shown(StringRef text) {
+  constexpr size_t kMaxShown = 80;
+  std::string out;
+  size_t i = 0;
+  for (; i < text.size() && out.size() < kMaxShown;) {
+    unsigned char c = text[i];
+    size_t size = c < 0x80 ? 1 : utf8Length(text.drop_front(i));
+    if (size == 0 || isControl(c)) {
+      out += "\\x";
+      out += llvm::hexdigit(c >> 4, /*LowerCase=*/true);
+      out += llvm::hexdigit(c & 15, /*LowerCase=*/true);
+      ++i;
+      continue;
+    }
+    out.append(text.data() + i, size);
+    i += size;
+  }
+  if (i < text.size())
+    out += "...";
+  return out;
+}
 
 /// How a line's operator reads its operands.
 enum class Shape : uint8_t {
@@ -132,6 +172,10 @@ public:
   }
 
   FailureOr<Model> parse(StringRef text) {
+    // A node per line at most, allocated once: growing the vector by
+    // doubling would hold the old and the new one at once, which on a
+    // model of millions of lines is the reader's peak.
+    model.nodes.reserve(text.count('\n') + 1);
     unsigned lineNo = 0;
     while (!text.empty()) {
       auto [line, rest] = text.split('\n');
@@ -163,12 +207,33 @@ private:
                           : tokens.back().column + tokens.back().text.size();
   }
 
-  void tokenize(StringRef line) {
+  /// Splits the line before its comment into tokens. Bytes that are
+  /// neither printable text nor blanks are refused: they would name ports
+  /// and labels that reports and JSON then print.
+  LogicalResult tokenize(StringRef line) {
     tokens.clear();
     cursor = 0;
     size_t comment = line.find(';');
     if (comment != StringRef::npos)
       line = line.take_front(comment);
+    for (size_t i = 0; i < line.size();) {
+      unsigned char c = line[i];
+      if (c >= 0x80) {
+        if (size_t size = utf8Length(line.drop_front(i))) {
+          i += size;
+          continue;
+        }
+        error(i + 1) << "the byte '" << shown(line.slice(i, i + 1))
+                     << "' is not UTF-8 text";
+        return failure();
+      }
+      if (isControl(c) && !llvm::isSpace(c)) {
+        error(i + 1) << "unexpected control character '"
+                     << shown(line.slice(i, i + 1)) << "'";
+        return failure();
+      }
+      ++i;
+    }
     size_t pos = 0;
     while (true) {
       while (pos < line.size() && llvm::isSpace(line[pos]))
@@ -180,6 +245,7 @@ private:
         ++pos;
       tokens.push_back({line.slice(start, pos), unsigned(start + 1)});
     }
+    return success();
   }
 
   /// The next token, or an error naming what was expected.
@@ -197,10 +263,22 @@ private:
     uint64_t value;
     if (token->text.getAsInteger(10, value) ||
         !llvm::all_of(token->text, llvm::isDigit) || (!allowZero && !value)) {
-      error(*token) << "expected " << what << ", found '" << token->text << "'";
+      error(*token) << "expected " << what << ", found '" << shown(token->text)
+                    << "'";
       return failure();
     }
     return value;
+  }
+
+  /// Ids are signed 64-bit numbers to the format's own tools; a larger one
+  /// is refused as such, before the id table (whose largest keys are
+  /// reserved) sees it.
+  bool beyondIds(const Token &token, uint64_t id) {
+    if (id <= uint64_t(std::numeric_limits<int64_t>::max()))
+      return false;
+    error(token) << "id " << id << " is beyond the largest id, "
+                 << std::numeric_limits<int64_t>::max();
+    return true;
   }
 
   /// A sort id: its width.
@@ -211,9 +289,12 @@ private:
     uint64_t id;
     if (token->text.getAsInteger(10, id) ||
         !llvm::all_of(token->text, llvm::isDigit) || !id) {
-      error(*token) << "expected a sort id, found '" << token->text << "'";
+      error(*token) << "expected a sort id, found '" << shown(token->text)
+                    << "'";
       return failure();
     }
+    if (beyondIds(*token, id))
+      return failure();
     auto it = ids.find(id);
     if (it == ids.end()) {
       error(*token) << "sort " << id << " is used before it is defined";
@@ -237,9 +318,12 @@ private:
     uint64_t id;
     if (text.getAsInteger(10, id) || !llvm::all_of(text, llvm::isDigit) ||
         !id) {
-      error(*token) << "expected an operand id, found '" << token->text << "'";
+      error(*token) << "expected an operand id, found '" << shown(token->text)
+                    << "'";
       return failure();
     }
+    if (beyondIds(*token, id))
+      return failure();
     if (negated && !allowNegated) {
       error(*token) << "a state operand cannot be negated";
       return failure();
@@ -268,13 +352,16 @@ private:
 
   LogicalResult parseLine(StringRef line, unsigned number) {
     lineNo = number;
-    tokenize(line);
+    if (failed(tokenize(line)))
+      return failure();
     if (tokens.empty())
       return success();
     FailureOr<uint64_t> id = this->number("a positive id", false);
     if (failed(id))
       return failure();
     Token idToken = tokens[0];
+    if (beyondIds(idToken, *id))
+      return failure();
     if (ids.count(*id)) {
       error(idToken) << "id " << *id << " is defined twice";
       return failure();
@@ -296,7 +383,7 @@ private:
     }
     std::optional<OpInfo> info = lookup(word);
     if (!info) {
-      error(*opToken) << "unknown operator '" << word << "'";
+      error(*opToken) << "unknown operator '" << shown(word) << "'";
       return failure();
     }
     Node node;
@@ -365,8 +452,8 @@ private:
       return failure();
     }
     if (kind->text != "bitvec") {
-      error(*kind) << "expected 'bitvec' or 'array', found '" << kind->text
-                   << "'";
+      error(*kind) << "expected 'bitvec' or 'array', found '"
+                   << shown(kind->text) << "'";
       return failure();
     }
     Token where = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
@@ -383,7 +470,8 @@ private:
       ++cursor;
     }
     if (cursor < tokens.size()) {
-      error(tokens[cursor]) << "unexpected '" << tokens[cursor].text << "'";
+      error(tokens[cursor])
+          << "unexpected '" << shown(tokens[cursor].text) << "'";
       return failure();
     }
     ids[id] = {Definition::Sort, unsigned(*width)};
@@ -394,8 +482,8 @@ private:
     if (cursor < tokens.size())
       node.symbol = tokens[cursor++].text.str();
     if (cursor < tokens.size()) {
-      error(tokens[cursor])
-          << "unexpected '" << tokens[cursor].text << "' after the symbol";
+      error(tokens[cursor]) << "unexpected '" << shown(tokens[cursor].text)
+                            << "' after the symbol";
       return failure();
     }
     return success();
@@ -410,7 +498,7 @@ private:
     StringRef text = token->text;
     unsigned width = node.width;
     auto bad = [&](const Twine &why) {
-      error(*token) << "constant '" << token->text << "' " << why;
+      error(*token) << "constant '" << shown(token->text) << "' " << why;
       return failure();
     };
     if (base == 2) {
@@ -493,7 +581,7 @@ private:
       if (failed(state))
         return failure();
       if (model.nodes[state->node].kind != Kind::State) {
-        error(a) << "'" << word << "' takes a state, id "
+        error(a) << "'" << shown(word) << "' takes a state, id "
                  << model.nodes[state->node].id << " is not one";
         return failure();
       }
@@ -732,13 +820,37 @@ StringRef btor2::keyword(Kind kind) {
   return "";
 }
 
+std::optional<std::string> btor2::printableText(StringRef text) {
+  std::optional<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = text[i];
+    size_t size = c < 0x80 ? 1 : utf8Length(text.drop_front(i));
+    if (size && !(isControl(c) && !llvm::isSpace(c))) {
+      i += size;
+      continue;
+    }
+    if (!out)
+      out = text.str();
+    (*out)[i++] = '?';
+  }
+  return out;
+}
+
 FailureOr<Model> btor2::parseModel(StringRef text, StringRef fileName,
                                    MLIRContext *context,
                                    const ParseLimits &limits) {
   if (text.size() > limits.maxBytes) {
-    emitError(FileLineColLoc::get(context, fileName, 0, 0))
-        << "the file has " << text.size() << " bytes, more than the limit of "
-        << limits.maxBytes;
+    // Refused before any line is read, at the line and column where the
+    // file goes past the limit.
+    StringRef before = text.take_front(limits.maxBytes);
+    unsigned line = 1 + before.count('\n');
+    size_t lineStart = before.rfind('\n');
+    unsigned column =
+        before.size() - (lineStart == StringRef::npos ? 0 : lineStart + 1) + 1;
+    emitError(FileLineColLoc::get(context, fileName, line, column))
+        << "the file has " << text.size()
+        << " bytes and a model may have at most " << limits.maxBytes
+        << ": it goes past the limit here";
     return failure();
   }
   Parser parser(fileName, context);

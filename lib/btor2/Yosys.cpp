@@ -1,13 +1,21 @@
 //===- Yosys.cpp - Verilog designs through Yosys --------------------------===//
 //
-// Yosys reads the design and prepares it for formal work: one module, its
-// memories as registers, asynchronous resets made synchronous, undriven wires
-// free at every step, flip-flops without enables or resets. `write_btor`
-// leaves clocks out, so the flip-flops are first checked, in a JSON dump of
-// the same design, to share one clock net and one polarity.
+// Yosys reads the design and prepares it for formal work the way the usual
+// open-source formal flow does, so that a verdict here is the one
+// yosys-smtbmc gives: one module, assumptions in a clocked block applied in
+// the cycle they are checked, memories as registers (a word never written
+// keeps its unknown value), asynchronous resets made synchronous, undefined
+// and undriven bits free at every step, flip-flops without enables or
+// resets. The recipe is `recipe()` below; docs/checking.md gives why each
+// step is there.
 //
-// Yosys runs without a shell, on a script written into a private directory;
-// names from outside reach the script only when they are plain, and the
+// `write_btor` leaves clocks out, so the flip-flops are first checked, in a
+// JSON dump of the same design, to share one clock net and one polarity; it
+// drops covers, so each is first turned into an assertion of its negation
+// under a name of ours, which the importer turns back into a cover.
+//
+// Yosys runs without a shell, on scripts written into a private directory;
+// names from outside reach a script only when they are plain, and the
 // design is otherwise copied there under a fixed name.
 //
 //===----------------------------------------------------------------------===//
@@ -16,6 +24,7 @@
 #include "llvm/ADT/ScopeExit.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringMap.h"
+#include "llvm/ADT/StringSet.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/JSON.h"
 #include "llvm/Support/MemoryBuffer.h"
@@ -114,9 +123,56 @@ bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
   return true;
 }
 
+/// `FILE:LINE:COL` of the first place in a Yosys `src` attribute, FILE as
+/// the user named it (Yosys records the path it read); empty when there is
+/// none.
+std::string sourceLocation(StringRef src, StringRef path) {
+  src = src.split('|').first;
+  auto [file, place] = src.rsplit(':');
+  auto [line, rest] = place.split('.');
+  StringRef column = rest.split('-').first;
+  if (file.empty() || line.empty() || !llvm::all_of(line, llvm::isDigit))
+    return "";
+  StringRef name = llvm::sys::path::filename(file);
+  std::string shown =
+      name == llvm::sys::path::filename(path) || name == "design.sv"
+          ? path.str()
+          : file.str();
+  return shown + ":" + line.str() + (column.empty() ? "" : ":" + column.str());
+}
+
+std::string cellSource(const llvm::json::Object &cell, StringRef path) {
+  if (const llvm::json::Object *attrs = cell.getObject("attributes"))
+    if (std::optional<StringRef> src = attrs->getString("src"))
+      return sourceLocation(*src, path);
+  return "";
+}
+
+/// A cover of the design: its cell's name, and its label in reports.
+struct Cover {
+  std::string cell, label;
+  /// Where it stands in the source (line, column), for the report's order.
+  std::pair<unsigned, unsigned> position;
+};
+
+std::pair<unsigned, unsigned> sourcePosition(const llvm::json::Object &cell) {
+  std::pair<unsigned, unsigned> position = {~0u, ~0u};
+  if (const llvm::json::Object *attrs = cell.getObject("attributes"))
+    if (std::optional<StringRef> src = attrs->getString("src")) {
+      auto [line, column] =
+          src->split('|').first.rsplit(':').second.split('-').first.split('.');
+      line.getAsInteger(10, position.first);
+      column.getAsInteger(10, position.second);
+    }
+  return position;
+}
+
 /// Fails, naming them, when the flip-flops of the top module are not all on
-/// one clock net with one polarity.
-LogicalResult checkClocks(StringRef jsonText, std::string &error) {
+/// one clock net with one polarity, or when it has liveness properties;
+/// otherwise lists its covers.
+LogicalResult checkDesign(StringRef jsonText, StringRef path,
+                          std::vector<Cover> &covers, std::string &error,
+                          std::string &where) {
   llvm::Expected<llvm::json::Value> parsed = llvm::json::parse(jsonText);
   if (!parsed) {
     error = "cannot read Yosys' description of the design: " +
@@ -146,6 +202,27 @@ LogicalResult checkClocks(StringRef jsonText, std::string &error) {
     return failure();
   }
   NetNames nets(*top);
+  // Yosys writes a high-impedance bit as a BTOR2 constant it cannot have,
+  // or as a free value where yosys-smtbmc reads 0: neither is sound to take.
+  auto highImpedance = [&](const llvm::json::Object &object, StringRef member) {
+    const llvm::json::Object *ports = object.getObject(member);
+    if (ports)
+      for (const auto &port : *ports) {
+        const llvm::json::Object *net = port.second.getAsObject();
+        const llvm::json::Array *bits =
+            net ? net->getArray("bits") : port.second.getAsArray();
+        if (bits && llvm::is_contained(*bits, llvm::json::Value("z"))) {
+          error = "a high-impedance value ('z') is not supported by the "
+                  "Verilog route";
+          if (net)
+            where = cellSource(*net, path);
+          return true;
+        }
+      }
+    return false;
+  };
+  if (highImpedance(*top, "netnames"))
+    return failure();
   // (clock, polarity) -> the flip-flops' outputs.
   std::map<std::pair<std::string, bool>, std::vector<std::string>> groups;
   std::vector<std::string> latches;
@@ -157,6 +234,29 @@ LogicalResult checkClocks(StringRef jsonText, std::string &error) {
         continue;
       StringRef type = cell->getString("type").value_or("");
       const llvm::json::Object *connections = cell->getObject("connections");
+      if (highImpedance(*cell, "connections")) {
+        where = cellSource(*cell, path);
+        return failure();
+      }
+      if (type == "$live" || type == "$fair") {
+        // Dropped, a liveness property would pass unchecked.
+        error = std::string(type == "$live" ? "a liveness assertion"
+                                            : "a fairness assumption") +
+                " (s_eventually) is not supported: no liveness engine yet";
+        where = cellSource(*cell, path);
+        return failure();
+      }
+      if (type == "$cover") {
+        StringRef cellName = name;
+        std::string label = cellName.str();
+        if (cellName.starts_with("$")) {
+          label = cellSource(*cell, path);
+          if (label.empty())
+            label = "cover_" + std::to_string(covers.size());
+        }
+        covers.push_back({cellName.str(), label, sourcePosition(*cell)});
+        continue;
+      }
       auto output = [&]() -> std::string {
         const llvm::json::Array *q =
             connections ? connections->getArray("Q") : nullptr;
@@ -173,6 +273,13 @@ LogicalResult checkClocks(StringRef jsonText, std::string &error) {
         continue;
       }
       if (type == "$ff" || type == "$_FF_") {
+        // A word of a memory never written holds its value on any clock.
+        const llvm::json::Array *d =
+            connections ? connections->getArray("D") : nullptr;
+        const llvm::json::Array *q =
+            connections ? connections->getArray("Q") : nullptr;
+        if (d && q && *d == *q)
+          continue;
         groups[{"the global clock", true}].push_back(output());
         continue;
       }
@@ -218,11 +325,257 @@ LogicalResult checkClocks(StringRef jsonText, std::string &error) {
   return success(false);
 }
 
+/// The Yosys script, after reading the design, that prepares it for
+/// `write_btor`: the usual open-source formal flow's preparation, the way
+/// yosys-smtbmc takes it, with BTOR2's limits on top.
+std::string recipe(StringRef top) {
+  return (Twine("prep -flatten -top ") + top +
+          "\n"
+          // A clocked assumption holds in the cycle it is checked, not one
+          // later.
+          "chformal -assume -early\n"
+          // Memories become registers; a word never written (a ROM without
+          // contents) keeps one unknown value.
+          "memory_nordff\nmemory_map -formal\nopt_clean\n"
+          // An asynchronous reset takes effect at the next clock edge.
+          "async2sync\n"
+          // Flip-flops without enables or resets, their logic made explicit.
+          "dffunmap\n"
+          // Undefined and undriven bits are free at every step.
+          "setundef -undriven -anyseq\nopt_clean\n")
+      .str();
+}
+
+/// The modules of an RTLIL design that no other instantiates.
+std::vector<std::string> topCandidates(StringRef rtlil) {
+  std::vector<std::string> modules;
+  llvm::StringSet<> used;
+  SmallVector<StringRef> lines;
+  rtlil.split(lines, '\n');
+  for (StringRef line : lines) {
+    line = line.trim();
+    // `read` defers elaboration (`$abstract\NAME`): such a module's
+    // instances are not known yet, so each is a candidate.
+    if (line.consume_front("module \\") ||
+        line.consume_front("module $abstract\\"))
+      modules.push_back(line.str());
+    else if (line.consume_front("cell \\"))
+      used.insert(line.split(' ').first);
+  }
+  std::vector<std::string> tops;
+  for (const std::string &module : modules)
+    if (!used.contains(module))
+      tops.push_back(module);
+  return tops;
+}
+
+/// Yosys' RTLIL with what `write_btor` would drop or write wrongly made
+/// explicit: each cover becomes an assertion, named `names[i]`, of its
+/// negation, so that its bad property is the cover's condition; a zero-width
+/// operand of an arithmetic or comparison cell (Yosys 0.23 leaves some, and
+/// writes invalid BTOR2 for them) becomes the one-bit zero it stands for.
+std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
+                         const std::vector<std::string> &names) {
+  llvm::StringMap<unsigned> coverIndex;
+  for (auto [i, cover] : llvm::enumerate(covers))
+    coverIndex[StringRef(cover.cell).starts_with("$") ? cover.cell
+                                                      : "\\" + cover.cell] = i;
+  static const llvm::StringSet<> arithmetic = {
+      "$add", "$sub", "$mul",  "$div",  "$mod", "$divfloor", "$modfloor",
+      "$shl", "$shr", "$sshl", "$sshr", "$lt",  "$le",       "$eq",
+      "$ne",  "$ge",  "$gt",   "$and",  "$or",  "$xor",      "$xnor"};
+  std::string out;
+  out.reserve(rtlil.size() + covers.size() * 256);
+  SmallVector<StringRef> lines;
+  rtlil.split(lines, '\n');
+  // Attribute lines belong to the cell or wire after them.
+  std::string pendingAttributes;
+  // The cover whose cell is being read, or -1.
+  int cover = -1;
+  std::string coverBody;
+  bool widenA = false, widenB = false, inArithmetic = false;
+  for (StringRef line : lines) {
+    StringRef trimmed = line.trim();
+    if (cover >= 0) {
+      if (trimmed.starts_with("connect \\A ")) {
+        std::string signal = trimmed.drop_front(11).str();
+        const std::string &name = names[cover];
+        out += "  wire \\" + name + "_condition\n  cell $not \\" + name +
+               "_negation\n    parameter \\A_SIGNED 0\n    parameter "
+               "\\A_WIDTH 1\n    parameter \\Y_WIDTH 1\n    connect \\A " +
+               signal + "\n    connect \\Y \\" + name + "_condition\n  end\n";
+        coverBody += "    connect \\A \\" + name + "_condition\n";
+        continue;
+      }
+      coverBody += line.str() + "\n";
+      if (trimmed == "end") {
+        out += pendingAttributes + "  cell $assert \\" + names[cover] + "\n" +
+               coverBody;
+        pendingAttributes.clear();
+        coverBody.clear();
+        cover = -1;
+      }
+      continue;
+    }
+    if (trimmed.starts_with("attribute ")) {
+      pendingAttributes += line.str() + "\n";
+      continue;
+    }
+    if (trimmed.starts_with("cell $cover ")) {
+      auto it = coverIndex.find(trimmed.drop_front(12).trim());
+      if (it != coverIndex.end()) {
+        cover = int(it->second);
+        continue;
+      }
+    }
+    out += pendingAttributes;
+    pendingAttributes.clear();
+    if (trimmed.starts_with("cell ")) {
+      inArithmetic =
+          arithmetic.contains(trimmed.drop_front(5).split(' ').first);
+      widenA = widenB = false;
+    } else if (trimmed == "end") {
+      inArithmetic = false;
+    }
+    if (inArithmetic) {
+      if (trimmed == "parameter \\A_WIDTH 0" ||
+          trimmed == "parameter \\B_WIDTH 0") {
+        (trimmed[11] == 'A' ? widenA : widenB) = true;
+        out += "    parameter \\" + std::string(1, trimmed[11]) + "_WIDTH 1\n";
+        continue;
+      }
+      if ((widenA && trimmed == "connect \\A { }") ||
+          (widenB && trimmed == "connect \\B { }")) {
+        out += "    connect \\" + std::string(1, trimmed[9]) + " 1'0\n";
+        continue;
+      }
+    }
+    out += line.str() + "\n";
+  }
+  return out;
+}
+
+/// Yosys writes the initial value of a register whose `initial` leaves some
+/// bits undefined as an expression over a fresh state (those bits free at
+/// step 0). Such an `init` becomes a constraint at step 0 instead, on a
+/// register without `init`: the register then starts at any value the
+/// expression can take, which is what the undefined bits mean.
+std::string freeUndefinedInits(StringRef btor2) {
+  SmallVector<StringRef> lines;
+  btor2.split(lines, '\n');
+  llvm::StringMap<SmallVector<StringRef, 6>> nodes;
+  uint64_t maxId = 0;
+  for (StringRef line : lines) {
+    SmallVector<StringRef, 6> words;
+    line.split(';').first.split(words, ' ', -1, false);
+    uint64_t id = 0;
+    if (words.size() < 2 || words[0].getAsInteger(10, id))
+      continue;
+    maxId = std::max(maxId, id);
+    nodes[words[0]] = words;
+  }
+  // Whether a node's value depends on a state or an input.
+  llvm::StringMap<bool> variable;
+  std::function<bool(StringRef)> readsVariable = [&](StringRef id) {
+    id = id.drop_front(id.starts_with("-"));
+    auto known = variable.find(id);
+    if (known != variable.end())
+      return known->second;
+    variable[id] = false;
+    auto it = nodes.find(id);
+    bool result = false;
+    if (it != nodes.end()) {
+      const SmallVector<StringRef, 6> &words = it->second;
+      if (words[1] == "state" || words[1] == "input")
+        result = true;
+      else if (words[1] != "sort" && !words[1].starts_with("const"))
+        for (unsigned t = 3; t < words.size() && !result; ++t)
+          if (nodes.count(words[t].drop_front(words[t].starts_with("-"))))
+            result = readsVariable(words[t]);
+    }
+    return variable[id] = result;
+  };
+  std::string out;
+  out.reserve(btor2.size());
+  std::string bit;
+  auto fresh = [&] { return std::to_string(++maxId); };
+  for (StringRef line : lines) {
+    SmallVector<StringRef, 6> words;
+    line.split(';').first.split(words, ' ', -1, false);
+    if (words.size() < 5 || words[1] != "init" || !readsVariable(words[4])) {
+      out += line.str() + "\n";
+      continue;
+    }
+    if (bit.empty()) {
+      bit = fresh();
+      out += bit + " sort bitvec 1\n";
+    }
+    std::string started = fresh(), zero = fresh(), one = fresh(),
+                equal = fresh(), holds = fresh();
+    out += started + " state " + bit + " $initialized\n" + zero + " zero " +
+           bit + "\n" + one + " one " + bit + "\n" + fresh() + " init " + bit +
+           " " + started + " " + zero + "\n" + fresh() + " next " + bit + " " +
+           started + " " + one + "\n" + equal + " eq " + bit + " " +
+           words[3].str() + " " + words[4].str() + "\n" + holds + " or " + bit +
+           " " + started + " " + equal + "\n" + fresh() + " constraint " +
+           holds + "\n";
+  }
+  return out;
+}
+
 } // namespace
 
-FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
+std::string btor2::verilogLocation(StringRef btor2, unsigned line,
+                                   StringRef path) {
+  SmallVector<StringRef> lines;
+  btor2.split(lines, '\n');
+  if (line == 0 || line > lines.size())
+    return "";
+  // Per id its line, and per line its operands; Yosys writes a src comment
+  // on some lines only, so the nearest node that has one is taken.
+  llvm::StringMap<unsigned> lineOf;
+  std::vector<SmallVector<StringRef>> tokens(lines.size());
+  for (auto [i, text] : llvm::enumerate(lines)) {
+    text.split(';').first.split(tokens[i], ' ', -1, false);
+    if (!tokens[i].empty())
+      lineOf.try_emplace(tokens[i][0], i);
+  }
+  std::vector<SmallVector<unsigned>> neighbours(lines.size());
+  for (auto [i, words] : llvm::enumerate(tokens))
+    for (unsigned t = 2; t < words.size() && words.size() > 1; ++t) {
+      auto it = lineOf.find(words[t].drop_front(words[t].starts_with("-")));
+      // Every operator names its sort; sorts join unrelated nodes.
+      if (it != lineOf.end() && it->second != i && tokens[i][1] != "sort" &&
+          tokens[it->second][1] != "sort") {
+        neighbours[i].push_back(it->second);
+        neighbours[it->second].push_back(i);
+      }
+    }
+  std::vector<bool> seen(lines.size());
+  std::vector<unsigned> queue = {line - 1};
+  seen[line - 1] = true;
+  for (size_t next = 0; next < queue.size() && next < 4096; ++next) {
+    StringRef text = lines[queue[next]];
+    size_t semi = text.find(';');
+    if (semi != StringRef::npos && !text.trim().starts_with(";")) {
+      std::string location =
+          sourceLocation(text.drop_front(semi + 1).trim(), path);
+      if (!location.empty())
+        return location;
+    }
+    for (unsigned n : neighbours[queue[next]])
+      if (!seen[n]) {
+        seen[n] = true;
+        queue.push_back(n);
+      }
+  }
+  return "";
+}
+
+FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                                              const YosysOptions &options,
-                                             std::string &error) {
+                                             std::string &error,
+                                             std::string &where) {
   std::string program = options.program;
   if (!StringRef(program).contains('/')) {
     llvm::ErrorOr<std::string> found = llvm::sys::findProgramByName(program);
@@ -275,14 +628,12 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
 
   // A plain name is read where it is, so that `include`s next to it are
   // found; any other is copied in under a fixed name.
-  SmallString<256> source(path);
-  if (scripted) {
-    source = options.directory;
-  } else if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
-    error = "cannot find '" + path.str() + "': " + ec.message();
+  SmallString<256> source(scripted ? StringRef(options.directory) : path);
+  if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
+    error = "cannot find '" + source.str().str() + "': " + ec.message();
     return failure();
   }
-  std::string sourceArg = std::string(source);
+  std::string sourceArg = scripted ? "" : std::string(source);
   if (!scripted && !isPlainPath(sourceArg)) {
     sourceArg = inDir("design.sv");
     if (std::error_code ec = llvm::sys::fs::copy_file(source, sourceArg)) {
@@ -290,42 +641,10 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
       return failure();
     }
   }
-  std::string json = inDir("design.json"), btor = inDir("design.btor2"),
-              script = inDir("prepare.ys"), log = inDir("yosys.log");
-  {
-    std::error_code ec;
-    llvm::raw_fd_ostream os(script, ec);
-    if (ec) {
-      error = "cannot write the Yosys script: " + ec.message();
-      return failure();
-    }
-    if (scripted)
-      for (const std::string &command : options.readCommands)
-        os << command << "\n";
-    else
-      os << "read_verilog -sv -formal " << sourceArg << "\n";
-    os << "prep -flatten "
-       << (options.top.empty() ? "-auto-top" : "-top " + options.top)
-       << "\n"
-       // Memories become registers and logic.
-       << "memory -nomap\nmemory_map\nopt_clean\n"
-       // An asynchronous reset takes effect at the next clock edge.
-       << "async2sync\n"
-       // Flip-flops without enables or resets, their logic made explicit.
-       << "dffunmap\n"
-       // A wire that nothing drives is free at every step.
-       << "setundef -undriven -anyseq\nopt_clean\n"
-       << "write_json " << json << "\n"
-       << "write_btor " << (options.covers ? "-c " : "") << btor << "\n";
-  }
-  std::optional<StringRef> redirects[] = {StringRef(""), StringRef(log),
-                                          StringRef(log)};
-  std::string runError;
-  bool failedToRun = false;
+  std::string log = inDir("yosys.log");
   // Yosys has no command to change directory: `env` starts it in the
   // script's, with the arguments passed as they are.
-  SmallVector<StringRef, 8> args = {program, "-q", "-s", script};
-  std::string chdir = "--chdir=" + std::string(source), env;
+  std::string env, chdir = "--chdir=" + std::string(source);
   if (scripted) {
     llvm::ErrorOr<std::string> found = llvm::sys::findProgramByName("env");
     if (!found) {
@@ -334,37 +653,173 @@ FailureOr<std::string> btor2::verilogToBTOR2(StringRef path,
       return failure();
     }
     env = *found;
-    args.insert(args.begin(), {env, chdir});
   }
-  int status = llvm::sys::ExecuteAndWait(args.front(), args, std::nullopt,
-                                         redirects, options.timeoutSeconds, 0,
-                                         &runError, &failedToRun);
+  // Each run's log is kept, in the order of the runs.
   if (!options.logFile.empty())
-    (void)llvm::sys::fs::copy_file(log, options.logFile);
-  auto logText = llvm::MemoryBuffer::getFile(log);
-  std::string logLine =
-      logText ? yosysError((*logText)->getBuffer()) : "no output";
-  if (failedToRun) {
-    error = "cannot run Yosys: " + runError;
-    return failure();
+    (void)llvm::sys::fs::remove(options.logFile);
+  // Runs a script; its output files are read by the caller.
+  auto runYosys = [&](StringRef name, const std::string &text) {
+    std::string script = inDir(name);
+    {
+      std::error_code ec;
+      llvm::raw_fd_ostream os(script, ec);
+      if (ec) {
+        error = "cannot write the Yosys script: " + ec.message();
+        return failure();
+      }
+      os << text;
+    }
+    std::optional<StringRef> redirects[] = {StringRef(""), StringRef(log),
+                                            StringRef(log)};
+    std::string runError;
+    bool failedToRun = false;
+    SmallVector<StringRef, 6> args = {program, "-q", "-s", script};
+    if (scripted)
+      args.insert(args.begin(), {env, chdir});
+    int status = llvm::sys::ExecuteAndWait(args.front(), args, std::nullopt,
+                                           redirects, options.timeoutSeconds, 0,
+                                           &runError, &failedToRun);
+    auto logText = llvm::MemoryBuffer::getFile(log);
+    if (logText && !options.logFile.empty()) {
+      std::error_code ec;
+      llvm::raw_fd_ostream kept(options.logFile, ec, llvm::sys::fs::OF_Append);
+      if (!ec)
+        kept << (*logText)->getBuffer();
+    }
+    std::string logLine =
+        logText ? yosysError((*logText)->getBuffer()) : "no output";
+    if (failedToRun) {
+      error = "cannot run Yosys: " + runError;
+      return failure();
+    }
+    if (status == -2 && options.timeoutSeconds &&
+        StringRef(runError).contains("timed out")) {
+      error = "Yosys did not finish within " +
+              std::to_string(options.timeoutSeconds) + " s";
+      return failure();
+    }
+    if (status != 0) {
+      // Yosys names the file it read: a copy's name is none of the user's.
+      for (size_t at = scripted ? std::string::npos : logLine.find(sourceArg);
+           at != std::string::npos;
+           at = logLine.find(sourceArg, at + path.size()))
+        logLine.replace(at, sourceArg.size(), path.str());
+      error = "Yosys failed: " + logLine;
+      return failure();
+    }
+    return success();
+  };
+  auto readFile = [&](const std::string &file)
+      -> std::optional<std::unique_ptr<llvm::MemoryBuffer>> {
+    auto text = llvm::MemoryBuffer::getFile(file);
+    if (!text) {
+      auto logText = llvm::MemoryBuffer::getFile(log);
+      error = "Yosys wrote no output: " +
+              (logText ? yosysError((*logText)->getBuffer()) : "no log");
+      return std::nullopt;
+    }
+    return std::move(*text);
+  };
+  std::string read;
+  if (scripted)
+    for (const std::string &command : options.readCommands)
+      read += command + "\n";
+  else
+    read = "read_verilog -sv -formal " + sourceArg + "\n";
+
+  YosysDesign design;
+  design.top = options.top;
+  if (design.top.empty()) {
+    // Yosys would pick one top by itself and leave the others unchecked.
+    std::string modules = inDir("modules.il");
+    if (failed(runYosys("modules.ys", read + "write_rtlil " + modules + "\n")))
+      return failure();
+    auto text = readFile(modules);
+    if (!text)
+      return failure();
+    std::vector<std::string> tops = topCandidates((**text).getBuffer());
+    if (tops.empty()) {
+      error = "no module to check";
+      return failure();
+    }
+    if (tops.size() > 1) {
+      error = "several modules could be the top (" + llvm::join(tops, ", ") +
+              "): name one with --top";
+      return failure();
+    }
+    design.top = tops.front();
   }
-  if (status == -2 && options.timeoutSeconds &&
-      StringRef(runError).contains("timed out")) {
-    error = "Yosys did not finish within " +
-            std::to_string(options.timeoutSeconds) + " s";
+
+  std::string json = inDir("design.json"), rtlil = inDir("design.il"),
+              btor = inDir("design.btor2"), rewritten = inDir("covers.il");
+  if (failed(runYosys("prepare.ys", read + recipe(design.top) + "write_json " +
+                                        json + "\n" + "write_rtlil " + rtlil +
+                                        "\n")))
     return failure();
+  auto jsonText = readFile(json);
+  if (!jsonText)
+    return failure();
+  std::vector<Cover> covers;
+  if (failed(checkDesign((**jsonText).getBuffer(), path, covers, error, where)))
+    return failure();
+  // Reported in source order, not in the order of Yosys' dump.
+  llvm::sort(covers, [](const Cover &a, const Cover &b) {
+    return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
+  });
+  auto rtlilText = readFile(rtlil);
+  if (!rtlilText)
+    return failure();
+  // Names of ours for the covers' assertions, unlike any of the design.
+  StringRef rtlilBuffer = (**rtlilText).getBuffer();
+  std::string prefix = "orvane_cover_";
+  while (rtlilBuffer.contains(prefix))
+    prefix += "_";
+  std::vector<std::string> names;
+  for (auto [i, cover] : llvm::enumerate(covers)) {
+    names.push_back(prefix + std::to_string(i));
+    design.covers[names.back()] = cover.label;
   }
-  if (status != 0) {
-    error = "Yosys failed: " + logLine;
-    return failure();
+  {
+    std::error_code ec;
+    llvm::raw_fd_ostream os(rewritten, ec);
+    if (ec) {
+      error = "cannot write the design for Yosys: " + ec.message();
+      return failure();
+    }
+    os << rewriteRTLIL(rtlilBuffer, covers, names);
   }
-  auto jsonText = llvm::MemoryBuffer::getFile(json);
-  auto btorText = llvm::MemoryBuffer::getFile(btor);
-  if (!jsonText || !btorText) {
-    error = "Yosys wrote no BTOR2: " + logLine;
+  if (failed(runYosys("write.ys", "read_rtlil " + rewritten + "\nwrite_btor " +
+                                      btor + "\n")))
     return failure();
+  auto btorText = readFile(btor);
+  if (!btorText)
+    return failure();
+  std::string text = freeUndefinedInits((**btorText).getBuffer());
+  // An assertion without a label has its source location as its symbol,
+  // with the path Yosys read: it is shown as the user named the file. The
+  // covers' bad properties, which nothing refers to, go last in source
+  // order, the order of the report.
+  SmallVector<StringRef> lines;
+  StringRef(text).split(lines, '\n');
+  std::vector<std::string> coverLines(covers.size());
+  for (StringRef line : lines) {
+    SmallVector<StringRef, 4> words;
+    line.split(';').first.split(words, ' ', -1, false);
+    if (words.size() == 4 && words[1] == "bad") {
+      unsigned index = 0;
+      if (design.covers.contains(words[3]) &&
+          !words[3].drop_front(prefix.size()).getAsInteger(10, index) &&
+          index < covers.size()) {
+        coverLines[index] = line.str() + "\n";
+        continue;
+      }
+      if (std::string location = sourceLocation(words[3], path);
+          !location.empty())
+        design.labels[words[3]] = location;
+    }
+    design.btor2 += line.str() + "\n";
   }
-  if (failed(checkClocks((*jsonText)->getBuffer(), error)))
-    return failure();
-  return (*btorText)->getBuffer().str();
+  for (const std::string &line : coverLines)
+    design.btor2 += line;
+  return design;
 }

@@ -2,6 +2,7 @@
 #include "Engines.h"
 #include "check/Evaluator.h"
 #include "monitor/Monitor.h"
+#include "support/Process.h"
 
 #include "hw/HWOps.h"
 #include "seq/SeqOps.h"
@@ -189,7 +190,8 @@ struct Preparer {
                       func::FuncOp &func, tosmt::StepLayout &layout) {
     CircuitError error{UnknownLoc::get(builder.getContext()), ""};
     FailureOr<func::FuncOp> built = tosmt::buildStepFunction(
-        circuit, builder, builder.getUnknownLoc(), name, layout, error);
+        circuit, builder, builder.getUnknownLoc(), name, layout, error,
+        /*annotate=*/false);
     if (failed(built))
       return fail(error);
     func = *built;
@@ -441,14 +443,47 @@ void ClockSchedule::seek(unsigned step) const {
   }
 }
 
+/// A pass says nothing when nothing was checked, or when no run satisfies
+/// the assumptions: the report says which.
+static void noteWhatWasChecked(Sequential &seq, const Options &options,
+                               const Deadline &deadline, Result &result) {
+  bool checked = false, assumed = false;
+  for (const tosmt::Statement &statement : seq.circuit.statements) {
+    checked |= statement.kind != tosmt::StatementKind::Assume;
+    assumed |= statement.kind == tosmt::StatementKind::Assume;
+  }
+  result.nothingToCheck = !checked;
+  if (!assumed)
+    return;
+  // Through the depth asked for; a proof without one (`--prove`) is only
+  // searched through the steps bounded model checking cleared.
+  unsigned steps = seq.steps;
+  if (options.prove)
+    steps = std::max(1u, std::min(seq.steps, result.cleared.value_or(1)));
+  if (result.satisfiedSteps >= steps)
+    return;
+  if (failed(firstUnsatisfiableStep(seq, steps, options, deadline,
+                                    result.vacuousAt))) {
+    result.note += std::string(result.note.empty() ? "" : "; ") +
+                   "whether any run satisfies the assumptions was not decided";
+    return;
+  }
+}
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
   limitSolverMemory(options.memoryLimitMB);
   Result result;
   CircuitError error{problem.op->getLoc(), ""};
-  FailureOr<Prepared> prepared = prepare(problem, options, deadline, error);
-  if (failed(prepared)) {
+  // An interrupt leaves the problems not yet begun undecided.
+  FailureOr<Prepared> prepared =
+      process::interrupted() ? FailureOr<Prepared>(failure())
+                             : prepare(problem, options, deadline, error);
+  if (process::interrupted() && (failed(prepared) || deadline.expired())) {
+    result.status = Status::Unknown;
+    result.message = "interrupted before the problem was decided";
+  } else if (failed(prepared)) {
     result.status = Status::Error;
     result.message = tosmt::formatLocation(error.loc) + ": " + error.message;
   } else if (deadline.expired()) {
@@ -469,7 +504,15 @@ Result check::decide(const Problem &problem, const Options &options) {
   } else {
     result = decideWithZ3(*prepared, problem, options, deadline);
   }
-  if (result.status == Status::Fail && !replay(*prepared, result)) {
+  // A solver program killed by the interrupt gave too few answers: that is
+  // no fault of its own.
+  if (!options.solverCommand.empty() && result.status == Status::Error &&
+      process::interrupted()) {
+    result.status = Status::Unknown;
+    result.message = "interrupted";
+  }
+  if (succeeded(prepared) && result.status == Status::Fail &&
+      !replay(*prepared, result)) {
     result.status = Status::Error;
     // An outside program's answer is its own; the in-process engine's is
     // ours.
@@ -482,8 +525,12 @@ Result check::decide(const Problem &problem, const Options &options) {
                                ", but its model does not replay on the circuit";
     result.counterexample = {};
   }
-  if (result.status == Status::Fail && prepared->sequential)
+  if (result.status == Status::Fail && succeeded(prepared) &&
+      prepared->sequential)
     hideInternals(prepared->sequential->circuit, result.counterexample);
+  if ((result.status == Status::Pass || result.status == Status::Proved) &&
+      prepared->sequential)
+    noteWhatWasChecked(*prepared->sequential, options, deadline, result);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 
 namespace orvane::check::engine {
@@ -32,6 +33,19 @@ std::string everyStepForm(const Sequential &seq);
 struct Target {
   /// The cover's statement index, for a cover.
   std::optional<unsigned> cover;
+};
+
+/// Lets a run end without waiting for an engine inside a long solver call
+/// that uses nothing of the run: bounded model checking on CaDiCaL, whose
+/// simplification rounds do not ask the terminator for seconds at a time.
+/// Shared by the run and the engine's thread, which may outlive the run.
+struct Straggler {
+  std::mutex mutex;
+  /// In the solver call, which touches only its own state and `stop`.
+  bool solving = false;
+  /// The run is over: the thread may touch nothing of it.
+  bool left = false;
+  std::atomic<bool> stop{false};
 };
 
 /// What the engines of one problem share.
@@ -53,7 +67,12 @@ public:
   /// Set once the process is past its memory limit: the engines that Z3's
   /// own limit does not bound stop at it.
   const std::atomic<bool> &memoryFlag() const { return memoryFull; }
-  void memoryExhausted() { memoryFull.store(true); }
+  void memoryExhausted() {
+    memoryFull.store(true);
+    straggler->stop.store(true);
+  }
+  /// For the one engine that the run may leave behind in a solver call.
+  const std::shared_ptr<Straggler> straggler = std::make_shared<Straggler>();
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
@@ -166,6 +185,9 @@ struct ProofEngine {
   /// at k = bound), and the run waits for it. One without a bound of its
   /// own is stopped once bounded model checking and these are done.
   bool boundedBySteps;
+  /// The run may end without it while it is in its solver call (see
+  /// `Straggler`).
+  bool mayBeLeft = false;
 };
 
 /// The engines that run beside bounded model checking on Z3: the proof
@@ -192,6 +214,15 @@ void runSATBMC(Race &race, const Deadline &deadline);
 /// with the race.
 Result runBMC(Sequential &seq, const Options &options, const Deadline &deadline,
               Race &race);
+
+/// Whether some run satisfies every assumption of steps 0..steps-1: the
+/// first step K at which none satisfies those of steps 0..K goes to
+/// `step`, left empty when one does; fails when the solver could not tell
+/// (time, memory).
+mlir::LogicalResult firstUnsatisfiableStep(Sequential &seq, unsigned steps,
+                                           const Options &options,
+                                           const Deadline &deadline,
+                                           std::optional<unsigned> &step);
 
 /// Decides a sequential problem with bounded model checking and the proof
 /// engines that `options.engine` selects, on threads of their own.

@@ -58,7 +58,9 @@ class KInduction {
 public:
   KInduction(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
-        solver(ctx, "QF_BV"), step(ctx, seq.step) {}
+        solver(ctx, "QF_BV"), step(ctx, seq.step) {
+    keepSignals(solver);
+  }
 
   void run();
 
@@ -109,7 +111,9 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (unsigned j = 0; j < circuit.numClocks; ++j)
     args.push_back(zero);
   for (unsigned i = 0; i < circuit.numInputs; ++i)
-    args.push_back(fresh(width(circuit.numClocks + i)));
+    args.push_back(seq.readsInput(i)
+                       ? fresh(width(circuit.numClocks + i))
+                       : ctx.bv_val(0, width(circuit.numClocks + i)));
   args.insert(args.end(), symbolics.begin(), symbolics.end());
   args.insert(args.end(), registers.begin(), registers.end());
   step.run(args, results);
@@ -146,7 +150,17 @@ std::optional<bool> KInduction::closes(unsigned t, const z3::expr &violation,
                                        unsigned k, bool &simplePath) {
   z3::expr guard = literal();
   solver.add(z3::implies(guard, violation));
-  llvm::scope_exit cleanup([&] { solver.add(!guard); });
+  // The guard is retired on every way out, a throw included. Retiring it
+  // allocates, which past the memory limit throws too: from a destructor
+  // that would end the process, so that failure is dropped here (an
+  // unretired guard constrains nothing unless assumed) and the next call
+  // into the solver reports it.
+  llvm::scope_exit cleanup([&] {
+    try {
+      solver.add(!guard);
+    } catch (const z3::exception &) {
+    }
+  });
   z3::expr_vector assumptions(ctx);
   assumptions.push_back(targetGuards[t]);
   assumptions.push_back(guard);
@@ -280,8 +294,10 @@ void KInduction::run() {
 }
 
 void engine::runKInduction(Race &race, const Deadline &deadline) {
-  auto state = std::make_shared<KInduction>(race, deadline);
+  std::shared_ptr<KInduction> state;
   try {
+    // Building the step's terms can meet Z3's memory limit already.
+    state = std::make_shared<KInduction>(race, deadline);
     state->run();
   } catch (const z3::exception &e) {
     // An interrupted query, or the reading of a model, can throw on its way
@@ -290,5 +306,6 @@ void engine::runKInduction(Race &race, const Deadline &deadline) {
       race.note(std::string("k-induction gave up: the solver failed: ") +
                 e.msg());
   }
-  disposeLater(std::move(state));
+  if (state)
+    disposeLater(std::move(state));
 }

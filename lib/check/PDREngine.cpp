@@ -83,8 +83,35 @@ private:
 };
 } // namespace
 
+// What an AND node takes in one of these engines: the graph, its cone, and
+// the node's clauses in the two solvers of IC3/PDR (about 550 bytes measured
+// on multipliers). Up to three of them build a graph each (IC3/PDR in both
+// latch orders, bounded model checking on CaDiCaL); a graph whose share of
+// the memory limit cannot hold it on these terms alone is not built at all.
+static constexpr uint64_t kBytesPerNode = 512;
+static constexpr uint64_t kGraphsPerLimit = 3;
+
 bool BitLevel::build() {
   aig::WordBuilder words(graph);
+  aig::Limits bounds = limits();
+  uint64_t maxVars = aig::kMaxVars;
+  if (race.options.memoryLimitMB)
+    maxVars = (uint64_t(race.options.memoryLimitMB) << 20) /
+              (kBytesPerNode * kGraphsPerLimit);
+  words.bound(&bounds, maxVars);
+  auto halted = [&] {
+    // Stopped with the race or at the memory limit, which the portfolio
+    // reports for every engine on CaDiCaL.
+    if (!race.stopped() && !bounds.outOfMemory())
+      race.note("the bit-level engines gave up while bit-blasting: " +
+                words.halted());
+    return false;
+  };
+  uint64_t argBits = 0;
+  for (const tosmt::Port &port : circuit.ports)
+    argBits += port.width;
+  if (words.mustHalt(argBits))
+    return halted();
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();
   auto width = [&](unsigned port) { return circuit.ports[port].width; };
@@ -113,7 +140,9 @@ bool BitLevel::build() {
   for (unsigned j = 0; j < circuit.numClocks; ++j)
     args.push_back({aig::Lit::falseLit()});
   for (unsigned p = circuit.numClocks; p < firstSym; ++p)
-    args.push_back(inputs(p));
+    args.push_back(seq.readsInput(p - circuit.numClocks)
+                       ? inputs(p)
+                       : aig::Bits(width(p), aig::Lit::falseLit()));
   for (unsigned p = firstSym; p < firstReg; ++p)
     args.push_back(latches(p, std::nullopt));
   for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
@@ -130,6 +159,8 @@ bool BitLevel::build() {
   std::vector<aig::Bits> results;
   Operation *unsupported = nullptr;
   if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported))) {
+    if (!unsupported)
+      return halted();
     race.note("the bit-level engines gave up: '" +
               unsupported->getName().getStringRef().str() +
               "' cannot be bit-blasted");
@@ -236,12 +267,14 @@ void BitLevel::pdr(aig::LatchOrder order) {
   aig::PDROptions options;
   options.limits = limits();
   options.latchOrder = order;
+  options.dispose = disposeLater;
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
       continue;
-    aig::AIG problem = graph;
-    problem.bads = {bad[t]};
-    aig::EngineResult found = aig::runPDR(problem, options);
+    // The engine cuts the graph down to the bad literal's cone: no copy of
+    // the whole graph is needed.
+    graph.bads = {bad[t]};
+    aig::EngineResult found = aig::runPDR(graph, options);
     if (found.verdict == aig::Verdict::Unknown) {
       if (race.stopped() || deadline.expired() || options.limits.outOfMemory())
         return;
@@ -270,12 +303,28 @@ void BitLevel::pdr(aig::LatchOrder order) {
 void BitLevel::bmc() {
   if (race.bounded || !build())
     return;
-  aig::AIG problem = graph;
-  problem.bads = {bad[0]};
+  graph.bads = {bad[0]};
   aig::BMCOptions options;
-  options.limits = limits();
   options.maxSteps = kMaxSteps;
-  aig::EngineResult found = aig::runBMC(problem, options);
+  options.dispose = disposeLater;
+  // The solve looks only at what is here and on this thread's stack, so
+  // that the run may end without waiting for it (see `Straggler`).
+  std::shared_ptr<Straggler> straggler = race.straggler;
+  options.limits.stop = &straggler->stop;
+  options.limits.deadline = limits().deadline;
+  {
+    std::lock_guard<std::mutex> lock(straggler->mutex);
+    if (straggler->stop)
+      return;
+    straggler->solving = true;
+  }
+  aig::EngineResult found = aig::runBMC(graph, options);
+  {
+    std::lock_guard<std::mutex> lock(straggler->mutex);
+    straggler->solving = false;
+    if (straggler->left)
+      return;
+  }
   if (found.verdict != aig::Verdict::Unsafe)
     return;
   std::optional<Result> trace = failure(found.counterexample);

@@ -42,6 +42,7 @@ Race::Race(const Sequential &seq, const Options &options, bool bounded)
 
 void Race::requestStop() {
   stop.store(true);
+  straggler->stop.store(true);
   interruptAll();
   std::lock_guard<std::mutex> lock(mutex);
   changed.notify_all();
@@ -129,6 +130,11 @@ void Race::internalError(std::string message) {
 
 void Race::note(std::string text) {
   std::lock_guard<std::mutex> lock(mutex);
+  // Engines of one kind (IC3/PDR in both latch orders) say the same thing.
+  llvm::SmallVector<llvm::StringRef> said;
+  llvm::StringRef(state.note).split(said, "; ");
+  if (llvm::is_contained(said, text))
+    return;
   state.note += (state.note.empty() ? "" : "; ") + text;
 }
 
@@ -215,7 +221,8 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
       // Not a proof engine: it only finds counterexamples, and only where
       // Z3's bounded model checking does not have to be the one.
       {"satbmc", "bounded model checking on CaDiCaL", autoSelected,
-       pdrUnsupported, runSATBMC, /*boundedBySteps=*/false},
+       pdrUnsupported, runSATBMC, /*boundedBySteps=*/false,
+       /*mayBeLeft=*/true},
   };
   return engines;
 }
@@ -241,6 +248,7 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   }
   Race race(seq, options, !options.prove);
   race.onProgress = options.proofProgress;
+  process::InterruptHook onInterrupt([&race] { race.requestStop(); });
   std::vector<std::thread> threads;
   // The engines that a bounded run waits for; the others are stopped once
   // these are done.
@@ -254,12 +262,30 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     --awaited;
     race.finished();
   });
+  std::optional<size_t> leavable;
   for (const ProofEngine *engine : chosen) {
     race.started();
     if (engine->boundedBySteps)
       ++awaited;
-    threads.emplace_back([&, engine] {
-      engine->run(race, deadline);
+    if (engine->mayBeLeft)
+      leavable = threads.size();
+    threads.emplace_back([&, engine, straggler = race.straggler] {
+      // A throw out of a thread would end the process: running out of
+      // memory in an engine leaves the problem undecided.
+      try {
+        engine->run(race, deadline);
+      } catch (const std::bad_alloc &) {
+        std::lock_guard<std::mutex> lock(straggler->mutex);
+        if (straggler->left)
+          return;
+        race.memoryExhausted();
+        race.note(engine->title.str() + " ran out of memory");
+      }
+      if (engine->mayBeLeft) {
+        std::lock_guard<std::mutex> lock(straggler->mutex);
+        if (straggler->left)
+          return;
+      }
       if (engine->boundedBySteps)
         --awaited;
       race.finished();
@@ -269,14 +295,19 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   // Waits for the engines, stopping them once nothing is left to learn; a
   // stopped engine is interrupted again at every wake-up until it is done.
   Race::State last;
-  bool stopping = false;
+  bool stopping = false, outOfMemory = false;
+  uint64_t limitBytes = uint64_t(options.memoryLimitMB) << 20;
   while (true) {
+    // The memory is looked at often: the engines can take a hundred
+    // megabytes in a tenth of a second.
     auto until = std::chrono::steady_clock::now() +
-                 std::chrono::milliseconds(stopping ? 10 : 100);
+                 std::chrono::milliseconds(stopping || limitBytes ? 10 : 100);
     if (deadline.limited && !stopping)
       until = std::min(until, deadline.end);
     bool done = false, decided = false;
+    unsigned running = 0;
     race.wait(until, [&](const Race::State &state) {
+      running = state.running;
       done = state.running == 0;
       decided = !state.internalError.empty() ||
                 (options.prove
@@ -290,21 +321,35 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     });
     if (done)
       break;
-    // Z3 keeps to the limit by itself; the engines on CaDiCaL stop once
-    // the whole process is past it.
-    if (options.memoryLimitMB && !race.memoryFlag().load() &&
-        process::memoryInUse().resident >> 20 > options.memoryLimitMB) {
-      race.memoryExhausted();
-      race.note("the engines on CaDiCaL stopped at the memory limit (" +
-                std::to_string(options.memoryLimitMB) + " MB)");
+    // Stopped, and only waiting for the engine that may be left behind,
+    // which is in its solver call: the answer does not wait for that call
+    // to look at its terminator.
+    if (stopping && leavable && running == 1) {
+      std::lock_guard<std::mutex> lock(race.straggler->mutex);
+      if (race.straggler->solving) {
+        race.straggler->left = true;
+        threads[*leavable].detach();
+        race.finished();
+        continue;
+      }
     }
-    if (stopping || decided || deadline.expired()) {
+    // Z3's own limit counts only what Z3 takes, and lifts while solver
+    // state is freed: once the whole process is past the limit, every
+    // engine stops.
+    if (limitBytes && !outOfMemory &&
+        process::memoryInUse().resident >= limitBytes) {
+      outOfMemory = true;
+      race.memoryExhausted();
+    }
+    if (stopping || decided || deadline.expired() || outOfMemory ||
+        process::interrupted()) {
       stopping = true;
       race.requestStop();
     }
   }
   for (std::thread &thread : threads)
-    thread.join();
+    if (thread.joinable())
+      thread.join();
 
   unsigned cleared = race.cleared();
   if (!last.internalError.empty()) {
@@ -335,17 +380,22 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     result.proof = last.proofs[0];
     result.message.clear();
   } else if (result.status == Status::Unknown) {
-    bool late = deadline.expired();
+    // What ended the run first: an interrupt, the time limit, the memory
+    // limit; otherwise bounded model checking's own reason.
+    std::string ended = process::interrupted() ? "interrupted"
+                        : deadline.expired()   ? "the time limit was reached"
+                        : outOfMemory
+                            ? "the memory limit of " +
+                                  std::to_string(options.memoryLimitMB) +
+                                  " MB was reached"
+                            : "";
     if (!options.prove) {
-      // Bounded model checking's own reason stands, unless the run ran out
-      // of time on another engine's query.
-      if (late)
-        result.message = "the time limit was reached at step " +
-                         std::to_string(cleared) + " of " +
-                         std::to_string(seq.steps);
+      if (!ended.empty())
+        result.message = ended + " at step " + std::to_string(cleared) +
+                         " of " + std::to_string(seq.steps);
     } else {
-      if (late)
-        result.message = "the time limit was reached";
+      if (!ended.empty())
+        result.message = ended;
       else if (result.message.empty())
         result.message = "no engine reached a verdict";
       result.message += cleared ? "; bounded model checking found no "

@@ -81,6 +81,16 @@ struct Sequential {
   /// leave them out of the queries, and the trace gets their values from the
   /// evaluator.
   std::vector<uint8_t> inCone;
+  /// `inputInCone[i]`: input i (port `numClocks + i`) is read by a statement
+  /// or by the next value of a register in the cone. The others cannot
+  /// change a verdict either: the engines give them no variable (a trace
+  /// shows them at zero, one of their values).
+  std::vector<uint8_t> inputInCone;
+  /// Whether input i needs a variable (every input does until the cone is
+  /// known).
+  bool readsInput(unsigned i) const {
+    return inputInCone.empty() || inputInCone[i];
+  }
 
   /// Whether statement `i` is checked at every step rather than at the
   /// edges of its clock.
@@ -112,8 +122,9 @@ struct Deadline {
   }
 };
 
-/// Fills `seq.constant` and `seq.inCone` from the step function. Past the
-/// deadline it stops and keeps every register, which is never wrong.
+/// Fills `seq.constant`, `seq.inCone` and `seq.inputInCone` from the step
+/// function. Past the deadline it stops and keeps every register and input,
+/// which is never wrong.
 void reduceRegisters(Sequential &seq, const Deadline &deadline);
 
 /// `verif.lec` and `verif.refines`: two circuits on the same inputs.

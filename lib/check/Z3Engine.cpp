@@ -10,6 +10,8 @@
 #include "Engines.h"
 #include "Z3Step.h"
 
+#include "support/Process.h"
+
 #include "mlir/Dialect/SMT/IR/SMTOps.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/StringExtras.h"
@@ -149,6 +151,12 @@ std::string unknownReason(const std::string &why, const Deadline &deadline,
 
 void engine::disposeLater(std::shared_ptr<void> state) {
   Disposal::get().add(std::move(state));
+}
+
+void engine::keepSignals(z3::solver &solver) {
+  // Z3 would otherwise install a SIGINT handler of its own around each
+  // check, replacing the process's from several threads at once.
+  solver.set("ctrl_c", false);
 }
 
 namespace {
@@ -544,15 +552,65 @@ static void reduce(Sequential &seq, z3::context &ctx) {
   }
 }
 
+// The inputs that the statements read, directly or through the next values
+// of the registers in the cone: a walk up the step function's operands,
+// once per operation, from those results.
+static void markInputs(Sequential &seq, const Deadline &deadline) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  seq.inputInCone.assign(circuit.numInputs, 1);
+  if (deadline.expired())
+    return;
+  std::vector<uint8_t> used(circuit.numInputs, 0);
+  Block &body = seq.step.getBody().front();
+  auto ret = cast<func::ReturnOp>(body.getTerminator());
+  llvm::DenseSet<Operation *> visited;
+  std::vector<Value> work;
+  for (unsigned r = 0; r < circuit.numRegisters(); ++r)
+    if (seq.inCone[r] && !seq.constant[r])
+      work.push_back(ret.getOperand(r));
+  for (auto [condition, clock] :
+       llvm::zip(seq.layout.condition, seq.layout.clock)) {
+    work.push_back(ret.getOperand(condition));
+    if (clock >= 0)
+      work.push_back(ret.getOperand(clock));
+  }
+  unsigned steps = 0;
+  while (!work.empty()) {
+    Value value = work.back();
+    work.pop_back();
+    if (auto arg = dyn_cast<BlockArgument>(value)) {
+      unsigned port = arg.getArgNumber();
+      if (port >= circuit.numClocks &&
+          port < circuit.numClocks + circuit.numInputs)
+        used[port - circuit.numClocks] = 1;
+      continue;
+    }
+    Operation *op = value.getDefiningOp();
+    if (!visited.insert(op).second)
+      continue;
+    if (++steps % 4096 == 0 && deadline.expired())
+      return;
+    llvm::append_range(work, op->getOperands());
+  }
+  seq.inputInCone = std::move(used);
+}
+
 void engine::reduceRegisters(Sequential &seq, const Deadline &deadline) {
   unsigned numRegs = seq.circuit.numRegisters();
   seq.constant.assign(numRegs, 0);
   seq.inCone.assign(numRegs, 1);
+  // Marked once the registers are known, on every way out.
+  struct MarkInputs {
+    Sequential &seq;
+    const Deadline &deadline;
+    ~MarkInputs() { markInputs(seq, deadline); }
+  } markAfter{seq, deadline};
   if (numRegs == 0 || deadline.expired())
     return;
   auto ctx = std::make_shared<z3::context>();
   try {
     Watchdog watchdog(*ctx, deadline);
+    process::InterruptHook onInterrupt([&ctx] { ctx->interrupt(); });
     reduce(seq, *ctx);
   } catch (const z3::exception &) {
     // Out of time or memory: every register stays.
@@ -580,10 +638,19 @@ struct SequentialRun {
   Result result;
   /// Set when other engines run beside this one.
   Race *race = nullptr;
+  /// Only the assumptions are unrolled, those of step k under the literal
+  /// `stepGuards[k]`, to find whether some run satisfies them.
+  bool assumptionsOnly = false;
+  std::vector<z3::expr> stepGuards;
+  /// The steps unrolled: all of the problem's, unless fewer are asked.
+  unsigned steps;
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
-      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV") {}
+      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV"),
+        steps(seq.steps) {
+    keepSignals(solver);
+  }
 
   z3::expr fresh(unsigned width) {
     return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
@@ -597,6 +664,8 @@ struct SequentialRun {
   std::optional<bool> check(unsigned step, const z3::expr &condition) {
     if (deadline.expired())
       return giveUp(step, "the time limit was reached");
+    if (process::interrupted())
+      return giveUp(step, "interrupted");
     if (race && race->stopped())
       return giveUp(step, "stopped");
     if (deadline.limited)
@@ -609,13 +678,15 @@ struct SequentialRun {
     z3::check_result answer = solver.check(assumptions);
     // An interrupted check (a stop, the deadline's watchdog or timeout) may
     // answer "sat" without a model that means anything.
-    bool interrupted = deadline.expired() || (race && race->stopped());
+    bool interrupted = deadline.expired() || (race && race->stopped()) ||
+                       process::interrupted();
     if (answer == z3::sat && !interrupted)
       model.emplace(solver.get_model());
     solver.add(!guard);
     if (interrupted)
       return giveUp(step, deadline.expired() ? "the time limit was reached"
-                                             : "stopped");
+                          : process::interrupted() ? "interrupted"
+                                                   : "stopped");
     if (answer == z3::sat)
       return true;
     if (answer == z3::unsat)
@@ -667,21 +738,22 @@ Result SequentialRun::run() {
   coverStep.assign(numStatements, -1);
   unsigned unreachedCovers = 0;
   for (const tosmt::Statement &s : circuit.statements)
-    if (s.kind == tosmt::StatementKind::Cover)
+    if (s.kind == tosmt::StatementKind::Cover && !assumptionsOnly)
       ++unreachedCovers;
   bool failed = false;
   result.status = Status::Pass;
   std::optional<Race::Interruption> interruption;
   if (race)
     interruption.emplace(*race, [this] { ctx.interrupt(); });
+  process::InterruptHook onInterrupt([this] { ctx.interrupt(); });
 
-  for (unsigned k = 0; k < seq.steps; ++k) {
-    if (race && race->stopped()) {
+  for (unsigned k = 0; k < steps; ++k) {
+    if ((race && race->stopped()) || process::interrupted()) {
       if (!failed)
-        giveUp(k, "stopped");
+        giveUp(k, process::interrupted() ? "interrupted" : "stopped");
       return finish();
     }
-    if (options.progress)
+    if (options.progress && !assumptionsOnly)
       options.progress(k, seq.steps);
     if (deadline.expired()) {
       giveUp(k, "the time limit was reached");
@@ -692,8 +764,10 @@ Result SequentialRun::run() {
     args.clear();
     for (unsigned j = 0; j < circuit.numClocks; ++j)
       args.push_back(seq.clockLevel(k, j) ? one : zero);
-    for (unsigned i = 0; i < circuit.numInputs; ++i)
-      args.push_back(fresh(circuit.ports[circuit.numClocks + i].width));
+    for (unsigned i = 0; i < circuit.numInputs; ++i) {
+      unsigned width = circuit.ports[circuit.numClocks + i].width;
+      args.push_back(seq.readsInput(i) ? fresh(width) : ctx.bv_val(0, width));
+    }
     args.insert(args.end(), symbolics.begin(), symbolics.end());
     args.insert(args.end(), registers.begin(), registers.end());
     if (!failed)
@@ -732,9 +806,15 @@ Result SequentialRun::run() {
       previousClock[i] = clock;
     }
 
+    std::optional<z3::expr> stepGuard;
+    if (assumptionsOnly)
+      stepGuard = stepGuards.emplace_back(
+          ctx.constant(ctx.int_symbol(int(counter++)), ctx.bool_sort()));
     for (unsigned i = 0; i < numStatements; ++i)
       if (circuit.statements[i].kind == tosmt::StatementKind::Assume)
-        solver.add(z3::implies(active[i], holds[i]));
+        solver.add(stepGuard ? z3::implies(*stepGuard,
+                                           z3::implies(active[i], holds[i]))
+                             : z3::implies(active[i], holds[i]));
 
     for (unsigned i = 0; i < numStatements && unreachedCovers; ++i) {
       if (circuit.statements[i].kind != tosmt::StatementKind::Cover ||
@@ -758,7 +838,8 @@ Result SequentialRun::run() {
 
     // Assertions proved by another engine hold at every step: they are
     // facts here, and only the covers are searched.
-    if (!failed && race && race->assertionsSettled()) {
+    if (assumptionsOnly) {
+    } else if (!failed && race && race->assertionsSettled()) {
       for (unsigned i = 0; i < numStatements; ++i)
         if (circuit.statements[i].kind == tosmt::StatementKind::Assert)
           solver.add(z3::implies(active[i], holds[i]));
@@ -832,6 +913,20 @@ Result SequentialRun::run() {
       }
   }
 
+  // Every step unrolled without a violation: the runs that satisfy the
+  // assumptions are the solver's models now, so whether there is one costs
+  // one more check here rather than a second unrolling.
+  bool assumed = llvm::any_of(circuit.statements, [](const auto &s) {
+    return s.kind == tosmt::StatementKind::Assume;
+  });
+  if (assumed && !assumptionsOnly && !failed && result.status == Status::Pass &&
+      !deadline.expired() && !(race && race->stopped())) {
+    if (deadline.limited)
+      solver.set("timeout", deadline.remainingMillis());
+    z3::check_result answer = solver.check();
+    if (answer == z3::sat && !deadline.expired() && !(race && race->stopped()))
+      result.satisfiedSteps = steps;
+  }
   return finish();
 }
 
@@ -855,7 +950,9 @@ struct RelationRun {
   std::vector<z3::expr> inputs, firstOut, secondOut;
 
   RelationRun(Relation &rel, const Options &options, const Deadline &deadline)
-      : rel(rel), options(options), deadline(deadline), solver(ctx) {}
+      : rel(rel), options(options), deadline(deadline), solver(ctx) {
+    keepSignals(solver);
+  }
 
   Result run();
 };
@@ -863,6 +960,7 @@ struct RelationRun {
 
 Result RelationRun::run() {
   Watchdog watchdog(ctx, deadline);
+  process::InterruptHook onInterrupt([this] { ctx.interrupt(); });
   first.emplace(ctx, rel.firstStep);
   second.emplace(ctx, rel.secondStep);
   if (!first->valid())
@@ -883,8 +981,13 @@ Result RelationRun::run() {
   Result result;
   z3::check_result answer = solver.check();
   // An answer after the deadline may be one of an interrupted check.
-  if (deadline.expired())
+  if (deadline.expired() || process::interrupted())
     answer = z3::unknown;
+  if (answer == z3::unknown && process::interrupted()) {
+    result.status = Status::Unknown;
+    result.message = "interrupted";
+    return result;
+  }
   if (answer == z3::unsat) {
     result.status = Status::Pass;
     return result;
@@ -917,6 +1020,61 @@ Result RelationRun::run() {
     trace.values[0].push_back(b);
   }
   return result;
+}
+
+LogicalResult engine::firstUnsatisfiableStep(Sequential &seq, unsigned steps,
+                                             const Options &options,
+                                             const Deadline &deadline,
+                                             std::optional<unsigned> &step) {
+  auto state = std::make_shared<SequentialRun>(seq, options, deadline);
+  SequentialRun &run = *state;
+  run.assumptionsOnly = true;
+  LogicalResult answer = failure();
+  step.reset();
+  try {
+    run.steps = std::min(steps, seq.steps);
+    Result unrolled = run.run();
+    // Whether the assumptions of steps 0..count-1 can hold together.
+    auto satisfiable = [&](unsigned count) -> std::optional<bool> {
+      if (deadline.expired())
+        return std::nullopt;
+      if (deadline.limited)
+        run.solver.set("timeout", deadline.remainingMillis());
+      z3::expr_vector guards(run.ctx);
+      for (unsigned k = 0; k < count; ++k)
+        guards.push_back(run.stepGuards[k]);
+      z3::check_result result = run.solver.check(guards);
+      if (deadline.expired() || result == z3::unknown)
+        return std::nullopt;
+      return result == z3::sat;
+    };
+    unsigned unrolledSteps = run.stepGuards.size();
+    std::optional<bool> any;
+    if (unrolled.status == Status::Pass && unrolledSteps)
+      any = satisfiable(unrolledSteps);
+    if (any && *any) {
+      answer = success();
+    } else if (any) {
+      // The least K with no run through steps 0..K: satisfiable through
+      // `low` steps, not through `high`.
+      unsigned low = 0, high = unrolledSteps;
+      bool decided = true;
+      while (high - low > 1 && decided) {
+        unsigned middle = low + (high - low) / 2;
+        std::optional<bool> sat = satisfiable(middle);
+        decided = sat.has_value();
+        (decided && *sat ? low : high) = middle;
+      }
+      if (decided) {
+        step = high - 1;
+        answer = success();
+      }
+    }
+  } catch (const z3::exception &) {
+    // Undecided: no claim either way.
+  }
+  Disposal::get().add(std::move(state));
+  return answer;
 }
 
 Result engine::runBMC(Sequential &seq, const Options &options,

@@ -85,6 +85,10 @@ private:
 
 /// A bit-vector constant of the value's width.
 z3::expr bvConstant(z3::context &ctx, const llvm::APInt &value);
+
+/// Leaves signals to the process: every solver the engines make gets this
+/// before its first check.
+void keepSignals(z3::solver &solver);
 /// The value of a numeral term of `width` bits (0 for anything else).
 llvm::APInt numeral(const z3::expr &value, unsigned width);
 

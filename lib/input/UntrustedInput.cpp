@@ -838,6 +838,13 @@ static int supervise(pid_t child, int control, int refusedStatus) {
   sigemptyset(&forward.sa_mask);
   for (auto [sig, old] : llvm::zip(passedOn, before))
     sigaction(sig, &forward, &old);
+  // A tool may hold them back until it can take them (the child inherits
+  // that); this side passes them on from here.
+  sigset_t passed;
+  sigemptyset(&passed);
+  for (int sig : passedOn)
+    sigaddset(&passed, sig);
+  pthread_sigmask(SIG_UNBLOCK, &passed, nullptr);
   fcntl(control, F_SETFL, fcntl(control, F_GETFL) | O_NONBLOCK);
 
   // A pidfd wakes the watch as soon as the child ends; without one (old
@@ -941,7 +948,18 @@ int orvane::runSupervisedTool(llvm::function_ref<int()> tool,
     _exit(refusedStatus);
   supervisorPipe = control[1];
   int status = refusedStatus;
-  runOnLargeStack([&] { status = tool(); });
+  // The signals from outside go to the tool's thread, never to this one,
+  // which only waits for it: a tool may then take them on a thread of its
+  // own with every other thread blocking them.
+  sigset_t outside, before;
+  sigemptyset(&outside);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&outside, sig);
+  pthread_sigmask(SIG_BLOCK, &outside, &before);
+  runOnLargeStack([&] {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    status = tool();
+  });
   std::exit(status);
 }
 

@@ -1,7 +1,9 @@
 //===- Process.cpp - Running programs within limits -----------------------===//
 #include "support/Process.h"
 
+#include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Signals.h"
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <list>
 #include <mutex>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -32,7 +35,10 @@ namespace {
 /// nor allocate. A child that finds no free slot still dies with the tool.
 constexpr unsigned kMaxGroups = 512;
 std::atomic<pid_t> liveGroups[kMaxGroups];
-std::atomic<bool> interrupted{false};
+/// The tool is being ended by a signal.
+std::atomic<bool> ending{false};
+/// A tool that reports on an interrupt has had one.
+std::atomic<bool> interruptSeen{false};
 int wakeFds[2] = {-1, -1};
 
 void addGroup(pid_t group) {
@@ -85,14 +91,10 @@ void onSignal(int signal) {
   errno = saved;
 }
 
-// The handler only kills and wakes this thread, which cleans up where
-// anything may be called, and ends the tool by the signal it got.
-[[noreturn]] void cleanUpAfterSignal() {
-  unsigned char byte = 0;
-  while (read(wakeFds[0], &byte, 1) != 1) {
-  }
-  int signal = byte;
-  interrupted = true;
+// Ends the tool by `signal` once the children are gone and the temporary
+// paths removed; on a thread where anything may be called.
+[[noreturn]] void endBySignal(int signal) {
+  ending = true;
   killGroups();
   {
     std::lock_guard<std::mutex> lock(pathsMutex());
@@ -110,6 +112,82 @@ void onSignal(int signal) {
   raise(signal);
   _exit(128 + signal);
 }
+
+// The handler only kills and wakes this thread, which cleans up where
+// anything may be called, and ends the tool by the signal it got.
+[[noreturn]] void cleanUpAfterSignal() {
+  unsigned char byte = 0;
+  while (read(wakeFds[0], &byte, 1) != 1) {
+  }
+  endBySignal(byte);
+}
+
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Kills every child process, also those started by other means than
+// `Child` (LLVM's ExecuteAndWait, for Yosys), which share the tool's
+// process group and so are not reached by a signal sent to the tool alone.
+// A child not yet reaped keeps its pid, so none can be another's.
+void killChildren() {
+  llvm::SmallVector<pid_t> found;
+  std::error_code error;
+  for (llvm::sys::fs::directory_iterator task("/proc/self/task", error), end;
+       task != end && !error; task.increment(error)) {
+    auto text = llvm::MemoryBuffer::getFileAsStream(task->path() + "/children");
+    if (!text)
+      continue;
+    llvm::SmallVector<llvm::StringRef> pids;
+    (*text)->getBuffer().split(pids, ' ', -1, /*KeepEmpty=*/false);
+    for (llvm::StringRef word : pids) {
+      pid_t pid = 0;
+      if (!word.trim().getAsInteger(10, pid) && pid > 0)
+        found.push_back(pid);
+    }
+  }
+  for (pid_t pid : found)
+    ::kill(pid, SIGKILL);
+}
+
+// Never destroyed, like the paths: the signal's thread may run them while
+// the tool's static objects go.
+std::mutex &hooksMutex() {
+  static auto *mutex = new std::mutex;
+  return *mutex;
+}
+std::list<std::function<void()>> &hooks() {
+  static auto *list = new std::list<std::function<void()>>;
+  return *list;
+}
+
+// Takes the interrupt signals, which every other thread blocks, so that no
+// library's handler (Z3 installs one around its checks) ever sees them. The
+// first stops the work and lets the tool report; one that comes later,
+// after the tool has had time to stop, ends it at once. The supervisor
+// passes a signal to the whole group on too, so a second one soon after
+// the first is the same interrupt.
+[[noreturn]] void takeInterrupts(sigset_t set) {
+  std::optional<Clock::time_point> first;
+  while (true) {
+    int signal = 0;
+    if (sigwait(&set, &signal) != 0)
+      continue;
+    // A hang-up leaves no one to report to.
+    if (signal == SIGHUP)
+      endBySignal(signal);
+    if (first) {
+      if (Clock::now() - *first >= std::chrono::seconds(2))
+        endBySignal(signal);
+      continue;
+    }
+    first = Clock::now();
+    interruptSeen = true;
+    killGroups();
+    killChildren();
+    std::lock_guard<std::mutex> lock(hooksMutex());
+    for (const std::function<void()> &hook : hooks())
+      hook();
+  }
+}
 } // namespace
 
 void orvane::process::cleanUpOnInterrupt() {
@@ -121,9 +199,48 @@ void orvane::process::cleanUpOnInterrupt() {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : kInterruptSignals)
       sigaction(signal, &action, nullptr);
   });
+}
+
+static sigset_t interruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kInterruptSignals)
+    sigaddset(&set, signal);
+  return set;
+}
+
+void orvane::process::holdInterrupts() {
+  sigset_t set = interruptSet();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void orvane::process::reportOnInterrupt() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sigset_t set = interruptSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(takeInterrupts, set).detach();
+  });
+}
+
+bool orvane::process::interrupted() {
+  return interruptSeen.load(std::memory_order_relaxed);
+}
+
+InterruptHook::InterruptHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(hooksMutex());
+  at = hooks().insert(hooks().end(), std::move(hook));
+  // An interrupt that came first still reaches it.
+  if (interruptSeen)
+    (*at)();
+}
+
+InterruptHook::~InterruptHook() {
+  std::lock_guard<std::mutex> lock(hooksMutex());
+  hooks().erase(at);
 }
 
 TemporaryPath::TemporaryPath(std::string path) : value(std::move(path)) {
@@ -333,8 +450,11 @@ Outcome Child::wait(std::optional<Clock::time_point> deadline) {
   bool stop = false;
   while (true) {
     // The tool is being ended by a signal: nothing more to report.
-    while (interrupted)
+    while (ending)
       pause();
+    // A program started as the interrupt came was not in the table yet.
+    if (interruptSeen)
+      ::kill(-pid, SIGKILL);
     siginfo_t info{};
     if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         info.si_pid == pid)

@@ -283,11 +283,10 @@ static StringRef statementKindName(StatementKind kind) {
   return "";
 }
 
-FailureOr<func::FuncOp> tosmt::buildStepFunction(const Circuit &circuit,
-                                                 OpBuilder &builder,
-                                                 Location loc, StringRef name,
-                                                 StepLayout &layout,
-                                                 CircuitError &error) {
+FailureOr<func::FuncOp>
+tosmt::buildStepFunction(const Circuit &circuit, OpBuilder &builder,
+                         Location loc, StringRef name, StepLayout &layout,
+                         CircuitError &error, bool annotate) {
   MLIRContext *context = builder.getContext();
   Type i1 = builder.getI1Type();
   SmallVector<Type> argTypes, resultTypes;
@@ -297,9 +296,10 @@ FailureOr<func::FuncOp> tosmt::buildStepFunction(const Circuit &circuit,
   };
   for (const Port &port : circuit.ports) {
     argTypes.push_back(port.value.getType());
-    argAttrs.push_back(builder.getDictionaryAttr(
-        {attr("check.name", port.name),
-         attr("check.port", portKindName(port.kind))}));
+    if (annotate)
+      argAttrs.push_back(builder.getDictionaryAttr(
+          {attr("check.name", port.name),
+           attr("check.port", portKindName(port.kind))}));
   }
   layout = StepLayout();
   for (const Register &reg : circuit.registers) {
@@ -332,8 +332,10 @@ FailureOr<func::FuncOp> tosmt::buildStepFunction(const Circuit &circuit,
 
   auto func = func::FuncOp::create(
       builder, loc, name, builder.getFunctionType(argTypes, resultTypes));
-  func.setAllArgAttrs(argAttrs);
-  func.setAllResultAttrs(resultAttrs);
+  if (annotate) {
+    func.setAllArgAttrs(argAttrs);
+    func.setAllResultAttrs(resultAttrs);
+  }
   Block *body = func.addEntryBlock();
   IRMapping mapping;
   for (auto [port, arg] : llvm::zip(circuit.ports, body->getArguments()))
@@ -384,7 +386,13 @@ FailureOr<func::FuncOp> tosmt::buildStepFunction(const Circuit &circuit,
   });
   target.addDynamicallyLegalOp<func::ReturnOp>(
       [&](func::ReturnOp op) { return converter.isLegal(op); });
-  if (failed(applyFullConversion(func, target, std::move(patterns)))) {
+  // Every pattern fails, if it does, before it changes anything, so the
+  // driver need not keep what it would take to roll a pattern back: with
+  // rollback on, lowering a long chain of operations takes time quadratic
+  // in its length.
+  ConversionConfig config;
+  config.allowPatternRollback = false;
+  if (failed(applyFullConversion(func, target, std::move(patterns), config))) {
     error = {loc, "the circuit could not be lowered to smt"};
     func.erase();
     return failure();

@@ -1,17 +1,29 @@
 #!/usr/bin/env python3
 """Verilog designs checked by orvane-check through Yosys and by yosys-smtbmc.
 
-For each design of the table, `orvane-check DESIGN.sv --top top --depth N`
-(Yosys prepares the design and writes BTOR2, which the checker imports) and
-yosys-smtbmc on the SMT-LIB that Yosys writes for the same Verilog (`prep`,
-`async2sync`, `dffunmap`, no `clk2fflogic`: one step per clock cycle) must give the same
-verdict and the same first failing cycle.
+For each design of the table, `orvane-check DESIGN.sv --top top --depth N
+--engine bmc` (Yosys prepares the design and writes BTOR2, which the checker
+imports) and yosys-smtbmc on the model the usual open-source formal flow
+makes of the same Verilog must agree:
 
-    verilog.py --work DIR
+- the verdict and the first failing step (`yosys-smtbmc -t N`);
+- each cover reached, and at which step, or not (`yosys-smtbmc -c -t N`);
+- where there are assumptions, whether some run satisfies them through the
+  last step, and if none does, the first step K at which none satisfies
+  those of steps 0..K (`yosys-smtbmc -t K:K+1` on the design with an
+  assertion that always fails: it fails when some run reaches step K).
+
+The flow: `read_verilog -sv -formal`, `prep -top top`, `chformal -assume
+-early`, `memory_nordff`, `memory_map -formal`, `async2sync`, `dffunmap`,
+`setundef -anyseq`, `write_smt2 -wires`; no `clk2fflogic`, so one step is one
+clock cycle on both sides.
+
+    verilog.py --work DIR [-j N]
 
 Prints one line per design and a summary; exit status 1 on any mismatch.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import re
@@ -97,55 +109,270 @@ module top(input clk, input en, output reg [2:0] q);
   always @* assert (q != 3'd5);
 endmodule
 """),
+    ("rom_never_written", 10, """
+module top(input clk, input [1:0] a);
+  reg [3:0] rom [0:3];
+  reg [3:0] prev;
+  reg [1:0] prev_a;
+  reg past_valid = 0;
+  always @(posedge clk) begin
+    prev <= rom[a];
+    prev_a <= a;
+    past_valid <= 1;
+  end
+  always @* if (past_valid && prev_a == a) assert (prev == rom[a]);
+endmodule
+"""),
+    ("rom_init", 10, """
+module top(input clk, input [2:0] addr, output reg [7:0] data = 0);
+  reg [7:0] mem [0:7];
+  integer i;
+  initial for (i = 0; i < 8; i = i + 1) mem[i] = i * 3;
+  always @(posedge clk) data <= mem[addr];
+  always @* assert (data <= 8'd18);
+endmodule
+"""),
+    ("rom_written_once", 8, """
+module top(input clk, input we, input [1:0] a, input [3:0] d);
+  reg [3:0] mem [0:3];
+  reg [3:0] first;
+  reg seen = 0;
+  always @(posedge clk) if (we) mem[a] <= d;
+  always @(posedge clk) if (!seen) begin first <= mem[0]; seen <= 1; end
+  always @* if (seen && !we) assert (mem[0] == first);
+endmodule
+"""),
+    ("clocked_assume", 10, """
+module top(input clk, input a);
+  always @(posedge clk) assume (a);
+  always @* assert (a);
+endmodule
+"""),
+    ("clocked_assume_reg", 10, """
+module top(input clk, input [2:0] in, output reg [3:0] sum);
+  initial sum = 0;
+  always @(posedge clk) begin
+    assume (in != 3'd7);
+    sum <= sum + in;
+  end
+  always @* assert (sum != 4'd14 || in != 3'd7);
+endmodule
+"""),
+    ("clocked_assert", 10, """
+module top(input clk, input en, output reg [2:0] q);
+  initial q = 0;
+  always @(posedge clk) begin
+    if (en) q <= q + 1;
+    assert (q != 3'd4);
+  end
+endmodule
+"""),
+    ("covers", 10, """
+module top(input clk);
+  reg [1:0] c = 0;
+  always @(posedge clk) c <= c + 1;
+  always @* cover (c == 2'd3);
+  always @* cover (c == 3'd4);
+endmodule
+"""),
+    ("covers_labelled", 10, """
+module top(input clk, input en, output reg [2:0] q = 0);
+  always @(posedge clk) if (en) q <= (q == 3'd5) ? 3'd0 : q + 1'b1;
+  always @* q_ok: assert (q <= 3'd5);
+  always @* reach4: cover (q == 3'd4);
+  always @* reach7: cover (q == 3'd7);
+endmodule
+"""),
+    ("cover_assumed", 10, """
+module top(input clk, input [1:0] step, output reg [3:0] q = 0);
+  always @* assume (step != 2'd1);
+  always @(posedge clk) q <= q + step;
+  always @* odd: cover (q == 4'd5);
+  always @* two: cover (q == 4'd2);
+endmodule
+"""),
+    ("cover_clocked", 10, """
+module top(input clk, input up, output reg [2:0] q = 0);
+  always @(posedge clk) begin
+    if (up) q <= q + 1;
+    cover (q == 3'd3);
+  end
+  always @* assume (q != 3'd6);
+  always @* cover (q == 3'd7);
+endmodule
+"""),
+    ("vacuous", 10, """
+module top(input clk, input a);
+  always @* assume (1'b0);
+  always @* assert (a);
+endmodule
+"""),
+    ("vacuous_later", 10, """
+module top(input clk, output reg [2:0] q = 0);
+  always @(posedge clk) q <= q + 1;
+  always @* assume (q != 3'd3);
+  always @* assert (q != 3'd5);
+endmodule
+"""),
+    ("assume_satisfiable", 10, """
+module top(input clk, input [2:0] in, output reg [2:0] q = 0);
+  always @(posedge clk) q <= in;
+  always @* assume (in != 3'd3 || q == 3'd1);
+  always @* assert (q != 3'd3);
+endmodule
+"""),
+    ("partial_init", 10, """
+module top(input clk, input [7:0] d, output reg [7:0] r);
+  initial r[3:0] = 4'd0;
+  always @(posedge clk) r <= d & 8'h0f;
+  always @* assert (r[3:0] != 4'd15);
+endmodule
+"""),
+    ("partial_init_free", 6, """
+module top(input clk, output reg [3:0] r);
+  initial r[1:0] = 2'b01;
+  always @(posedge clk) r <= r;
+  always @* assert (r != 4'b1101);
+endmodule
+"""),
+    ("zero_div", 8, """
+module top #(parameter BASE = 0) (input clk, input [2:0] a, output reg [3:0] r = 0);
+  always @(posedge clk) r <= BASE / (a | 3'd1);
+  always @* assert (r != 4'd5);
+endmodule
+"""),
+    ("no_assertion", 6, """
+module top(input clk, input d, output reg q);
+  always @(posedge clk) q <= d;
+endmodule
+"""),
 ]
 
 
+def run(cmd):
+    return subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+
+
+def where(label):
+    """`file:line:col` of a source location, or the label itself."""
+    m = re.match(r"(?:.*/)?([^/:]+):(\d+)[.:](\d+)", label)
+    return "%s:%s:%s" % m.groups() if m else label
+
+
 def run_orvane(work, name, depth):
-    p = subprocess.run(["orvane-check", os.path.join(work, name + ".sv"),
-                        "--top", "top", "--depth", str(depth), "--json"],
-                       capture_output=True, text=True)
+    p = run(["orvane-check", os.path.join(work, name + ".sv"), "--top", "top",
+             "--depth", str(depth), "--engine", "bmc", "--json"])
     try:
         problem = json.loads(p.stdout)["problems"][0]
     except (ValueError, KeyError, IndexError):
-        return ("error: " + p.stderr.strip()[-400:], None)
-    return (problem["status"], problem.get("step"))
+        return {"error": p.stderr.strip()[-400:]}
+    covers = {where(c["label"]): c["step"] if c["reached"] else None
+              for c in problem["covers"]}
+    return {"verdict": (problem["status"], problem.get("step")),
+            "covers": covers,
+            "vacuous": problem.get("vacuous_step")}
 
 
-def run_smtbmc(work, name, depth):
-    base = os.path.join(work, name)
-    subprocess.run(["yosys", "-q", "-p",
-                    "read_verilog -sv -formal %s.sv; prep -top top; "
-                    "async2sync; dffunmap; write_smt2 -wires %s.smt2" % (base, base)],
-                   check=True, capture_output=True)
-    p = subprocess.run(["yosys-smtbmc", "-s", "z3", "-t", str(depth),
-                        base + ".smt2"], capture_output=True, text=True)
-    steps = re.findall(r"Checking assertions in step (\d+)", p.stdout)
-    if "Status: PASSED" in p.stdout:
-        return ("pass", None)
-    if "BMC failed!" in p.stdout and steps:
-        return ("fail", int(steps[-1]))
-    return ("error: " + p.stdout.strip()[-400:], None)
+FLOW = ("read_verilog -sv -formal {src}; prep -top top; chformal -assume -early; "
+        "memory_nordff; memory_map -formal; async2sync; dffunmap; "
+        "setundef -anyseq; write_smt2 -wires {smt2}")
+
+
+def smtbmc_model(base, verilog):
+    with open(base + ".sv", "w") as f:
+        f.write(verilog)
+    run(["yosys", "-q", "-p", FLOW.format(src=base + ".sv", smt2=base + ".smt2")])
+    return base + ".smt2"
+
+
+def smtbmc(smt2, args):
+    out = run(["yosys-smtbmc", "-s", "z3"] + args + [smt2]).stdout
+    steps = re.findall(r"Checking assertions in step (\d+)", out)
+    if "Status: PASSED" in out:
+        return ("pass", None, out)
+    if "BMC failed!" in out and steps:
+        return ("fail", int(steps[-1]), out)
+    if "Status: FAILED" in out:
+        return ("fail", None, out)
+    return ("error: " + out.strip()[-400:], None, out)
+
+
+def run_smtbmc(work, name, depth, verilog):
+    base = os.path.join(work, name + ".smtbmc")
+    smt2 = smtbmc_model(base, verilog)
+    status, step, _ = smtbmc(smt2, ["-t", str(depth)])
+    result = {"verdict": (status, step), "covers": {}, "vacuous": None}
+    if re.search(r"\bcover\s*\(", verilog):
+        out = smtbmc(smt2, ["-c", "-t", str(depth)])[2]
+        for label, step in re.findall(
+                r"Reached cover statement at (\S+)(?: \(\S+\))? in step (\d+)", out):
+            result["covers"][where(label)] = int(step)
+        for label in re.findall(r"Unreached cover statement at (\S+)", out):
+            result["covers"][where(label.rstrip("."))] = None
+    if re.search(r"\bassume\s*\(", verilog):
+        # Some run satisfies the assumptions through step k when an
+        # assertion that never holds fails, checked at step k alone.
+        base = os.path.join(work, name + ".reach")
+        reach = smtbmc_model(base, verilog.replace(
+            "endmodule", "  always @* assert (1'b0);\nendmodule"))
+        def reaches(k):
+            return smtbmc(reach, ["-t", "%d:%d" % (k, k + 1)])[0] == "fail"
+        if not reaches(depth - 1):
+            low, high = -1, depth - 1
+            while high - low > 1:
+                middle = (low + high) // 2
+                if reaches(middle):
+                    low = middle
+                else:
+                    high = middle
+            result["vacuous"] = high
+    return result
+
+
+def compare(work, name, depth, verilog):
+    with open(os.path.join(work, name + ".sv"), "w") as f:
+        f.write(verilog)
+    ours = run_orvane(work, name, depth)
+    theirs = run_smtbmc(work, name, depth, verilog)
+    if "error" in ours:
+        return name, False, "orvane-check: " + ours["error"]
+    status, step = ours["verdict"]
+    # A proof is a pass of the bound too.
+    ours["verdict"] = ("pass" if status == "proved" else status, step)
+    # Cover labels name the statement: the label, or file:line:col.
+    ours["covers"] = {k.split(":", 1)[-1] if ":" in k else k: v
+                      for k, v in ours["covers"].items()}
+    theirs["covers"] = {k.split(":", 1)[-1] if ":" in k else k: v
+                        for k, v in theirs["covers"].items()}
+    if ours != theirs:
+        return name, False, "orvane-check %s, yosys-smtbmc %s" % (ours, theirs)
+    verdict = status if step is None else "fail at %d" % step
+    extra = ""
+    if ours["covers"]:
+        extra += ", covers " + ", ".join(
+            "%s %s" % (k, "unreached" if v is None else "at %d" % v)
+            for k, v in sorted(ours["covers"].items()))
+    if ours["vacuous"] is not None:
+        extra += ", vacuous from step %d" % ours["vacuous"]
+    return name, True, verdict + extra
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--work", required=True)
+    ap.add_argument("-j", type=int, default=4)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
+        results = list(pool.map(lambda d: compare(args.work, *d), DESIGNS))
     bad = 0
-    for name, depth, verilog in DESIGNS:
-        with open(os.path.join(args.work, name + ".sv"), "w") as f:
-            f.write(verilog)
-        ours = run_orvane(args.work, name, depth)
-        theirs = run_smtbmc(args.work, name, depth)
-        verdict = ours[0] if ours[1] is None else "fail at %d" % ours[1]
-        if ours != theirs:
-            bad += 1
-            print("MISMATCH %s: orvane-check %s, yosys-smtbmc %s"
-                  % (name, ours, theirs))
+    for name, agree, text in results:
+        if agree:
+            print("%s: %s" % (name, text))
         else:
-            print("%s: %s" % (name, verdict))
-    print("%d designs, %d agree" % (len(DESIGNS), len(DESIGNS) - bad))
+            bad += 1
+            print("MISMATCH %s: %s" % (name, text))
+    print("%d designs, %d mismatches" % (len(DESIGNS), bad))
     return 1 if bad else 0
 
 

@@ -9,7 +9,7 @@
 // ALL-NEXT: FAIL second (formal)
 // ALL: PASS third (formal)
 // ALL-NEXT: FAIL ../../escape (formal, depth 3)
-// ALL: PASS fifth (formal)
+// ALL: PASS fifth (formal; vacuous: no run satisfies the assumptions beyond step 0)
 // ALL-NEXT: 3 passed, 2 failed
 
 // A solver program gives the same verdicts at the same steps; the script

@@ -17,8 +17,19 @@
 
 #include "btor2/BTOR2.h"
 #include "frontend/ProjectFile.h"
+#include "hw/HWDialect.h"
+#include "ltl/LTLDialect.h"
 #include "report/JUnit.h"
+#include "seq/SeqDialect.h"
 #include "support/Process.h"
+#include "verif/VerifDialect.h"
+
+#include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/Dialect/Func/IR/FuncOps.h"
+#include "mlir/IR/BuiltinOps.h"
+#include "mlir/IR/Diagnostics.h"
+#include "mlir/IR/MLIRContext.h"
+#include "mlir/IR/Verifier.h"
 
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/Support/FileSystem.h"
@@ -171,15 +182,14 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
   std::string errors = (report + ".err").str();
   process::Command command;
   command.program = options.self;
-  command.args = {options.self,
-                  design.str(),
-                  "--json",
-                  "--engine",
-                  engineWord(task.engine).str(),
-                  "--vcd",
-                  inDir(dir, "vcd"),
-                  "--memory-limit",
-                  std::to_string(options.memoryLimitMB)};
+  command.args = {options.self, design.str()};
+  // The design that Yosys prepared is imported under this name.
+  if (sys::path::extension(design) == ".mlir")
+    command.args.insert(command.args.end(), {"--module", "design"});
+  command.args.insert(command.args.end(),
+                      {"--json", "--engine", engineWord(task.engine).str(),
+                       "--vcd", inDir(dir, "vcd"), "--memory-limit",
+                       std::to_string(options.memoryLimitMB)});
   if (task.mode == TaskMode::Prove)
     command.args.push_back("--prove");
   else
@@ -251,71 +261,98 @@ void logCase(raw_ostream &log, const report::JUnitCase &test) {
     log << "  " << test.message << "\n";
 }
 
-/// The design's BTOR2 with only bad property `index` (among them) kept.
-std::string keepOneBad(StringRef btor, unsigned index, std::string &label) {
+/// The design's BTOR2 with `bad` as its only bad property.
+std::string keepOneBad(StringRef btor, StringRef bad) {
   std::string text;
-  unsigned seen = 0;
   SmallVector<StringRef> lines;
   btor.split(lines, '\n');
   for (StringRef line : lines) {
     SmallVector<StringRef, 4> words;
-    line.split(words, ' ', 4, /*KeepEmpty=*/false);
-    if (words.size() >= 3 && words[1] == "bad") {
-      if (seen++ != index)
-        continue;
-      label = words.size() > 3 ? words[3].str() : "bad " + words[0].str();
-    }
+    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
+    if (words.size() >= 3 && words[1] == "bad" &&
+        (words.size() != 4 || words[3] != bad))
+      continue;
     text += line.str() + "\n";
   }
   return text;
 }
 
-unsigned countBads(StringRef btor) {
-  unsigned count = 0;
-  SmallVector<StringRef> lines;
-  btor.split(lines, '\n');
-  for (StringRef line : lines) {
-    SmallVector<StringRef, 3> words;
-    line.split(words, ' ', 2, /*KeepEmpty=*/false);
-    count += words.size() >= 2 && words[1] == "bad";
+/// The design Yosys prepared as IR, its covers and the labels of its
+/// assertions as the Verilog route has them; empty with `error` set when
+/// the import fails, at the Verilog source Yosys made the fault from.
+std::string importDesign(const btor2::YosysDesign &design, StringRef btorPath,
+                         std::string &error) {
+  mlir::DialectRegistry registry;
+  registry
+      .insert<mlir::arith::ArithDialect, mlir::func::FuncDialect, hw::HWDialect,
+              seq::SeqDialect, ltl::LTLDialect, verif::VerifDialect>();
+  mlir::MLIRContext context(registry, mlir::MLIRContext::Threading::DISABLED);
+  context.loadAllAvailableDialects();
+  context.printOpOnDiagnostic(false);
+  mlir::ScopedDiagnosticHandler handler(
+      &context, [&](mlir::Diagnostic &diagnostic) {
+        if (!error.empty())
+          return mlir::success();
+        std::string where;
+        if (auto loc = dyn_cast<mlir::FileLineColLoc>(diagnostic.getLocation()))
+          where = btor2::verilogLocation(design.btor2, loc.getLine(), "");
+        error =
+            (where.empty() ? "" : where + ": ") +
+            "the Verilog route cannot read what Yosys wrote for this design "
+            "(a limit of the route, not of the design): " +
+            diagnostic.str();
+        return mlir::success();
+      });
+  btor2::ImportOptions import;
+  import.name = "design";
+  import.covers = design.covers;
+  import.labels = design.labels;
+  mlir::OwningOpRef<mlir::ModuleOp> module =
+      btor2::importBTOR2(design.btor2, btorPath, &context, import);
+  if (!module || mlir::failed(mlir::verify(*module))) {
+    if (error.empty())
+      error = "the design Yosys wrote cannot be imported";
+    return "";
   }
-  return count;
+  std::string text;
+  raw_string_ostream os(text);
+  module->print(os);
+  return text;
 }
 
 /// Cover mode: the assertions must hold within the depth, as in bmc mode,
 /// and each cover must be reached, which its own run shows: a cover is a
 /// bad property there, so reaching it is that run's failure, with a trace
 /// that was replayed.
-bool decideCovers(const ProjectTask &task, StringRef dir, StringRef src,
+bool decideCovers(const ProjectTask &task, StringRef dir,
+                  const btor2::YosysDesign &design,
                   const ProjectRunOptions &options, TaskOutcome &outcome,
                   std::vector<std::string> &statuses, raw_ostream &log) {
-  btor2::YosysOptions yosys;
-  yosys.readCommands = task.script;
-  yosys.directory = src.str();
-  yosys.covers = true;
   std::string coverDir = inDir(dir, "covers");
-  yosys.logFile = inDir(coverDir, "yosys.log");
-  (void)sys::fs::create_directories(coverDir);
-  std::string error;
-  FailureOr<std::string> btor = btor2::verilogToBTOR2("", yosys, error);
-  if (failed(btor)) {
-    outcome.reason = error;
-    return false;
+  // The covers' bad properties, in the report's (source) order.
+  std::vector<std::pair<std::string, std::string>> covers;
+  SmallVector<StringRef> lines;
+  StringRef(design.btor2).split(lines, '\n');
+  for (StringRef line : lines) {
+    SmallVector<StringRef, 4> words;
+    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
+    if (words.size() == 4 && words[1] == "bad")
+      if (auto it = design.covers.find(words[3]); it != design.covers.end())
+        covers.push_back({words[3].str(), it->second});
   }
-  unsigned count = countBads(*btor);
-  if (count == 0)
+  if (covers.empty())
     log << "note: the design has no cover\n";
-  for (unsigned i = 0; i < count; ++i) {
-    std::string label;
-    std::string text = keepOneBad(*btor, i, label);
+  std::string error;
+  for (auto [i, cover] : llvm::enumerate(covers)) {
+    const std::string &label = cover.second;
     std::string name = "cover_" + std::to_string(i + 1);
-    std::string design = inDir(coverDir, name + ".btor2");
-    if (!writeFile(design, text, error)) {
+    std::string path = inDir(coverDir, name + ".btor2");
+    if (!writeFile(path, keepOneBad(design.btor2, cover.first), error)) {
       outcome.reason = error;
       return false;
     }
     std::optional<std::vector<report::JUnitCase>> cases =
-        runChecker(task, dir, design, inDir(coverDir, name + ".json"), options,
+        runChecker(task, dir, path, inDir(coverDir, name + ".json"), options,
                    outcome.reason, log);
     if (!cases)
       return false;
@@ -352,8 +389,9 @@ std::string notOurs(StringRef dir) {
   for (sys::fs::directory_iterator it(dir, ec, /*follow_symlinks=*/false), end;
        it != end && !ec; it.increment(ec)) {
     StringRef name = sys::path::filename(it->path());
-    if (!is_contained({"src", "design.btor2", "report.json", "report.json.err",
-                       "vcd", "covers", "logfile.txt", "status", "yosys.log"},
+    if (!is_contained({"src", "design.btor2", "design.mlir", "report.json",
+                       "report.json.err", "vcd", "covers", "logfile.txt",
+                       "status", "yosys.log"},
                       name))
       return name.str();
   }
@@ -410,13 +448,22 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
   yosys.readCommands = task.script;
   yosys.directory = src;
   yosys.logFile = inDir(dir, "yosys.log");
-  FailureOr<std::string> btor = btor2::verilogToBTOR2("", yosys, error);
-  if (failed(btor)) {
-    outcome.reason = error;
+  std::string where;
+  FailureOr<btor2::YosysDesign> prepared =
+      btor2::verilogToBTOR2("", yosys, error, where);
+  if (failed(prepared)) {
+    // The script, not an option, names the top here.
+    StringRef advice = ": name one with --top";
+    if (StringRef(error).ends_with(advice))
+      error.replace(error.size() - advice.size(), advice.size(),
+                    ": name one with 'prep -top' in the script");
+    outcome.reason = where.empty() ? error : where + ": " + error;
     return finish();
   }
-  std::string design = inDir(dir, "design.btor2");
-  if (!writeFile(design, *btor, error)) {
+  std::string btorPath = inDir(dir, "design.btor2"),
+              design = inDir(dir, "design.mlir");
+  std::string text = importDesign(*prepared, btorPath, error);
+  if (text.empty() || !writeFile(design, text, error)) {
     outcome.reason = error;
     return finish();
   }
@@ -433,7 +480,7 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
     outcome.suite.cases.push_back(std::move(test));
   }
   if (task.mode == TaskMode::Cover &&
-      !decideCovers(task, dir, src, options, outcome, statuses, log))
+      !decideCovers(task, dir, *prepared, options, outcome, statuses, log))
     return finish();
   outcome.status = statusOf(statuses);
   return finish();

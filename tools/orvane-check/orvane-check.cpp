@@ -100,9 +100,13 @@ cl::opt<std::string> solver("solver",
                             cl::desc("Pipe each query to this SMT-LIB "
                                      "solver program"),
                             cl::value_desc("cmd"), cl::cat(category));
+/// The smallest `--memory-limit` in megabytes, above what the tool needs
+/// before any engine runs.
+constexpr unsigned kMinMemoryLimit = 128;
 cl::opt<unsigned> memoryLimit("memory-limit",
                               cl::desc("Megabytes the engines may take (0: no "
-                                       "limit; default 4096)"),
+                                       "limit, else at least 128; default "
+                                       "4096)"),
                               cl::value_desc("MB"), cl::init(4096),
                               cl::cat(category));
 cl::opt<EngineChoice> engineChoice(
@@ -165,6 +169,8 @@ cl::opt<std::string>
 
 /// A design read from a BTOR2 model, directly or through Yosys.
 struct ModelInput {
+  /// The file's text, which the source manager may show only a copy of.
+  std::unique_ptr<llvm::MemoryBuffer> text;
   orvane::btor2::Model model;
   orvane::btor2::PortNames names;
   std::string module;
@@ -188,10 +194,11 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
                                 llvm::SourceMgr &sourceMgr, ModelInput &input) {
   std::unique_ptr<llvm::MemoryBuffer> buffer;
   std::string name;
+  orvane::btor2::ImportOptions importOptions;
   if (kind == InputKind::Verilog) {
     orvane::btor2::YosysOptions yosys;
     yosys.top = top;
-    std::string error;
+    std::string error, where;
     if (inputFiles.size() > 1 || !defines.empty() || !includeDirs.empty() ||
         !topParams.empty()) {
       orvane::frontend::VerilogSources sources{inputFiles, defines, includeDirs,
@@ -204,14 +211,18 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
       yosys.readCommands = std::move(*commands);
       yosys.directory = ".";
     }
-    FailureOr<std::string> text =
-        orvane::btor2::verilogToBTOR2(path, yosys, error);
-    if (failed(text)) {
-      llvm::errs() << path << ": error: " << error << "\n";
+    FailureOr<orvane::btor2::YosysDesign> design =
+        orvane::btor2::verilogToBTOR2(path, yosys, error, where);
+    if (failed(design)) {
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: " << error << "\n";
       return {};
     }
-    buffer = llvm::MemoryBuffer::getMemBufferCopy(*text, path.str() + ".btor2");
-    name = top;
+    buffer = llvm::MemoryBuffer::getMemBufferCopy(design->btor2,
+                                                  path.str() + ".btor2");
+    name = design->top;
+    importOptions.covers = std::move(design->covers);
+    importOptions.labels = std::move(design->labels);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
@@ -224,13 +235,37 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   }
   StringRef text = buffer->getBuffer();
   std::string fileName = buffer->getBufferIdentifier().str();
-  sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
+  // A diagnostic shows its line: from a copy without the bytes that would
+  // reach the terminal raw, when the file has any.
+  std::unique_ptr<llvm::MemoryBuffer> shown;
+  if (std::optional<std::string> printable = orvane::btor2::printableText(text))
+    shown = llvm::MemoryBuffer::getMemBufferCopy(*printable, fileName);
+  else
+    shown = llvm::MemoryBuffer::getMemBuffer(*buffer);
+  sourceMgr.AddNewSourceBuffer(std::move(shown), llvm::SMLoc());
+  input.text = std::move(buffer);
+  // What Yosys wrote is no file of the user's: a fault in it is reported at
+  // the Verilog source Yosys made it from.
+  std::optional<ScopedDiagnosticHandler> fromVerilog;
+  if (kind == InputKind::Verilog)
+    fromVerilog.emplace(&context, [&](Diagnostic &diagnostic) {
+      auto loc = dyn_cast<FileLineColLoc>(diagnostic.getLocation());
+      if (!loc || loc.getFilename() != fileName)
+        return failure();
+      std::string where =
+          orvane::btor2::verilogLocation(text, loc.getLine(), path);
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: the Verilog route cannot read what Yosys "
+                      "wrote for this design (a limit of the route, not "
+                      "of the design): "
+                   << diagnostic.str() << "\n";
+      return success();
+    });
   FailureOr<orvane::btor2::Model> model =
       orvane::btor2::parseModel(text, fileName, &context);
   if (failed(model))
     return {};
   input.model = std::move(*model);
-  orvane::btor2::ImportOptions importOptions;
   importOptions.name = name;
   OwningOpRef<ModuleOp> module = orvane::btor2::buildDesign(
       input.model, &context, importOptions, &input.names);
@@ -440,6 +475,12 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << ", unbounded";
   else if (problem.bound)
     os << ", " << boundWord(problem) << " " << problem.bound;
+  // A pass that checked nothing says so where the pass is read.
+  if (result.nothingToCheck)
+    os << "; nothing to check: no assertion";
+  if (result.vacuousAt)
+    os << "; vacuous: no run satisfies the assumptions beyond step "
+       << *result.vacuousAt;
   os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
   if (result.status == Status::Error || result.status == Status::Unknown)
     os << "  " << printable(result.message) << "\n";
@@ -500,8 +541,15 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
   }
   if (result.cleared && result.status == Status::Unknown)
     object["cleared"] = *result.cleared;
-  if (!result.note.empty())
+  if (result.nothingToCheck)
+    object["note"] =
+        "nothing to check" + (result.note.empty() ? "" : "; " + result.note);
+  else if (!result.note.empty())
     object["note"] = result.note;
+  if (result.vacuousAt) {
+    object["vacuous"] = true;
+    object["vacuous_step"] = *result.vacuousAt;
+  }
   if (result.status == Status::Fail) {
     object["step"] = result.step;
     object["violated"] = result.violated;
@@ -860,6 +908,12 @@ static int checkMain(int argc, char **argv) {
                 "to " +
                 llvm::Twine(unsigned(kMaxTimeout)));
   options.timeoutSeconds = timeout;
+  // The tool itself takes about 90 MB before any engine runs; a limit below
+  // that would stop every engine at once, or fail an allocation inside Z3.
+  // A solver program's limit is its own.
+  if (memoryLimit && memoryLimit < kMinMemoryLimit && solver.empty())
+    return fail("--memory-limit must be 0 (no limit) or at least " +
+                llvm::Twine(kMinMemoryLimit) + " MB");
   if (jobs == 0)
     return fail("-j must be at least 1");
   std::optional<std::pair<unsigned, unsigned>> shardSpec;
@@ -1030,15 +1084,18 @@ static int checkMain(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+  // An interrupt during start-up waits for the thread that takes it.
+  orvane::process::holdInterrupts();
   llvm::InitLLVM initLLVM(argc, argv);
   // Parsing and verification recurse per level of nesting; the reader's
   // nesting limit fits the stack the tool runs on.
   return orvane::runSupervisedTool(
       [&] {
-        // Solver programs and their temporary files go with an interrupted
-        // run. Set up in the process that starts them: the supervisor only
-        // passes signals on.
-        orvane::process::cleanUpOnInterrupt();
+        // An interrupt stops every engine and kills the solver programs;
+        // the problems it leaves undecided are reported as such. Set up in
+        // the process that runs them, before any thread starts: the
+        // supervisor only passes signals on.
+        orvane::process::reportOnInterrupt();
         int status = checkMain(argc, argv);
         // The solver state of the last problems may still be being freed
         // on a thread of its own, which can take longer than deciding them

@@ -291,6 +291,17 @@ void registerBTOR2Translations() {
             *sourceMgr->getMemoryBuffer(sourceMgr->getMainFileID());
         orvane::btor2::ImportOptions options;
         options.name = btor2Name;
+        // A file with bytes that are not text has its diagnostics shown
+        // from a copy without them, so that none reaches the terminal raw.
+        llvm::SourceMgr printable;
+        std::optional<SourceMgrDiagnosticHandler> shown;
+        if (std::optional<std::string> copy =
+                orvane::btor2::printableText(input.getBuffer())) {
+          printable.AddNewSourceBuffer(llvm::MemoryBuffer::getMemBufferCopy(
+                                           *copy, input.getBufferIdentifier()),
+                                       llvm::SMLoc());
+          shown.emplace(printable, context);
+        }
         OwningOpRef<ModuleOp> module = orvane::btor2::importBTOR2(
             input.getBuffer(), input.getBufferIdentifier(), context, options);
         if (!module || failed(mlir::verify(*module)))
