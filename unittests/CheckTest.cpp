@@ -942,6 +942,51 @@ TEST_F(CheckTest, ProofCarriesItsCertificate) {
       << why;
 }
 
+// Any problem or register name reads back from the file as it was written,
+// every byte value included, and the wide constants with it.
+TEST(CertificateText, NamesAndConstantsReadBack) {
+  std::string every;
+  for (unsigned c = 0; c < 256; ++c)
+    every += char(c);
+  const std::string names[] = {
+      "plain",       " lead",   "trail ", "a\nproblem b\nend",
+      "back\\slash", "\\0A",    "#hash",  "$techmap\\f_wbm.x",
+      "\\de\\",      "x\\\\\n", "\\\\0a", every};
+  for (const std::string &name : names) {
+    Certificate cert;
+    cert.engine = "pdr";
+    cert.registerNames = {name, "r"};
+    cert.constants = {{1, llvm::APInt::getAllOnes(1000)}};
+    cert.clauses = {{{0, 3, true, false}}};
+    std::string text;
+    llvm::raw_string_ostream os(text);
+    printCertificate(os, name, cert);
+    std::string error;
+    auto read = parseCertificates(text, error);
+    ASSERT_TRUE(succeeded(read)) << error << " in\n" << text;
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].first, name);
+    EXPECT_EQ((*read)[0].second.registerNames, cert.registerNames);
+    ASSERT_EQ((*read)[0].second.constants.size(), 1u);
+    EXPECT_EQ((*read)[0].second.constants[0].second,
+              llvm::APInt::getAllOnes(1000));
+  }
+}
+
+// Names written before names were escaped read the same, unless a backslash
+// in them comes before two hex digits or another backslash.
+TEST(CertificateText, UnescapedNamesReadAsBefore) {
+  std::string error;
+  auto read = parseCertificates("problem top\\x y\n"
+                                "register r0 $techmap\\f_wbm.q\n"
+                                "end\n",
+                                error);
+  ASSERT_TRUE(succeeded(read)) << error;
+  EXPECT_EQ((*read)[0].first, "top\\x y");
+  EXPECT_EQ((*read)[0].second.registerNames,
+            std::vector<std::string>{"$techmap\\f_wbm.q"});
+}
+
 // Z3 may answer "sat" to a query it was interrupted in: past the deadline
 // a sound certificate is undecided, never refuted.
 TEST_F(CheckTest, CertificateCheckPastTheDeadlineRefutesNothing) {
@@ -952,9 +997,11 @@ TEST_F(CheckTest, CertificateCheckPastTheDeadlineRefutesNothing) {
   FailureOr<std::vector<Problem>> problems = collectProblems(*module, late);
   ASSERT_TRUE(succeeded(problems));
   std::string why;
-  EXPECT_TRUE(
-      failed(checkCertificate(problems->front(), late, *result.proof, why)));
-  EXPECT_EQ(why, "the solver was stopped before it answered every query");
+  bool undecided = false;
+  EXPECT_TRUE(failed(checkCertificate(problems->front(), late, *result.proof,
+                                      why, &undecided)));
+  EXPECT_TRUE(undecided);
+  EXPECT_TRUE(StringRef(why).starts_with("the time limit was reached")) << why;
 }
 
 // IC3/PDR's proof of the ring: an invariant over the count's bits, with the

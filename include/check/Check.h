@@ -226,11 +226,19 @@ Result decide(const Problem &problem, const Options &options);
 
 /// Checks `certificate` for `problem` again, on the problem's encoding
 /// before any reduction, with Z3 reading SMT-LIB text (a solver path of its
-/// own). Fails with the reason in `why`.
+/// own), within `options.timeoutSeconds` and `options.memoryLimitMB`. Fails
+/// with the reason in `why`; `undecided` is set when the check was cut short
+/// (time, memory) rather than the certificate refuted.
 mlir::LogicalResult checkCertificate(const Problem &problem,
                                      const Options &options,
                                      const Certificate &certificate,
-                                     std::string &why);
+                                     std::string &why,
+                                     bool *undecided = nullptr);
+
+/// Whether a run may prove `problem`'s assertions at every step, so that a
+/// certificate of them is due: a sequential problem in every-step form with
+/// at least one assertion.
+bool hasProvableAssertions(const Problem &problem, const Options &options);
 
 /// The readable form of a certificate: a block of lines naming the problem,
 /// the property, the engine's evidence and the registers.
@@ -238,9 +246,17 @@ void printCertificate(llvm::raw_ostream &os, llvm::StringRef problemName,
                       const Certificate &certificate);
 
 /// Reads the blocks `printCertificate` writes: the problem name and the
-/// certificate of each. Fails with a line number and reason in `error`.
+/// certificate of each. Names are written escaped (a control byte or a
+/// space at either end as `\XX`, a backslash that would read as the start of
+/// one as `\\`), so that any name reads back. Fails with a line number and
+/// reason in `error`.
 mlir::FailureOr<std::vector<std::pair<std::string, Certificate>>>
 parseCertificates(llvm::StringRef text, std::string &error);
+
+/// `text` quoted for a message: at most its first `limit` bytes, a
+/// backslash, control or non-ASCII byte as `\XX`, and how long it was when
+/// it is cut.
+std::string quoteExcerpt(llvm::StringRef text, size_t limit = 64);
 
 /// Writes the SMT-LIB script that decides `problem` (all steps of a bounded
 /// problem), through MLIR's SMT-LIB exporter.

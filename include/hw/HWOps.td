@@ -18,7 +18,8 @@ def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
   let summary = "an integer constant";
   let description = [{
     A signless integer constant; its type is the attribute's (`true` and
-    `false` are `i1`).
+    `false` are `i1`). A literal with more digits than its type can hold is
+    refused as it is read, before it is converted.
 
     ```mlir
     func.func @f() -> (i8, i1) {
@@ -31,7 +32,9 @@ def HW_ConstantOp : HW_Op<"constant", [ConstantLike, Pure,
   let arguments = (ins APIntAttr:$value);
   let results = (outs AnySignlessInteger:$result);
   let inferredGenericBuilder = 1;
-  let assemblyFormat = "$value attr-dict";
+  // The literal is looked at before the parser converts it: one that
+  // cannot fit its type is refused at once, however many digits it has.
+  let assemblyFormat = "custom<FittingInteger>($value) attr-dict";
   let hasFolder = 1;
   let hasVerifier = 1;
 }

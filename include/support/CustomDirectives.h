@@ -37,6 +37,21 @@ mlir::ParseResult parseImplicitSSAName(mlir::OpAsmParser &parser,
 void printImplicitSSAName(mlir::OpAsmPrinter &printer, mlir::Operation *op,
                           mlir::StringAttr attr);
 
+/// Refuses, before it is converted, an integer literal at the parser's
+/// position whose digits are too many for its type: `V : iN` (`siN`, `uiN`),
+/// or `V` alone, which the parser reads as an i64. Converting a literal of
+/// thousands of digits takes the parser minutes, and one that cannot fit is
+/// refused after that anyway. Anything else, a literal that may fit
+/// included, is left to the parser.
+mlir::ParseResult refuseUnfitLiteral(mlir::OpAsmParser &parser);
+
+/// A typed integer attribute, `V : iN` (or `true`, `false`), its literal
+/// refused before it is converted when it cannot fit.
+mlir::ParseResult parseFittingInteger(mlir::OpAsmParser &parser,
+                                      mlir::IntegerAttr &value);
+void printFittingInteger(mlir::OpAsmPrinter &printer, mlir::Operation *op,
+                         mlir::IntegerAttr value);
+
 } // namespace orvane
 
 #endif // ORVANE_SUPPORT_CUSTOMDIRECTIVES_H

@@ -43,6 +43,9 @@ struct Command {
   /// outcome and the rest is dropped.
   std::string errorFile;
   size_t keptErrorBytes = 4096;
+  /// Standard input reads this descriptor, from where its offset is, when
+  /// it is set (the caller keeps it); otherwise /dev/null.
+  int inputFd = -1;
   /// The program's address space and the largest file it may write, in
   /// bytes; 0 for no limit.
   uint64_t memoryBytes = 0;
@@ -103,6 +106,13 @@ private:
 /// Runs `command` to its end, or to `deadline`.
 Outcome run(const Command &command,
             std::optional<Clock::time_point> deadline = std::nullopt);
+
+/// A temporary file without a name: open for reading and writing, and gone
+/// once the last descriptor to it closes, so that nothing is left behind
+/// however the tool ends (SIGKILL included). A child that is given it as
+/// its standard input can open it again as `/dev/stdin`. -1, with errno
+/// set, when it cannot be made.
+int anonymousFile();
 
 /// A temporary file or directory: removed, with everything in it, when this
 /// object ends and when the tool is interrupted.

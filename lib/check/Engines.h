@@ -233,9 +233,12 @@ Result decidePortfolio(Prepared &prepared, const Problem &problem,
 /// or at their initial values as the circuit says, no register folded or
 /// left out) with Z3 reading the SMT-LIB text of the queries. Empty on
 /// success; otherwise why it does not check. `inconclusive` is set when the
-/// solver gave no answer (time, interruption) rather than a refutation.
+/// solver gave no answer (time, interruption, memory) rather than a
+/// refutation. Within a race the memory limit is the race's; without one,
+/// `memoryLimitMB` (0: none).
 std::string certify(const Sequential &seq, const Certificate &certificate,
-                    const Deadline &deadline, Race *race, bool &inconclusive);
+                    const Deadline &deadline, Race *race, bool &inconclusive,
+                    unsigned memoryLimitMB = 0);
 
 /// Certifies a proof engine's proof of target `t` and hands it to the race;
 /// a proof that does not check is an internal error. False when the engine

@@ -58,7 +58,8 @@ class KInduction {
 public:
   KInduction(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
-        solver(ctx, "QF_BV"), step(ctx, seq.step) {
+        // The step's terms are built under the limit again.
+        solver(ctx, "QF_BV"), step((making.release(), ctx), seq.step) {
     keepSignals(solver);
   }
 
@@ -87,6 +88,7 @@ private:
   const Sequential &seq;
   const tosmt::Circuit &circuit;
   const Deadline &deadline;
+  MemoryLimitLifted making;
   z3::context ctx;
   z3::solver solver;
   Z3Step step;

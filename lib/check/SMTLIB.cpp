@@ -30,6 +30,7 @@
 #include "llvm/Support/raw_ostream.h"
 
 #include <cstring>
+#include <unistd.h>
 
 using namespace mlir;
 using namespace orvane;
@@ -393,6 +394,18 @@ std::string describeEnd(const process::Outcome &outcome) {
   return "";
 }
 
+/// An open file, closed with this object.
+struct FileDescriptor {
+  explicit FileDescriptor(int fd) : fd(fd) {}
+  FileDescriptor(FileDescriptor &&other) : fd(other.fd) { other.fd = -1; }
+  FileDescriptor &operator=(FileDescriptor &&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0)
+      ::close(fd);
+  }
+  int fd;
+};
+
 struct SolverProgram {
   /// The program as the user named it, and where it is.
   std::string name, path;
@@ -421,39 +434,46 @@ struct SolverProgram {
   /// Who is blamed for an answer.
   std::string who() const { return "the solver program '" + name + "'"; }
 
-  /// The script of `prepared` (up to `stopAt`, when set) in a temporary
-  /// file, or null with `error` set (to nothing when the deadline passed).
-  std::unique_ptr<process::TemporaryPath>
-  writeScript(Prepared &prepared, std::optional<Query> stopAt,
-              const Deadline &deadline, std::vector<Query> &queries,
-              uint64_t &modelBytes) {
-    SmallString<128> file;
-    if (llvm::sys::fs::createTemporaryFile("orvane-check", "smt2", file)) {
+  /// The script of `prepared` (up to `stopAt`, when set) in a file without
+  /// a name, which nothing can leave behind; -1 with `error` set (to
+  /// nothing when the deadline passed).
+  FileDescriptor writeScript(Prepared &prepared, std::optional<Query> stopAt,
+                             const Deadline &deadline,
+                             std::vector<Query> &queries,
+                             uint64_t &modelBytes) {
+    FileDescriptor file(process::anonymousFile());
+    if (file.fd < 0) {
       error = "cannot create a temporary file for the solver";
-      return nullptr;
+      return file;
     }
-    auto script = std::make_unique<process::TemporaryPath>(file.str().str());
-    std::error_code ec;
-    llvm::raw_fd_ostream os(file, ec);
-    ScriptWriter writer(prepared.scratch->getContext(), os, queries, deadline);
-    writer.stopAt = stopAt;
-    bool written = !ec && succeeded(writer.write(prepared));
-    modelBytes = writer.modelBytes;
-    os.close();
-    if (written && !os.has_error())
-      return script;
-    os.clear_error();
+    bool written;
+    {
+      llvm::raw_fd_ostream os(file.fd, /*shouldClose=*/false);
+      ScriptWriter writer(prepared.scratch->getContext(), os, queries,
+                          deadline);
+      writer.stopAt = stopAt;
+      written = succeeded(writer.write(prepared));
+      modelBytes = writer.modelBytes;
+      os.flush();
+      written = written && !os.has_error();
+      os.clear_error();
+    }
+    // The program reads it from the start.
+    if (written && lseek(file.fd, 0, SEEK_SET) == 0)
+      return file;
     error = deadline.expired()
                 ? ""
                 : "the problem could not be written as SMT-LIB for the solver";
-    return nullptr;
+    return FileDescriptor(-1);
   }
 
   /// Runs the program on `script` until it has given `wanted` answers, or,
-  /// for a model, one answer and what follows up to `modelBytes`. Returns
-  /// false with `error` set when it ran out of time or gave less.
-  bool run(StringRef script, size_t wanted, std::optional<uint64_t> modelBytes,
-           const Deadline &deadline, Reply &reply) {
+  /// for a model, one answer and what follows up to `modelBytes`. The
+  /// script is its standard input, which it is named as (`/dev/stdin`).
+  /// Returns false with `error` set when it ran out of time or gave less.
+  bool run(const FileDescriptor &script, size_t wanted,
+           std::optional<uint64_t> modelBytes, const Deadline &deadline,
+           Reply &reply) {
     // Answers are short: anything much longer is not one.
     uint64_t cap = modelBytes ? *modelBytes + (1 << 20) : wanted * 16 + 4096;
     uint64_t read = 0;
@@ -462,7 +482,8 @@ struct SolverProgram {
     process::Command command;
     command.program = path;
     command.args = args;
-    command.args.push_back(script.str());
+    command.args.push_back("/dev/stdin");
+    command.inputFd = script.fd;
     command.memoryBytes = memoryBytes;
     command.onOutput = [&](StringRef piece) {
       while (!piece.empty()) {
@@ -635,10 +656,10 @@ static bool witness(SolverProgram &program, Prepared &prepared, Query query,
                     std::string &violated, std::string &why) {
   std::vector<Query> ignored;
   uint64_t modelBytes = 0;
-  std::unique_ptr<process::TemporaryPath> script =
+  FileDescriptor script =
       program.writeScript(prepared, query, deadline, ignored, modelBytes);
   Reply reply;
-  if (!script || !program.run(script->path(), 1, modelBytes, deadline, reply)) {
+  if (script.fd < 0 || !program.run(script, 1, modelBytes, deadline, reply)) {
     why = program.error.empty() ? "the time limit was reached" : program.error;
     return false;
   }
@@ -672,16 +693,15 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
   };
   std::vector<Query> queries;
   uint64_t modelBytes = 0;
-  std::unique_ptr<process::TemporaryPath> script = program.writeScript(
-      prepared, std::nullopt, deadline, queries, modelBytes);
-  if (!script)
+  std::optional<FileDescriptor> script(program.writeScript(
+      prepared, std::nullopt, deadline, queries, modelBytes));
+  if (script->fd < 0)
     return undecided(program.error.empty()
                          ? "the time limit was reached while writing the "
                            "script"
                          : program.error);
   Reply reply;
-  if (!program.run(script->path(), queries.size(), std::nullopt, deadline,
-                   reply) &&
+  if (!program.run(*script, queries.size(), std::nullopt, deadline, reply) &&
       reply.answers.empty())
     return undecided(program.error);
   script.reset();

@@ -189,21 +189,30 @@ void engine::limitSolverMemory(unsigned megabytes) {
   limit.apply();
 }
 
+engine::MemoryLimitLifted::MemoryLimitLifted() {
+  MemoryLimit &limit = MemoryLimit::get();
+  std::lock_guard<std::mutex> lock(limit.mutex);
+  if (limit.lifted++ == 0 && limit.current)
+    limit.apply();
+}
+
+void engine::MemoryLimitLifted::release() {
+  if (!held)
+    return;
+  held = false;
+  MemoryLimit &limit = MemoryLimit::get();
+  std::lock_guard<std::mutex> lock(limit.mutex);
+  if (--limit.lifted == 0 && limit.current)
+    limit.apply();
+}
+
 namespace {
 // Freeing the state of a context that met the memory limit makes Z3
 // allocate, and an allocation past the limit throws out of a destructor,
 // which ends the process: the limit is lifted while state is freed.
 void freeUnlimited(std::shared_ptr<void> &object) {
-  MemoryLimit &limit = MemoryLimit::get();
-  {
-    std::lock_guard<std::mutex> lock(limit.mutex);
-    if (limit.lifted++ == 0 && limit.current)
-      limit.apply();
-  }
+  MemoryLimitLifted lifted;
   object.reset();
-  std::lock_guard<std::mutex> lock(limit.mutex);
-  if (--limit.lifted == 0 && limit.current)
-    limit.apply();
 }
 } // namespace
 
@@ -607,7 +616,9 @@ void engine::reduceRegisters(Sequential &seq, const Deadline &deadline) {
   } markAfter{seq, deadline};
   if (numRegs == 0 || deadline.expired())
     return;
+  std::optional<MemoryLimitLifted> lifted(std::in_place);
   auto ctx = std::make_shared<z3::context>();
+  lifted.reset();
   try {
     Watchdog watchdog(*ctx, deadline);
     process::InterruptHook onInterrupt([&ctx] { ctx->interrupt(); });
@@ -633,6 +644,7 @@ struct SequentialRun {
   Sequential &seq;
   const Options &options;
   const Deadline &deadline;
+  MemoryLimitLifted making;
   z3::context ctx;
   z3::solver solver;
   Result result;
@@ -649,6 +661,7 @@ struct SequentialRun {
                 const Deadline &deadline)
       : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV"),
         steps(seq.steps) {
+    making.release();
     keepSignals(solver);
   }
 
@@ -944,6 +957,7 @@ struct RelationRun {
   Relation &rel;
   const Options &options;
   const Deadline &deadline;
+  MemoryLimitLifted making;
   z3::context ctx;
   z3::solver solver;
   std::optional<Z3Step> first, second;
@@ -951,6 +965,7 @@ struct RelationRun {
 
   RelationRun(Relation &rel, const Options &options, const Deadline &deadline)
       : rel(rel), options(options), deadline(deadline), solver(ctx) {
+    making.release();
     keepSignals(solver);
   }
 

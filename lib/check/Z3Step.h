@@ -86,6 +86,22 @@ private:
 /// A bit-vector constant of the value's width.
 z3::expr bvConstant(z3::context &ctx, const llvm::APInt &value);
 
+/// Lifts Z3's memory limit, which is the whole process's, from its making
+/// until `release()` or its end. Past the limit Z3 makes no context or
+/// solver, and the C++ API goes on with a null one: each context and its
+/// solvers are made under one of these, declared before them.
+class MemoryLimitLifted {
+public:
+  MemoryLimitLifted();
+  ~MemoryLimitLifted() { release(); }
+  MemoryLimitLifted(const MemoryLimitLifted &) = delete;
+  MemoryLimitLifted &operator=(const MemoryLimitLifted &) = delete;
+  void release();
+
+private:
+  bool held = true;
+};
+
 /// Leaves signals to the process: every solver the engines make gets this
 /// before its first check.
 void keepSignals(z3::solver &solver);

@@ -3,6 +3,7 @@
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/DialectImplementation.h"
+#include "support/CustomDirectives.h"
 #include "support/GenericBuilder.h"
 #include "support/OpPrinting.h"
 #include "llvm/ADT/TypeSwitch.h"

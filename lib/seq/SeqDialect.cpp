@@ -3,6 +3,7 @@
 
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/DialectImplementation.h"
+#include "support/CustomDirectives.h"
 #include "support/GenericBuilder.h"
 #include "support/OpPrinting.h"
 #include "llvm/ADT/StringExtras.h"
@@ -32,7 +33,8 @@ static ParseResult parseInitialValue(OpAsmParser &parser, IntegerAttr &initial,
   APInt value;
   bool hasInitial = succeeded(parser.parseOptionalKeyword("initial"));
   SMLoc valueLoc = parser.getCurrentLocation();
-  if (hasInitial && parser.parseInteger(value))
+  if (hasInitial &&
+      (orvane::refuseUnfitLiteral(parser) || parser.parseInteger(value)))
     return failure();
   if (parser.parseColonType(type))
     return failure();

@@ -76,3 +76,72 @@ void orvane::printImplicitSSAName(OpAsmPrinter &printer, Operation *op,
   else
     printer.printAttributeWithoutType(attr);
 }
+
+// The raw text at the parser's position is looked at, not a token: the
+// parser converts a literal as it reads it.
+ParseResult orvane::refuseUnfitLiteral(OpAsmParser &parser) {
+  SMLoc at = parser.getCurrentLocation();
+  // The buffer ends in a NUL, at which each scan below stops.
+  const char *p = at.getPointer();
+  if (!p)
+    return success();
+  auto blanks = [&] {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+      ++p;
+  };
+  if (*p == '-')
+    ++p;
+  bool hex = p[0] == '0' && p[1] == 'x';
+  if (hex)
+    p += 2;
+  auto digit = [&](char c) {
+    return hex ? llvm::isHexDigit(c) : llvm::isDigit(c);
+  };
+  if (!digit(*p))
+    return success();
+  while (*p == '0' && digit(p[1]))
+    ++p;
+  const char *first = p;
+  while (digit(*p))
+    ++p;
+  uint64_t digits = p - first;
+  if (*p == '.' || llvm::isAlpha(*p) || *p == '_')
+    return success(); // not an integer
+  blanks();
+  uint64_t width = 64;
+  if (*p == ':') {
+    ++p;
+    blanks();
+    if (*p == 's' || *p == 'u')
+      ++p;
+    if (*p != 'i' || !llvm::isDigit(p[1]))
+      return success();
+    ++p;
+    width = 0;
+    while (llvm::isDigit(*p) && width <= (uint64_t(1) << 32))
+      width = width * 10 + unsigned(*p++ - '0');
+    if (llvm::isAlnum(*p) || *p == '_' || *p == '.')
+      return success();
+  }
+  // The least a literal of these digits needs (a hex digit 4 bits, a
+  // decimal one more than 3.32), against the type's bits and a sign bit.
+  uint64_t atLeast =
+      hex ? 4 * (digits - 1) + 1 : (digits - 1) * 3321 / 1000 + 1;
+  if (atLeast <= width + 1)
+    return success();
+  return parser.emitError(at) << "integer literal of " << digits
+                              << (hex ? " hex" : "") << " digits does not fit"
+                              << " in " << width << " bits";
+}
+
+ParseResult orvane::parseFittingInteger(OpAsmParser &parser,
+                                        IntegerAttr &value) {
+  if (refuseUnfitLiteral(parser))
+    return failure();
+  return parser.parseCustomAttributeWithFallback(value, Type{});
+}
+
+void orvane::printFittingInteger(OpAsmPrinter &printer, Operation *,
+                                 IntegerAttr value) {
+  printer.printStrippedAttrOrType(value);
+}

@@ -4,6 +4,7 @@
 #include "llvm/ADT/SmallVector.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/Signals.h"
 
 #include <algorithm>
@@ -243,6 +244,23 @@ InterruptHook::~InterruptHook() {
   hooks().erase(at);
 }
 
+int orvane::process::anonymousFile() {
+  llvm::SmallString<128> dir;
+  llvm::sys::path::system_temp_directory(/*ErasedOnReboot=*/true, dir);
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT))
+    return fd;
+  // A file system without unnamed files: a named one, its name removed at
+  // once, before anything is written to it.
+  llvm::SmallString<128> path;
+  if (llvm::sys::fs::createUniqueFile(
+          dir + "/orvane-check-%%%%%%", fd, path, llvm::sys::fs::OF_None,
+          llvm::sys::fs::owner_read | llvm::sys::fs::owner_write))
+    return -1;
+  llvm::sys::fs::remove(path);
+  return fd;
+}
+
 TemporaryPath::TemporaryPath(std::string path) : value(std::move(path)) {
   std::lock_guard<std::mutex> lock(pathsMutex());
   temporaryPaths().push_back(value);
@@ -308,7 +326,9 @@ Child::Child(const Command &command)
     argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
   int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, execPipe[2] = {-1, -1};
-  int in = aboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  int in = command.inputFd >= 0
+               ? fcntl(command.inputFd, F_DUPFD_CLOEXEC, 3)
+               : aboveStandard(open("/dev/null", O_RDONLY | O_CLOEXEC));
   int out = -1, err = -1;
   if (!command.outputFile.empty())
     out = openForWriting(command.outputFile);

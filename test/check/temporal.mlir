@@ -9,7 +9,7 @@
 // RUN: orvane-check %s --module fair --engine pdr --prove --timeout 60 | FileCheck %s --check-prefix=FAIR-PDR
 // RUN: orvane-check %s --module fair --depth 12 --solver z3 | FileCheck %s --check-prefix=FAIR
 // The same failure through another solver, cvc5, reading SMT-LIB.
-// RUN: %status 1 orvane-check %s --module arbiter --depth 4 --solver "cvc5 --incremental" | FileCheck %s --check-prefix=FAILS
+// RUN: %status 1 orvane-check %s --module arbiter --depth 4 --solver "cvc5 --incremental --lang smt2" | FileCheck %s --check-prefix=FAILS
 // RUN: %status 1 orvane-check %s | FileCheck %s --check-prefix=FORMAL
 
 // A request at cycle 0 is pending from cycle 1 on; busy at cycles 1, 2 and 3

@@ -795,7 +795,10 @@ int fail(const llvm::Twine &message) {
 }
 
 /// `--check-certificate`: checks each certificate of the file against the
-/// problem it names, one line each, then `N certified, M rejected`.
+/// problem it names, one line each, then names each problem whose
+/// assertions a run could prove but no certificate shows, and ends with the
+/// counts. Only a file that certifies something, and every problem that
+/// could be proved, passes.
 int checkCertificates(StringRef path, ArrayRef<Problem> problems,
                       const Options &options) {
   auto buffer = llvm::MemoryBuffer::getFile(path, /*IsText=*/true);
@@ -805,7 +808,9 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   auto entries = parseCertificates((*buffer)->getBuffer(), error);
   if (failed(entries))
     return fail(path + ": " + error);
-  unsigned certified = 0, rejected = 0;
+  unsigned certified = 0, rejected = 0, unknown = 0, uncertified = 0;
+  // Per problem: a block of its assertions was seen.
+  std::vector<uint8_t> covered(problems.size(), 0);
   for (const auto &entry : *entries) {
     const std::string &name = entry.first;
     const Certificate &certificate = entry.second;
@@ -814,19 +819,53 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
     std::string property = certificate.cover
                                ? "cover " + std::to_string(*certificate.cover)
                                : "assertions";
-    std::string why = "no problem of that name";
-    if (problem != problems.end() &&
-        succeeded(checkCertificate(*problem, options, certificate, why))) {
-      llvm::outs() << "CERTIFIED " << name << " (" << property << ")\n";
+    if (problem == problems.end()) {
+      llvm::outs() << "REJECTED " << quoteExcerpt(name) << " (" << property
+                   << "): no problem of that name\n";
+      ++rejected;
+      continue;
+    }
+    if (!certificate.cover)
+      covered[problem - problems.begin()] = 1;
+    std::string why;
+    bool undecided = false;
+    if (succeeded(checkCertificate(*problem, options, certificate, why,
+                                   &undecided))) {
+      llvm::outs() << "CERTIFIED " << printable(name) << " (" << property
+                   << ")\n";
       ++certified;
       continue;
     }
-    llvm::outs() << "REJECTED " << name << " (" << property << "): " << why
-                 << "\n";
-    ++rejected;
+    // The reason quotes what it names (escaped already); a control byte
+    // from elsewhere in it is escaped here.
+    std::string shown;
+    for (unsigned char c : why)
+      shown += c < 0x20 || c == 0x7f
+                   ? "\\" + llvm::utohexstr(c, /*LowerCase=*/false, 2)
+                   : std::string(1, char(c));
+    llvm::outs() << (undecided ? "UNKNOWN " : "REJECTED ") << printable(name)
+                 << " (" << property << "): " << shown << "\n";
+    ++(undecided ? unknown : rejected);
   }
-  llvm::outs() << certified << " certified, " << rejected << " rejected\n";
-  return rejected ? 1 : 0;
+  for (auto [i, problem] : llvm::enumerate(problems))
+    if (!covered[i] && hasProvableAssertions(problem, options)) {
+      llvm::outs() << "UNCERTIFIED " << printable(problem.name)
+                   << ": no certificate of its assertions\n";
+      ++uncertified;
+    }
+  llvm::outs() << certified << " certified, " << rejected << " rejected";
+  if (unknown)
+    llvm::outs() << ", " << unknown << " unknown";
+  if (uncertified)
+    llvm::outs() << ", " << uncertified << " uncertified";
+  llvm::outs() << "\n";
+  if (!certified && !rejected && !unknown && !uncertified) {
+    llvm::errs() << "orvane-check: error: " << path << " certifies nothing\n";
+    return 1;
+  }
+  if (rejected || uncertified)
+    return 1;
+  return unknown || !certified ? kExitUndecided : 0;
 }
 
 /// `FILE.sby [TASK...]`: the project file says what to check and how, so
