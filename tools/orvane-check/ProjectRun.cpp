@@ -174,11 +174,13 @@ std::string statusOf(ArrayRef<std::string> statuses) {
 }
 
 /// Decides `design` with a run of this program: the problems of its JSON
-/// report in `report`, or none with `reason` set.
+/// report in `report`, or none with `reason` set; with `coverLines`, per
+/// problem its covers as the report words them.
 std::optional<std::vector<report::JUnitCase>>
 runChecker(const ProjectTask &task, StringRef dir, StringRef design,
            StringRef report, const ProjectRunOptions &options,
-           std::string &reason, raw_ostream &log) {
+           std::string &reason, raw_ostream &log,
+           std::vector<std::vector<std::string>> *coverLines = nullptr) {
   std::string errors = (report + ".err").str();
   process::Command command;
   command.program = options.self;
@@ -229,6 +231,7 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
   for (const json::Value &value : *problems) {
     const json::Object *problem = value.getAsObject();
     report::JUnitCase test;
+    std::vector<std::string> covers;
     if (problem) {
       test.name = problem->getString("name").value_or("").str();
       test.status = problem->getString("status").value_or("error").str();
@@ -237,13 +240,46 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
         test.step = unsigned(*step);
       test.message = problem->getString("message").value_or("").str();
       test.seconds = problem->getNumber("seconds").value_or(0);
-      if (std::optional<StringRef> note = problem->getString("note"))
-        test.message += (test.message.empty() ? "" : "; ") + note->str();
+      // The notes as the plain Verilog route words them on its verdict line.
+      std::string notes;
+      if (std::optional<StringRef> note = problem->getString("note")) {
+        notes = note->str();
+        if (StringRef(notes).starts_with("nothing to check"))
+          notes.insert(strlen("nothing to check"), ": no assertion");
+      }
+      if (std::optional<int64_t> step = problem->getInteger("vacuous_step"))
+        notes += (notes.empty() ? "" : "; ") +
+                 ("vacuous: no run satisfies the assumptions beyond step " +
+                  Twine(*step))
+                     .str();
+      if (!notes.empty())
+        test.message += (test.message.empty() ? "" : "; ") + notes;
+      if (const json::Array *found = problem->getArray("covers"))
+        for (const json::Value &entry : *found) {
+          const json::Object *cover = entry.getAsObject();
+          if (!cover)
+            continue;
+          std::string line =
+              "cover " + cover->getString("label").value_or("").str();
+          if (cover->getBoolean("reached").value_or(false))
+            line += " reached at step " +
+                    std::to_string(cover->getInteger("step").value_or(0));
+          else if (cover->getBoolean("proved").value_or(false))
+            line += " unreachable (proved)";
+          else if (std::optional<int64_t> searched =
+                       cover->getInteger("searched"))
+            line += " not reached in " + std::to_string(*searched) + " steps";
+          else
+            line += " unreachable";
+          covers.push_back(std::move(line));
+        }
     } else {
       test.status = "error";
       test.message = "the checker's report has a problem that is no object";
     }
     cases.push_back(std::move(test));
+    if (coverLines)
+      coverLines->push_back(std::move(covers));
   }
   return cases;
 }
@@ -468,14 +504,19 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
     return finish();
   }
   log << "read the design: " << design << "\n";
+  std::vector<std::vector<std::string>> coverLines;
   std::optional<std::vector<report::JUnitCase>> cases =
       runChecker(task, dir, design, inDir(dir, "report.json"), options,
-                 outcome.reason, log);
+                 outcome.reason, log, &coverLines);
   if (!cases)
     return finish();
   std::vector<std::string> statuses;
-  for (report::JUnitCase &test : *cases) {
+  for (auto [test, covers] : zip(*cases, coverLines)) {
     logCase(log, test);
+    // Cover mode decides each cover in a run of its own, below.
+    if (task.mode != TaskMode::Cover)
+      for (const std::string &cover : covers)
+        log << "  " << cover << "\n";
     statuses.push_back(test.status);
     outcome.suite.cases.push_back(std::move(test));
   }
