@@ -203,6 +203,10 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
   command.outputFile = report.str();
   command.errorFile = errors;
   process::Outcome ran = process::run(command);
+  if (process::interrupted()) {
+    reason = "interrupted";
+    return std::nullopt;
+  }
   if (auto text = MemoryBuffer::getFile(errors)) {
     log << (*text)->getBuffer();
     if (!(*text)->getBufferSize())
@@ -448,11 +452,17 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
     outcome.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
             .count();
+    // An interrupt leaves the task undecided, not at fault.
+    if (process::interrupted() && outcome.status == "ERROR") {
+      outcome.status = "UNKNOWN";
+      outcome.reason = "interrupted";
+    }
     if (!outcome.reason.empty()) {
-      log << "error: " << outcome.reason << "\n";
+      log << (outcome.status == "UNKNOWN" ? "" : "error: ") << outcome.reason
+          << "\n";
       report::JUnitCase test;
       test.name = task.name.empty() ? "design" : task.name;
-      test.status = "error";
+      test.status = outcome.status == "UNKNOWN" ? "unknown" : "error";
       test.message = outcome.reason;
       test.seconds = outcome.seconds;
       outcome.suite.cases.push_back(std::move(test));
@@ -472,6 +482,8 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
     return outcome;
   };
   std::string error;
+  if (process::interrupted())
+    return finish();
   if (std::error_code ec = sys::fs::create_directories(src)) {
     outcome.reason = "cannot create " + src + ": " + ec.message();
     return finish();
