@@ -134,8 +134,10 @@ std::string sourceLocation(StringRef src, StringRef path) {
   if (file.empty() || line.empty() || !llvm::all_of(line, llvm::isDigit))
     return "";
   StringRef name = llvm::sys::path::filename(file);
+  // Without a path (a script read the design) Yosys' name is the user's.
   std::string shown =
-      name == llvm::sys::path::filename(path) || name == "design.sv"
+      !path.empty() &&
+              (name == llvm::sys::path::filename(path) || name == "design.sv")
           ? path.str()
           : file.str();
   return shown + ":" + line.str() + (column.empty() ? "" : ":" + column.str());
