@@ -18,8 +18,11 @@
 #include "llvm/Support/SourceMgr.h"
 #include "gtest/gtest.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -794,6 +797,86 @@ TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
   // Both verdicts are drawn often enough to matter.
   EXPECT_GE(proved, 10u);
   EXPECT_GE(failed, 10u);
+}
+
+// Fails at step 0 (r 2, s 2, x 1, say), which every engine finds at once.
+constexpr StringLiteral kFailsAtOnce = R"(
+hw.module @design {
+^bb0(%clk: !seq.clock, %x: i2):
+  %r = seq.compreg %v0, %clk : i2
+  %s = seq.compreg %v3, %clk initial 2 : i2
+  %v0 = arith.ori %s, %s : i2
+  %v2 = arith.addi %r, %v0 : i2
+  %v3 = arith.shli %s, %v0 : i2
+  %k = hw.constant 1 : i2
+  %q = arith.cmpi uge, %r, %k : i2
+  verif.assume %q : i1
+  %p = arith.cmpi ugt, %v2, %x : i2
+  verif.assert %p label "p" : i1
+}
+)";
+
+// A stop may reach Z3 after it answered sat for a violation and before its
+// model is read: the reading then throws half way. The stop comes from
+// IC3/PDR's counterexample of the same step (the run is then IC3/PDR's
+// FAIL, not a half-read trace that does not replay), or from the deadline
+// with bounded model checking alone (UNKNOWN, out of time). The interleaving
+// is forced: IC3/PDR posts only once Z3 has answered, and Z3's model is read
+// only once the run is stopped.
+TEST_F(CheckTest, StopBetweenAnswerAndModelLeavesNoHalfTrace) {
+  struct StopCase {
+    const char *name;
+    EngineChoice engine;
+    double timeoutSeconds;
+    Status expected;
+  };
+  const StopCase cases[] = {
+      {"IC3/PDR's counterexample", EngineChoice::PDR, 60, Status::Fail},
+      // Time enough to prepare the design on a loaded machine: the hook
+      // is only reached once Z3 has answered.
+      {"the deadline", EngineChoice::BMC, 3, Status::Unknown},
+  };
+  for (const StopCase &c : cases) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool answered = false;
+    auto patience = std::chrono::seconds(30);
+    Options options;
+    options.module = "design";
+    options.prove = true;
+    options.timeoutSeconds = c.timeoutSeconds;
+    options.engine = c.engine;
+    options.violationAnswered = [&](llvm::function_ref<bool()> stopped) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        answered = true;
+      }
+      changed.notify_all();
+      auto until = std::chrono::steady_clock::now() + patience;
+      while (!stopped() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The stop flag is set just before the contexts are interrupted.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    options.proofProgress = [&](StringRef, unsigned) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait_for(lock, patience, [&] { return answered; });
+    };
+    Result result = decideOne(kFailsAtOnce, options);
+    EXPECT_TRUE(answered) << c.name;
+    EXPECT_EQ(stringifyStatus(result.status).str(),
+              stringifyStatus(c.expected).str())
+        << c.name << ": " << result.message;
+    if (result.status != c.expected)
+      continue;
+    if (c.expected == Status::Fail) {
+      EXPECT_EQ(result.step, 0u);
+      EXPECT_EQ(result.violated, "p");
+    } else {
+      EXPECT_NE(result.message.find("time limit"), std::string::npos)
+          << result.message;
+    }
+  }
 }
 
 // A digit that counts 0..5 and wraps: 7 is never reached, but 6 and 7 are a

@@ -194,6 +194,10 @@ struct Options {
   /// For tests of the certificate check: changes what an engine found
   /// before it is checked. Empty in normal use.
   std::function<void(Certificate &)> alterCertificate;
+  /// For tests of stopping: called by bounded model checking once a check
+  /// for a violation has answered sat, before its model is read, with
+  /// whether the run has been stopped since. Empty in normal use.
+  std::function<void(llvm::function_ref<bool()> stopped)> violationAnswered;
   /// Names values after the source where the caller knows more than the IR
   /// (the parser's record of SSA names, say); may be empty, and an empty
   /// answer falls back to name locations, symbolic value names, argN/regN.

@@ -284,8 +284,9 @@ void engine::runKInduction(Race &race, const Deadline &deadline) {
   try {
     state->run();
   } catch (const z3::exception &e) {
-    // An interrupted query can throw on its way out.
-    if (!race.stopped())
+    // An interrupted query, or the reading of a model, can throw on its way
+    // out: at a stop or at the deadline, that is no failure of the solver.
+    if (!race.stopped() && !deadline.expired())
       race.note(std::string("k-induction gave up: the solver failed: ") +
                 e.msg());
   }

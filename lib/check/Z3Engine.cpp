@@ -775,18 +775,21 @@ Result SequentialRun::run() {
         if (!violated)
           return finish();
         if (*violated) {
-          failed = true;
+          if (options.violationAnswered)
+            options.violationAnswered(
+                [this] { return race && race->stopped(); });
+          // Read in full before it becomes the run's failure: a stop that
+          // comes now interrupts the context and the reading throws half
+          // way, and a half-read trace is not one the stop may keep.
           z3::model &model = *this->model;
-          result.status = Status::Fail;
-          result.step = k;
-          result.shortest = true;
+          std::string violatedLabel;
           for (unsigned i = 0; i < numStatements; ++i)
             if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
                 model.eval(active[i] && !holds[i], true).is_true()) {
-              result.violated = circuit.statements[i].label;
+              violatedLabel = circuit.statements[i].label;
               break;
             }
-          Trace &trace = result.counterexample;
+          Trace trace;
           addPortSignals(trace, circuit);
           for (const std::vector<z3::expr> &ports : portsAt) {
             std::vector<APInt> values;
@@ -796,6 +799,12 @@ Result SequentialRun::run() {
           }
           portsAt.clear();
           completeTrace(seq, trace);
+          failed = true;
+          result.status = Status::Fail;
+          result.step = k;
+          result.shortest = true;
+          result.violated = std::move(violatedLabel);
+          result.counterexample = std::move(trace);
           // Posted with its trace complete: the race stops the other
           // engines, and this one's queries, at once.
           if (race)
@@ -919,10 +928,14 @@ Result engine::runBMC(Sequential &seq, const Options &options,
   try {
     result = run.run();
   } catch (const z3::exception &e) {
-    // An interrupted query can throw on its way out: a stop, not a failure.
-    if (race.stopped()) {
+    // An interrupted query, or the reading of a model, can throw on its way
+    // out: a stop or the deadline's watchdog, not a failure. A violation
+    // stands only once its trace was read in full.
+    if (race.stopped() || deadline.expired()) {
       if (run.result.status != Status::Fail)
-        run.giveUp(race.cleared(), "stopped");
+        run.giveUp(race.cleared(), deadline.expired()
+                                       ? "the time limit was reached"
+                                       : "stopped");
       result = run.finish();
     } else if (isOutOfMemory(e.msg())) {
       // Out of memory is undecided, not a fault.
