@@ -15,28 +15,33 @@ trap 'rm -rf "$scratch"' EXIT
 
 # run NAME LIMIT EXPECTED-STATUS PATTERN -- COMMAND...: the command must end
 # within LIMIT seconds with EXPECTED-STATUS and print PATTERN (grep -E).
+# It runs in a session of its own with a temporary directory of its own, so
+# that what it leaves behind is told apart from other work on the machine,
+# and only its own leftovers are ended.
 run() {
   local name=$1 limit=$2 status=$3 pattern=$4
   shift 5
-  local before after start end code
-  before=$(ls /tmp | grep -c '^orvane' || true)
+  local start end code session
+  rm -rf "$scratch/tmp"
+  mkdir "$scratch/tmp"
   start=$(date +%s.%N)
-  timeout -k 5 $((${limit%.*} + 10)) "$@" >"$scratch/out" 2>&1
+  TMPDIR=$scratch/tmp setsid timeout -k 5 $((${limit%.*} + 10)) "$@" \
+    >"$scratch/out" 2>&1 &
+  session=$!
+  wait "$session"
   code=$?
   end=$(date +%s.%N)
   sleep 0.3
-  after=$(ls /tmp | grep -c '^orvane' || true)
   local seconds
   seconds=$(echo "$end - $start" | bc)
   local verdict=ok
   [ "$code" = "$status" ] || verdict="status $code, not $status"
   [ -z "$pattern" ] || grep -Eq -- "$pattern" "$scratch/out" || verdict="$verdict; no '$pattern'"
   (($(echo "$seconds > $limit + 3" | bc))) && verdict="$verdict; took ${seconds}s"
-  [ "$after" -le "$before" ] || verdict="$verdict; left files in /tmp"
-  if pgrep -f "$dir/tools/solvers" >/dev/null || pgrep -f orvane-simulation >/dev/null; then
+  [ -z "$(ls -A "$scratch/tmp")" ] || verdict="$verdict; left temporary files"
+  if pgrep -s "$session" >/dev/null; then
     verdict="$verdict; a child outlived the tool"
-    pkill -f "$dir/tools/solvers"
-    pkill -f orvane-simulation
+    pkill -KILL -s "$session"
   fi
   if [ "$verdict" = ok ]; then
     printf 'ok    %-48s %6.2fs\n' "$name" "$seconds"
