@@ -5,7 +5,7 @@
 # so the test that ran it fails.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/bootstrap.sh" >/dev/null
+"$root/scripts/bootstrap.sh" --packages >/dev/null
 build=${ORVANE_ASAN_BUILD_DIR:-$root/build-asan}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4

@@ -1,5 +1,6 @@
 # -*- Python -*-
 import os
+import shutil
 
 import lit.formats
 from lit.llvm import llvm_config
@@ -28,3 +29,11 @@ tools = [
     "orvane-aig-check",
 ]
 llvm_config.add_tool_substitutions(tools, [config.orvane_tools_dir])
+
+# Verilator compiles its runtime afresh for every harness it builds, the
+# same sources with the same flags each time: through ccache, with a cache
+# in the build tree, the tests' harnesses compile it once between them.
+if shutil.which("ccache"):
+    config.environment["OBJCACHE"] = "ccache"
+    config.environment["CCACHE_DIR"] = os.path.join(
+        config.orvane_obj_root, "test", "ccache")

@@ -578,7 +578,9 @@ TEST_F(CheckTest, DecidesInParallel) {
 }
 
 TEST_F(CheckTest, TimeoutIsUnknown) {
-  // Factoring the square of a 32-bit prime is hard for bit-level solving.
+  // That no two 32-bit factors make the largest 64-bit prime is hard for
+  // bit-level solving: it takes the whole search. (The square of a 32-bit
+  // prime has a factoring, which Z3 finds now and then under 0.2 s.)
   Options options;
   options.timeoutSeconds = 0.2;
   Result result =
@@ -592,7 +594,7 @@ TEST_F(CheckTest, TimeoutIsUnknown) {
                              "  verif.assume %gx : i1\n"
                              "  verif.assume %gy : i1\n"
                              "  %p = arith.muli %wx, %wy : i64\n"
-                             "  %n = hw.constant 18446744030759878681 : i64\n"
+                             "  %n = hw.constant 18446744073709551557 : i64\n"
                              "  %ne = arith.cmpi ne, %p, %n : i64\n"
                              "  verif.assert %ne : i1\n"),
                 options);

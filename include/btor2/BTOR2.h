@@ -297,6 +297,14 @@ struct YosysOptions {
   std::string program = "yosys";
   /// Seconds Yosys may run (0: no limit).
   unsigned timeoutSeconds = 300;
+  /// Commands that read the design (and may begin to prepare it), run as
+  /// written in place of reading the file, from `directory` so that their
+  /// relative names are found there: a project's own script. The rest of
+  /// the recipe follows them.
+  std::vector<std::string> readCommands;
+  std::string directory;
+  /// Where to keep Yosys' log (that of every run); empty for nowhere.
+  std::string logFile;
 };
 
 /// A Verilog design prepared by Yosys.
@@ -319,7 +327,8 @@ struct YosysDesign {
 /// top and none is named, when the design has liveness properties, and when
 /// the design's flip-flops are not all on one clock with one polarity
 /// (naming them). `where` is then the design's source location at fault,
-/// `FILE:LINE:COL`, when there is one.
+/// `FILE:LINE:COL`, when there is one. With `readCommands`, `path` is not
+/// read.
 mlir::FailureOr<YosysDesign> verilogToBTOR2(llvm::StringRef path,
                                             const YosysOptions &options,
                                             std::string &error,

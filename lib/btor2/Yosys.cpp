@@ -135,8 +135,10 @@ std::string sourceLocation(StringRef src, StringRef path) {
   if (file.empty() || line.empty() || !llvm::all_of(line, llvm::isDigit))
     return "";
   StringRef name = llvm::sys::path::filename(file);
+  // Without a path (a script read the design) Yosys' name is the user's.
   std::string shown =
-      name == llvm::sys::path::filename(path) || name == "design.sv"
+      !path.empty() &&
+              (name == llvm::sys::path::filename(path) || name == "design.sv")
           ? path.str()
           : file.str();
   return shown + ":" + line.str() + (column.empty() ? "" : ":" + column.str());
@@ -357,7 +359,10 @@ std::vector<std::string> topCandidates(StringRef rtlil) {
   rtlil.split(lines, '\n');
   for (StringRef line : lines) {
     line = line.trim();
-    if (line.consume_front("module \\"))
+    // `read` defers elaboration (`$abstract\NAME`): such a module's
+    // instances are not known yet, so each is a candidate.
+    if (line.consume_front("module \\") ||
+        line.consume_front("module $abstract\\"))
       modules.push_back(line.str());
     else if (line.consume_front("cell \\"))
       used.insert(line.split(' ').first);
@@ -592,7 +597,12 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
             "' is not a plain Verilog identifier";
     return failure();
   }
-  if (!llvm::sys::fs::exists(path)) {
+  bool scripted = !options.readCommands.empty();
+  if (scripted && !llvm::sys::fs::is_directory(options.directory)) {
+    error = "cannot find the directory '" + options.directory + "'";
+    return failure();
+  }
+  if (!scripted && !llvm::sys::fs::exists(path)) {
     error = "cannot read '" + path.str() + "'";
     return failure();
   }
@@ -623,20 +633,39 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   };
 
   // Yosys reads the file with its concurrent assertions rewritten, under a
-  // fixed name; `include`s are found beside the user's file.
-  SmallString<256> source(path);
+  // fixed name, `include`s found beside the user's file; a script reads the
+  // files as it says.
+  SmallString<256> source(scripted ? StringRef(options.directory) : path);
   if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
-    error = "cannot find '" + path.str() + "': " + ec.message();
+    error = "cannot find '" + source.str().str() + "': " + ec.message();
     return failure();
   }
-  std::string sourceArg = inDir("design.sv");
-  if (failed(frontend::sva::rewriteForYosys(path, sourceArg, design.statements,
-                                            error, where)))
-    return failure();
-  StringRef sourceDir = llvm::sys::path::parent_path(source);
-  std::string includes =
-      isPlainPath(sourceDir) ? "-I " + sourceDir.str() + " " : "";
+  std::string sourceArg, includes;
+  if (!scripted) {
+    sourceArg = inDir("design.sv");
+    if (failed(frontend::sva::rewriteForYosys(path, sourceArg,
+                                              design.statements, error, where)))
+      return failure();
+    StringRef sourceDir = llvm::sys::path::parent_path(source);
+    if (isPlainPath(sourceDir))
+      includes = "-I " + sourceDir.str() + " ";
+  }
   std::string log = inDir("yosys.log");
+  // Yosys has no command to change directory: `env` starts it in the
+  // script's, with the arguments passed as they are.
+  std::string env, chdir = "--chdir=" + std::string(source);
+  if (scripted) {
+    llvm::ErrorOr<std::string> found = llvm::sys::findProgramByName("env");
+    if (!found) {
+      error = "'env' is not on the PATH: cannot start Yosys in '" +
+              options.directory + "'";
+      return failure();
+    }
+    env = *found;
+  }
+  // Each run's log is kept, in the order of the runs.
+  if (!options.logFile.empty())
+    (void)llvm::sys::fs::remove(options.logFile);
   // Runs a script; its output files are read by the caller.
   auto runYosys = [&](StringRef name, const std::string &text) {
     std::string script = inDir(name);
@@ -653,10 +682,19 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                                             StringRef(log)};
     std::string runError;
     bool failedToRun = false;
-    int status = llvm::sys::ExecuteAndWait(
-        program, {program, "-q", "-s", script}, std::nullopt, redirects,
-        options.timeoutSeconds, 0, &runError, &failedToRun);
+    SmallVector<StringRef, 6> args = {program, "-q", "-s", script};
+    if (scripted)
+      args.insert(args.begin(), {env, chdir});
+    int status = llvm::sys::ExecuteAndWait(args.front(), args, std::nullopt,
+                                           redirects, options.timeoutSeconds, 0,
+                                           &runError, &failedToRun);
     auto logText = llvm::MemoryBuffer::getFile(log);
+    if (logText && !options.logFile.empty()) {
+      std::error_code ec;
+      llvm::raw_fd_ostream kept(options.logFile, ec, llvm::sys::fs::OF_Append);
+      if (!ec)
+        kept << (*logText)->getBuffer();
+    }
     std::string logLine =
         logText ? yosysError((*logText)->getBuffer()) : "no output";
     if (failedToRun) {
@@ -671,7 +709,8 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     }
     if (status != 0) {
       // Yosys names the file it read: a copy's name is none of the user's.
-      for (size_t at = logLine.find(sourceArg); at != std::string::npos;
+      for (size_t at = scripted ? std::string::npos : logLine.find(sourceArg);
+           at != std::string::npos;
            at = logLine.find(sourceArg, at + path.size()))
         logLine.replace(at, sourceArg.size(), path.str());
       error = "Yosys failed: " + logLine;
@@ -690,7 +729,12 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     }
     return std::move(*text);
   };
-  std::string read = "read_verilog -sv -formal " + includes + sourceArg + "\n";
+  std::string read;
+  if (scripted)
+    for (const std::string &command : options.readCommands)
+      read += command + "\n";
+  else
+    read = "read_verilog -sv -formal " + includes + sourceArg + "\n";
 
   design.top = options.top;
   if (design.top.empty()) {

@@ -5,14 +5,17 @@
 // them in file order as text or JSON, with a waveform per failure.
 //
 //===----------------------------------------------------------------------===//
+#include "ProjectRun.h"
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
 #include "frontend/SVA.h"
+#include "frontend/VerilogSources.h"
 #include "hw/HWDialect.h"
 #include "hw/HWOps.h"
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
+#include "report/JUnit.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
@@ -60,8 +63,15 @@ constexpr double kMaxTimeout = 7 * 24 * 3600;
 
 cl::OptionCategory category("orvane-check options");
 
-cl::opt<std::string> inputFile(cl::Positional, cl::desc("<file>"), cl::Required,
-                               cl::cat(category));
+cl::list<std::string> inputFiles(cl::Positional,
+                                 cl::desc("<file> | <project.sby> [task...]"),
+                                 cl::OneOrMore, cl::cat(category));
+cl::opt<bool> replaceTaskDirs("f",
+                              cl::desc("Replace the task directories of a "
+                                       "project file's earlier run"),
+                              cl::cat(category));
+cl::opt<std::string> junitFile("junit", cl::desc("Write a JUnit XML report"),
+                               cl::value_desc("file"), cl::cat(category));
 cl::opt<std::string> moduleName("module",
                                 cl::desc("Check this hw.module as a design"),
                                 cl::value_desc("name"), cl::cat(category));
@@ -135,6 +145,19 @@ cl::opt<bool> corruptProofs(
 
 cl::opt<std::string> top("top", cl::desc("The top module of a Verilog design"),
                          cl::value_desc("name"), cl::cat(category));
+cl::list<std::string> defines("D",
+                              cl::desc("Define a Verilog macro (NAME or "
+                                       "NAME=VALUE)"),
+                              cl::value_desc("name"), cl::Prefix,
+                              cl::cat(category));
+cl::list<std::string> includeDirs("I",
+                                  cl::desc("Look for Verilog includes here"),
+                                  cl::value_desc("dir"), cl::Prefix,
+                                  cl::cat(category));
+cl::list<std::string> topParams("param",
+                                cl::desc("Set a parameter of the top module"),
+                                cl::value_desc("name=value"),
+                                cl::cat(category));
 cl::opt<std::string>
     witnessFile("witness",
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
@@ -178,6 +201,18 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     orvane::btor2::YosysOptions yosys;
     yosys.top = top;
     std::string error, where;
+    if (inputFiles.size() > 1 || !defines.empty() || !includeDirs.empty() ||
+        !topParams.empty()) {
+      orvane::frontend::VerilogSources sources{inputFiles, defines, includeDirs,
+                                               topParams, top};
+      auto commands = orvane::frontend::verilogReadCommands(sources, error);
+      if (!commands) {
+        llvm::errs() << "orvane-check: error: " << error << "\n";
+        return {};
+      }
+      yosys.readCommands = std::move(*commands);
+      yosys.directory = ".";
+    }
     FailureOr<orvane::btor2::YosysDesign> design =
         orvane::btor2::verilogToBTOR2(path, yosys, error, where);
     if (failed(design)) {
@@ -847,6 +882,35 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
   return unknown || !certified ? kExitUndecided : 0;
 }
 
+/// `FILE.sby [TASK...]`: the project file says what to check and how, so
+/// options that would say it too are refused.
+int runProjectFile(const char *argv0) {
+  for (const cl::Option *option : std::initializer_list<const cl::Option *>{
+           &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
+           &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
+           &checkCertificateFile, &top, &witnessFile})
+    if (option->getNumOccurrences())
+      return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
+                  " does not apply to a project file: its [options] and "
+                  "[engines] say how each task runs");
+  if (defines.getNumOccurrences() || includeDirs.getNumOccurrences() ||
+      topParams.getNumOccurrences())
+    return fail("-D, -I and --param do not apply to a project file: its "
+                "[script] reads the design");
+  ProjectRunOptions run;
+  // Any address in this program finds it.
+  run.self = llvm::sys::fs::getMainExecutable(
+      argv0, reinterpret_cast<void *>(&runProjectFile));
+  run.jobs = jobs;
+  run.replace = replaceTaskDirs;
+  run.memoryLimitMB = memoryLimit;
+  run.junitFile = junitFile;
+  if (jobs == 0)
+    return fail("-j must be at least 1");
+  return runProject(inputFiles.front(),
+                    ArrayRef<std::string>(inputFiles).drop_front(), run);
+}
+
 } // namespace
 
 static int checkMain(int argc, char **argv) {
@@ -858,6 +922,18 @@ static int checkMain(int argc, char **argv) {
                                    &llvm::errs()))
     return kExitUndecided;
 
+  StringRef inputFile = inputFiles.front();
+  if (llvm::sys::path::extension(inputFile) == ".sby")
+    return runProjectFile(argv[0]);
+  if (inputFiles.size() > 1 && llvm::any_of(inputFiles, [](StringRef file) {
+        return inputKind(file) != InputKind::Verilog;
+      }))
+    return fail("one input file, several Verilog files (.sv, .v), or a "
+                "project file (.sby) and its tasks");
+
+  if (replaceTaskDirs)
+    return fail("-f applies to a project file (.sby)");
+
   Options options;
   options.module = moduleName;
   options.depth = depth;
@@ -868,6 +944,10 @@ static int checkMain(int argc, char **argv) {
     return fail("--depth applies to a design: give --module too");
   if (top.getNumOccurrences() && kind != InputKind::Verilog)
     return fail("--top applies to a Verilog design (.sv, .v)");
+  if ((defines.getNumOccurrences() || includeDirs.getNumOccurrences() ||
+       topParams.getNumOccurrences()) &&
+      kind != InputKind::Verilog)
+    return fail("-D, -I and --param apply to a Verilog design (.sv, .v)");
   if (!witnessFile.empty() && kind == InputKind::IR)
     return fail("--witness applies to a BTOR2 model or a Verilog design");
   if (!moduleName.empty() && kind != InputKind::IR)
@@ -986,6 +1066,8 @@ static int checkMain(int argc, char **argv) {
   llvm::json::Array reports;
   llvm::StringSet<> vcdNames;
   bool writeFailed = false;
+  orvane::report::JUnitSuite junit;
+  junit.name = llvm::sys::path::filename(inputFile).str();
   for (auto [problem, future] : llvm::zip(problems, results)) {
     const Result &result = future.get();
     ++counts[static_cast<int>(result.status)];
@@ -1005,6 +1087,13 @@ static int checkMain(int argc, char **argv) {
                                    problem, result.counterexample);
     if (!witnessFile.empty() && result.status == Status::Fail)
       writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
+    if (!junitFile.empty())
+      junit.cases.push_back(orvane::report::junitCase(problem, result));
+  }
+  if (std::string error; !junitFile.empty() && !orvane::report::writeJUnitFile(
+                                                   junitFile, junit, error)) {
+    llvm::errs() << "orvane-check: error: " << error << "\n";
+    writeFailed = true;
   }
 
   unsigned proved = counts[static_cast<int>(Status::Proved)];

@@ -513,12 +513,13 @@ def main():
     subprocess.run(["orvane-translate", "--export-verilog", source, "-o",
                     exported], check=True)
     svtools.lint_or_exit(exported)
-    model = os.path.join(args.work, "problems.smt2")
-    svtools.smt2(exported, model)
+    models = svtools.smt2_per_module(
+        exported, os.path.join(args.work, "models"),
+        [p["name"] for p in problems])
 
     def yosys_verdict(problem):
-        status, step, _ = svtools.smtbmc(model, problem["name"],
-                                         problem["steps"])
+        status, step, _ = svtools.smtbmc(models[problem["name"]],
+                                         problem["name"], problem["steps"])
         return status, step
 
     def design_verdict(problem):

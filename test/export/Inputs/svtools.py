@@ -65,6 +65,25 @@ def smt2(path, out):
         raise SystemExit("yosys failed:\n" + text)
 
 
+def smt2_per_module(path, outdir, tops):
+    """Writes the formal model of each module of `tops` (with the modules it
+    instantiates) to its own file in `outdir`, all from one Yosys run, and
+    returns the files by module. yosys-smtbmc reads the whole of the model
+    it is given, so a model per module keeps each run short."""
+    os.makedirs(outdir, exist_ok=True)
+    script = ["read_verilog -sv -formal %s; prep; clk2fflogic; "
+              "design -stash all" % path]
+    models = {}
+    for top in tops:
+        models[top] = os.path.join(outdir, top + ".smt2")
+        script.append("design -load all; hierarchy -top %s; "
+                      "write_smt2 -wires %s" % (top, models[top]))
+    code, text = run(["yosys", "-q", "-p", "; ".join(script)])
+    if code != 0:
+        raise SystemExit("yosys failed:\n" + text)
+    return models
+
+
 def smtbmc(model, top, steps):
     """The verdict of `steps` steps of `top`: ("pass", None, []) or
     ("fail", step, labels)."""

@@ -307,8 +307,6 @@ def main():
                     exported], check=True)
     if svtools.lint(exported) != 0:
         return 1
-    model = os.path.join(args.work, "temporal.smt2")
-    svtools.smt2(exported, model)
 
     # (name, depth, expected): one step of the formal tools is one cycle,
     # in a formal test and in a module alike.
@@ -316,10 +314,12 @@ def main():
     for i, (_, _, depth, expected) in enumerate(problems):
         runs.append(("f%d" % i, depth, expected))
         runs.append(("m%d" % i, depth, expected))
+    models = svtools.smt2_per_module(
+        exported, os.path.join(args.work, "models"), [r[0] for r in runs])
 
     def yosys(run):
         name, depth, _ = run
-        status, step, _ = svtools.smtbmc(model, name, depth)
+        status, step, _ = svtools.smtbmc(models[name], name, depth)
         return status, step
 
     def decide(extra=()):

@@ -1,0 +1,1 @@
+`define BOUND_OF(x) ((x) + `SLACK)

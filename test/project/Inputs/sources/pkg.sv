@@ -1,0 +1,3 @@
+package limits;
+  parameter int LIMIT = 9;
+endpackage
