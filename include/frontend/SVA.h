@@ -146,6 +146,15 @@ std::string explainNames(llvm::StringRef message,
                          llvm::ArrayRef<Statement> statements,
                          llvm::StringRef path);
 
+/// Fails, with `where` at the first concurrent statement, when a file that
+/// one of Yosys's `commands` reads (names relative to `directory`) has
+/// concurrent statements: they are read from a design given as one file,
+/// and Yosys alone would misread them (an `assert property` in a clocked
+/// block one cycle late).
+mlir::LogicalResult refuseConcurrent(llvm::ArrayRef<std::string> commands,
+                                     llvm::StringRef directory,
+                                     std::string &error, std::string &where);
+
 /// Builds `statements`, read by `rewriteForYosys`, into the one
 /// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The
 /// registers that the rewrite and the statements add are hidden from traces.

@@ -641,6 +641,9 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return failure();
   }
   std::string sourceArg, includes;
+  if (scripted && failed(frontend::sva::refuseConcurrent(options.readCommands,
+                                                         source, error, where)))
+    return failure();
   if (!scripted) {
     sourceArg = inDir("design.sv");
     if (failed(frontend::sva::rewriteForYosys(path, sourceArg,

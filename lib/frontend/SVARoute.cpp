@@ -16,6 +16,7 @@
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/Path.h"
 #include "llvm/Support/raw_ostream.h"
 
 using namespace mlir;
@@ -88,6 +89,44 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
   }
   for (Statement &s : source.statements)
     statements.push_back(std::move(s));
+  return success();
+}
+
+LogicalResult
+frontend::sva::refuseConcurrent(llvm::ArrayRef<std::string> commands,
+                                StringRef directory, std::string &error,
+                                std::string &where) {
+  for (StringRef command : commands) {
+    llvm::SmallVector<StringRef> words;
+    command.split(words, ' ', -1, /*KeepEmpty=*/false);
+    for (StringRef word : llvm::drop_begin(words)) {
+      StringRef extension = llvm::sys::path::extension(word);
+      if (word.starts_with("-") || (extension != ".sv" && extension != ".v"))
+        continue;
+      llvm::SmallString<256> file(word);
+      if (llvm::sys::path::is_relative(file)) {
+        file = directory;
+        llvm::sys::path::append(file, word);
+      }
+      if (!llvm::sys::fs::is_regular_file(file))
+        continue;
+      auto text = llvm::MemoryBuffer::getFile(file, /*IsText=*/true);
+      if (!text || !mayHaveConcurrent((*text)->getBuffer()))
+        continue;
+      Source source;
+      std::string ignored;
+      if (!readSource((*text)->getBuffer(), word, source, ignored) ||
+          source.statements.empty())
+        continue;
+      const Statement &s = source.statements.front();
+      where = word.str() + ":" + std::to_string(s.line) + ":" +
+              std::to_string(s.column);
+      error = "concurrent assertions are read from a Verilog design given as "
+              "one file, without -D, -I or --param; with several files or a "
+              "project file's script they are not supported yet";
+      return failure();
+    }
+  }
   return success();
 }
 
