@@ -122,8 +122,10 @@ std::string print(const Node &node);
 /// is built once per instance, `u1.` standing in front of its wires (a module
 /// without instances has none, and its statements go). They go at the end of
 /// the body, located at their file (else `fileName`) and their lines, an
-/// instance's labelled with its path. Returns false, with `error` set, when a
-/// wire of the top is missing or a statement cannot be built exactly.
+/// instance's labelled with its path. A statement none of whose wires is
+/// there was left out by the preprocessor (`ifdef`) and goes too. Returns
+/// false, with `error` set, when some but not all wires of a statement of the
+/// top are missing or a statement cannot be built exactly.
 bool buildStatements(mlir::Operation *module,
                      llvm::ArrayRef<Statement> statements,
                      llvm::StringRef fileName, llvm::StringRef top,

@@ -451,7 +451,12 @@ instancesOf(const Statement &s, StringRef top,
             const llvm::StringMap<Value> &wires) {
   std::vector<std::string> prefixes;
   if (s.module == top || s.leaves.empty()) {
-    prefixes.push_back("");
+    // One that the preprocessor left out (`ifdef`) has none of its wires:
+    // Yosys never saw it.
+    if (s.leaves.empty() || llvm::any_of(s.leaves, [&](const std::string &w) {
+          return wires.count(w) != 0;
+        }))
+      prefixes.push_back("");
     return prefixes;
   }
   StringRef key = s.leaves.front();
