@@ -418,9 +418,10 @@ TEST(SVASource, RewritesInPlaceAndAtTheModuleEnd) {
             llvm::StringRef::npos);
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[4].trim(), ";");
-  // Both statements are on one clock: one register ties it to the design.
+  // Each statement's own register ties its clock to the design, so that
+  // one left out by the preprocessor leaves the other's tie in place.
   EXPECT_NE(lines[1].find("reg __sva_0_clock"), llvm::StringRef::npos);
-  EXPECT_EQ(source.text.find("__sva_1_clock"), std::string::npos);
+  EXPECT_NE(lines[6].find("reg __sva_1_clock"), llvm::StringRef::npos);
   EXPECT_TRUE(lines[6].ends_with("endmodule")) << lines[6].str();
   EXPECT_NE(lines[6].find("reg signed [$bits(a)-1:0] __sva_1_p0;"),
             llvm::StringRef::npos)

@@ -73,7 +73,6 @@ private:
                                        // `sequence`
   std::vector<Pending> pending;
   std::string atEnd; // declarations that go in front of `endmodule`
-  std::vector<std::string> clocksSeen;
   // In an `always` block whose event control is not one edge (`@(posedge a
   // or negedge b)`, `@(posedge c iff e)`): no clock to infer from it.
   bool unclearBlock = false;
@@ -258,7 +257,6 @@ bool Scanner::moduleBody(size_t &i) {
   propertyNames.clear();
   pending.clear();
   atEnd.clear();
-  clocksSeen.clear();
   ++i;
   // The header: parameters and ports, to its `;`.
   if (!skipSimple(i))
@@ -726,17 +724,13 @@ bool Scanner::resolve(Pending &p) {
 
   std::string decls;
   // Ties the statement's clock to the design's registers, so that a
-  // property on another clock or edge is refused with the design.
-  std::string tick =
-      (clock->edge == Edge::Posedge ? "p:" : "n:") + clock->expression;
-  if (std::find(clocksSeen.begin(), clocksSeen.end(), tick) ==
-      clocksSeen.end()) {
-    std::string reg = "__sva_" + std::to_string(number) + "_clock";
-    decls += "(* keep *) reg " + reg + " = 1'b0; always @(" +
-             (clock->edge == Edge::Posedge ? "posedge " : "negedge ") +
-             clock->expression + ") " + reg + " <= 1'b1; ";
-    clocksSeen.push_back(tick);
-  }
+  // property on another clock or edge is refused with the design. One per
+  // statement, though statements share clocks: a statement that the
+  // preprocessor leaves out takes its register with it.
+  std::string reg = "__sva_" + std::to_string(number) + "_clock";
+  decls += "(* keep *) reg " + reg + " = 1'b0; always @(" +
+           (clock->edge == Edge::Posedge ? "posedge " : "negedge ") +
+           clock->expression + ") " + reg + " <= 1'b1; ";
   unsigned helpers = 0;
   auto wire = [&](TokenRange leaf, const std::string &name) {
     std::string e;
