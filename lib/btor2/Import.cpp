@@ -389,27 +389,32 @@ Value DesignBuilder::translate(const Node &node) {
   llvm_unreachable("not a value operator");
 }
 
+// A repeated name is told apart by the count of its repetitions, the first
+// one keeping it: the export writes ports and labels back in their order,
+// so that a design read again gets the same names (a line's id would not
+// survive the export's numbering).
+static std::string uniqueName(llvm::StringSet<> &taken, StringRef wanted) {
+  std::string name = wanted.str();
+  for (unsigned n = 1; !taken.insert(name).second; ++n)
+    name = (wanted + "_" + Twine(n)).str();
+  return name;
+}
+
 // Ports are named after their symbols, made unique within the design (a
-// repeated or missing symbol gets the node's id), and the clock after what
-// is left.
+// missing symbol gets the node's id), and the clock after what is left.
 void DesignBuilder::assignNames(PortNames &names) {
   llvm::StringSet<> taken;
-  auto claim = [&](StringRef wanted, uint64_t id) {
-    std::string name = wanted.str();
-    for (unsigned n = 0; !taken.insert(name).second; ++n)
-      name = (wanted + "_" + Twine(id) + (n ? "_" + Twine(n) : "")).str();
-    return name;
-  };
+  auto claim = [&](StringRef wanted) { return uniqueName(taken, wanted); };
   names.inputs.assign(model.inputs.size(), "");
   names.states.assign(model.states.size(), "");
   names.freshInputs.assign(model.states.size(), "");
   // Symbols first, so that a node without one cannot take another's.
   for (auto [i, index] : llvm::enumerate(model.inputs))
     if (!model.nodes[index].symbol.empty())
-      names.inputs[i] = claim(model.nodes[index].symbol, model.nodes[index].id);
+      names.inputs[i] = claim(model.nodes[index].symbol);
   for (auto [i, index] : llvm::enumerate(model.states))
     if (!model.nodes[index].symbol.empty())
-      names.states[i] = claim(model.nodes[index].symbol, model.nodes[index].id);
+      names.states[i] = claim(model.nodes[index].symbol);
   // Yosys names a register's output, not the register: a state without a
   // symbol takes that of an output that is the state itself.
   DenseMap<unsigned, StringRef> outputSymbols;
@@ -421,18 +426,15 @@ void DesignBuilder::assignNames(PortNames &names) {
   for (auto [i, index] : llvm::enumerate(model.states))
     if (names.states[i].empty())
       if (StringRef symbol = outputSymbols.lookup(index); !symbol.empty())
-        names.states[i] = claim(symbol, model.nodes[index].id);
+        names.states[i] = claim(symbol);
   for (auto [i, index] : llvm::enumerate(model.inputs))
     if (names.inputs[i].empty())
-      names.inputs[i] = claim("input_" + std::to_string(model.nodes[index].id),
-                              model.nodes[index].id);
+      names.inputs[i] = claim("input_" + std::to_string(model.nodes[index].id));
   for (auto [i, index] : llvm::enumerate(model.states)) {
     if (names.states[i].empty())
-      names.states[i] = claim("state_" + std::to_string(model.nodes[index].id),
-                              model.nodes[index].id);
+      names.states[i] = claim("state_" + std::to_string(model.nodes[index].id));
     if (model.inits[i] && !model.nexts[i])
-      names.freshInputs[i] =
-          claim(names.states[i] + ".next", model.nodes[index].id);
+      names.freshInputs[i] = claim(names.states[i] + ".next");
   }
   // Labels are unique among themselves by the ports' rule, so that a
   // witness names the one that failed.
@@ -445,11 +447,7 @@ void DesignBuilder::assignNames(PortNames &names) {
                         : renamed != badLabels.end() ? renamed->second
                         : node.symbol.empty() ? "bad_" + std::to_string(node.id)
                                               : node.symbol;
-    std::string unique = label;
-    for (unsigned n = 0; !labels.insert(unique).second; ++n)
-      unique = label + "_" + std::to_string(node.id) +
-               (n ? "_" + std::to_string(n) : "");
-    names.bads.push_back(unique);
+    names.bads.push_back(uniqueName(labels, label));
   }
   std::string clockName = "clock";
   for (unsigned n = 0; taken.count(clockName); ++n)
