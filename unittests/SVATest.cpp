@@ -97,7 +97,8 @@ const ParseCase parseCases[] = {
     {"((a)) ##1 (b || c) && d", "(b0 ##[1] b1)", "( ( a ) )|( b || c ) && d"},
     {"a -> b", "b0", "a -> b"},
     // Refused by name.
-    {"s_eventually a", "error: `s_eventually` is not supported"},
+    {"s_eventually a",
+     "error: a liveness assertion (s_eventually) is not supported"},
     {"a |-> eventually b", "error: `eventually` is not supported"},
     {"a throughout b ##1 c", "error: `throughout` is not supported"},
     {"(a ##1 b) within c", "error: `within` is not supported"},
@@ -377,6 +378,24 @@ const SourceCase sourceCases[] = {
 INSTANTIATE_TEST_SUITE_P(SVA, SourceTable, ::testing::ValuesIn(sourceCases),
                          [](const auto &info) { return info.param.name; });
 
+// The files of one design go on numbering where the last one stopped: no
+// two statements share a wire, and each knows its file.
+TEST(SVASource, NumbersFollowOnAcrossFiles) {
+  const char *text = "module m(input clk, a);\n"
+                     "  assert property (@(posedge clk) a);\n"
+                     "  assert property (@(posedge clk) !a);\n"
+                     "endmodule\n";
+  Source source;
+  std::string error;
+  ASSERT_TRUE(readSource(text, "second.sv", source, error, 5)) << error;
+  ASSERT_EQ(source.statements.size(), 2u);
+  EXPECT_EQ(source.statements[0].leaves[0], "__sva_5_b0");
+  EXPECT_EQ(source.statements[1].leaves[0], "__sva_6_b0");
+  EXPECT_EQ(source.statements[1].file, "second.sv");
+  EXPECT_NE(source.text.find("__sva_5_clock"), std::string::npos);
+  EXPECT_EQ(source.text.find("__sva_0_"), std::string::npos);
+}
+
 TEST(SVASource, RewritesInPlaceAndAtTheModuleEnd) {
   const char *text = "module m(input clk, a, b);\n"
                      "  ok: assert property (@(posedge clk)\n"
@@ -399,9 +418,10 @@ TEST(SVASource, RewritesInPlaceAndAtTheModuleEnd) {
             llvm::StringRef::npos);
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[4].trim(), ";");
-  // Both statements are on one clock: one register ties it to the design.
+  // Each statement's own register ties its clock to the design, so that
+  // one left out by the preprocessor leaves the other's tie in place.
   EXPECT_NE(lines[1].find("reg __sva_0_clock"), llvm::StringRef::npos);
-  EXPECT_EQ(source.text.find("__sva_1_clock"), std::string::npos);
+  EXPECT_NE(lines[6].find("reg __sva_1_clock"), llvm::StringRef::npos);
   EXPECT_TRUE(lines[6].ends_with("endmodule")) << lines[6].str();
   EXPECT_NE(lines[6].find("reg signed [$bits(a)-1:0] __sva_1_p0;"),
             llvm::StringRef::npos)

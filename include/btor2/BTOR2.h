@@ -12,6 +12,7 @@
 #define ORVANE_BTOR2_BTOR2_H
 
 #include "check/Check.h"
+#include "frontend/SVA.h"
 
 #include "mlir/IR/BuiltinOps.h"
 #include "mlir/IR/OwningOpRef.h"
@@ -315,6 +316,9 @@ struct YosysDesign {
   /// The bad properties that stand for the design's covers, and labels for
   /// the others (`ImportOptions`).
   llvm::StringMap<std::string> covers, labels;
+  /// The concurrent assertions of the source, for
+  /// `frontend::sva::addStatements` once the design is built.
+  std::vector<frontend::sva::Statement> statements;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text

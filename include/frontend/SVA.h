@@ -71,6 +71,8 @@ struct Statement {
   StatementKind kind = StatementKind::Assert;
   /// `name:` in front of the statement; empty when there is none.
   std::string label;
+  /// The file the statement stands in, as it was named to `readSource`.
+  std::string file;
   /// The module the statement stands in.
   std::string module;
   /// Of the `assert`/`assume`/`cover` keyword.
@@ -97,8 +99,11 @@ struct Source {
 
 /// Reads the concurrent assertions of `text`. On an unsupported or
 /// malformed one, returns false with `error` set to `FILE:LINE:COL: message`.
+/// The statements' wires are numbered from `firstNumber`: the files of one
+/// design are read with numbers that follow on, so that no two statements
+/// share a wire's name.
 bool readSource(llvm::StringRef text, llvm::StringRef fileName, Source &out,
-                std::string &error);
+                std::string &error, unsigned firstNumber = 0);
 
 /// Parses one property, as it stands between the parentheses of
 /// `assert property (...)`, without a clock or `disable iff`: for tests and
@@ -116,14 +121,51 @@ std::string print(const Node &node);
 /// name: a statement of `top` reads its wires as named; one of another module
 /// is built once per instance, `u1.` standing in front of its wires (a module
 /// without instances has none, and its statements go). They go at the end of
-/// the body, located at `fileName` and their lines, an instance's labelled
-/// with its path. Returns false, with `error` set, when a wire of the top is
-/// missing or a statement cannot be built exactly.
+/// the body, located at their file (else `fileName`) and their lines, an
+/// instance's labelled with its path. A statement none of whose wires is
+/// there was left out by the preprocessor (`ifdef`) and goes too. Returns
+/// false, with `error` set, when some but not all wires of a statement of the
+/// top are missing or a statement cannot be built exactly.
 bool buildStatements(mlir::Operation *module,
                      llvm::ArrayRef<Statement> statements,
                      llvm::StringRef fileName, llvm::StringRef top,
                      const llvm::StringMap<mlir::Value> &wires,
                      std::string &error);
+
+/// Reads the Verilog file `path` for Yosys: its concurrent assertions are
+/// appended to `statements` (one vector for all the files of a design), and
+/// the file with them rewritten is written to `destination`. On failure `error`
+/// says why, and `where` is `PATH:LINE:COL` when a statement is at fault.
+mlir::LogicalResult rewriteForYosys(llvm::StringRef path,
+                                    llvm::StringRef destination,
+                                    std::vector<Statement> &statements,
+                                    std::string &error, std::string &where);
+
+/// `message` with each name of a register the rewrite adds to tie a
+/// statement to its clock (`__sva_3_clock`, `u1.__sva_3_clock`) said as
+/// the statement's place: `the property at FILE:LINE:COL`.
+std::string explainNames(llvm::StringRef message,
+                         llvm::ArrayRef<Statement> statements,
+                         llvm::StringRef path);
+
+/// Fails, with `where` at the first concurrent statement, when a file that
+/// one of Yosys's `commands` reads (names relative to `directory`) has
+/// concurrent statements: they are read from a design given as one file,
+/// and Yosys alone would misread them (an `assert property` in a clocked
+/// block one cycle late).
+mlir::LogicalResult refuseConcurrent(llvm::ArrayRef<std::string> commands,
+                                     llvm::StringRef directory,
+                                     std::string &error, std::string &where);
+
+/// Builds `statements`, read by `rewriteForYosys`, into the one
+/// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The
+/// registers that the rewrite and the statements add are hidden from traces.
+/// On failure `error` says why, and `where` is `FILE:LINE:COL` of the
+/// statement at fault; `path` stands for statements without a file.
+mlir::LogicalResult addStatements(mlir::Operation *design,
+                                  llvm::ArrayRef<Statement> statements,
+                                  llvm::StringRef path, llvm::StringRef top,
+                                  std::string &error, std::string &where);
 
 /// The wires of a module made by the BTOR2 import, for `buildStatements`:
 /// the values whose defining operation, or block argument, has a name

@@ -20,6 +20,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "btor2/BTOR2.h"
+#include "frontend/SVA.h"
 
 #include "llvm/ADT/ScopeExit.h"
 #include "llvm/ADT/StringExtras.h"
@@ -330,9 +331,11 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
 /// The Yosys script, after reading the design, that prepares it for
 /// `write_btor`: the usual open-source formal flow's preparation, the way
 /// yosys-smtbmc takes it, with BTOR2's limits on top.
-std::string recipe(StringRef top) {
+std::string recipe(StringRef top, bool exposeSVA) {
   return (Twine("prep -flatten -top ") + top +
           "\n"
+          // The booleans of concurrent assertions become named outputs.
+          + (exposeSVA ? "expose w:*__sva_*\n" : "") +
           // A clocked assumption holds in the cycle it is checked, not one
           // later.
           "chformal -assume -early\n"
@@ -604,6 +607,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return failure();
   }
 
+  YosysDesign design;
   // Only this user may see or change what Yosys reads and writes.
   SmallString<128> dir;
   if (std::error_code ec =
@@ -628,20 +632,26 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return std::string(file);
   };
 
-  // A plain name is read where it is, so that `include`s next to it are
-  // found; any other is copied in under a fixed name.
+  // Yosys reads the file with its concurrent assertions rewritten, under a
+  // fixed name, `include`s found beside the user's file; a script reads the
+  // files as it says.
   SmallString<256> source(scripted ? StringRef(options.directory) : path);
   if (std::error_code ec = llvm::sys::fs::make_absolute(source)) {
     error = "cannot find '" + source.str().str() + "': " + ec.message();
     return failure();
   }
-  std::string sourceArg = scripted ? "" : std::string(source);
-  if (!scripted && !isPlainPath(sourceArg)) {
+  std::string sourceArg, includes;
+  if (scripted && failed(frontend::sva::refuseConcurrent(options.readCommands,
+                                                         source, error, where)))
+    return failure();
+  if (!scripted) {
     sourceArg = inDir("design.sv");
-    if (std::error_code ec = llvm::sys::fs::copy_file(source, sourceArg)) {
-      error = "cannot copy '" + path.str() + "': " + ec.message();
+    if (failed(frontend::sva::rewriteForYosys(path, sourceArg,
+                                              design.statements, error, where)))
       return failure();
-    }
+    StringRef sourceDir = llvm::sys::path::parent_path(source);
+    if (isPlainPath(sourceDir))
+      includes = "-I " + sourceDir.str() + " ";
   }
   std::string log = inDir("yosys.log");
   // Yosys has no command to change directory: `env` starts it in the
@@ -727,9 +737,8 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     for (const std::string &command : options.readCommands)
       read += command + "\n";
   else
-    read = "read_verilog -sv -formal " + sourceArg + "\n";
+    read = "read_verilog -sv -formal " + includes + sourceArg + "\n";
 
-  YosysDesign design;
   design.top = options.top;
   if (design.top.empty()) {
     // Yosys would pick one top by itself and leave the others unchecked.
@@ -754,16 +763,20 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
 
   std::string json = inDir("design.json"), rtlil = inDir("design.il"),
               btor = inDir("design.btor2"), rewritten = inDir("covers.il");
-  if (failed(runYosys("prepare.ys", read + recipe(design.top) + "write_json " +
-                                        json + "\n" + "write_rtlil " + rtlil +
-                                        "\n")))
+  if (failed(runYosys("prepare.ys",
+                      read + recipe(design.top, !design.statements.empty()) +
+                          "write_json " + json + "\n" + "write_rtlil " + rtlil +
+                          "\n")))
     return failure();
   auto jsonText = readFile(json);
   if (!jsonText)
     return failure();
   std::vector<Cover> covers;
-  if (failed(checkDesign((**jsonText).getBuffer(), path, covers, error, where)))
+  if (failed(
+          checkDesign((**jsonText).getBuffer(), path, covers, error, where))) {
+    error = frontend::sva::explainNames(error, design.statements, path);
     return failure();
+  }
   // Reported in source order, not in the order of Yosys' dump.
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);

@@ -28,6 +28,7 @@
 #include "ltl/LTLOps.h"
 #include "seq/SeqDialect.h"
 #include "seq/SeqOps.h"
+#include "tosmt/Circuit.h"
 #include "verif/VerifOps.h"
 
 #include "mlir/Dialect/Arith/IR/Arith.h"
@@ -264,6 +265,8 @@ Value PropertyBuilder::window(unsigned width) {
     auto reg =
         seq::CompRegOp::create(b, loc, b.getI1Type(), windows.back(), clock,
                                b.getIntegerAttr(b.getI1Type(), 0));
+    // The disable's history is the statement's, not the design's.
+    reg->setAttr(tosmt::kHiddenAttrName, b.getUnitAttr());
     windows.push_back(arith::OrIOp::create(b, loc, disable, reg));
   }
   return windows[width];
@@ -376,6 +379,8 @@ static bool buildOne(OpBuilder &b, Value clock, const Statement &s,
                      const std::string &prefix, StringRef fileName,
                      const llvm::StringMap<Value> &wires, std::string &error) {
   MLIRContext *context = b.getContext();
+  if (!s.file.empty())
+    fileName = s.file;
   std::string where = fileName.str() + ":" + std::to_string(s.line) + ":" +
                       std::to_string(s.column) + ": ";
   Location loc = FileLineColLoc::get(context, fileName, s.line, s.column);
@@ -446,7 +451,12 @@ instancesOf(const Statement &s, StringRef top,
             const llvm::StringMap<Value> &wires) {
   std::vector<std::string> prefixes;
   if (s.module == top || s.leaves.empty()) {
-    prefixes.push_back("");
+    // One that the preprocessor left out (`ifdef`) has none of its wires:
+    // Yosys never saw it.
+    if (s.leaves.empty() || llvm::any_of(s.leaves, [&](const std::string &w) {
+          return wires.count(w) != 0;
+        }))
+      prefixes.push_back("");
     return prefixes;
   }
   StringRef key = s.leaves.front();

@@ -115,6 +115,10 @@ std::string orvane::frontend::sva::refusal(const std::vector<Token> &tokens,
     return "";
   if (t.text == "disable")
     return "`disable iff` is only supported in front of the whole property";
+  // Said as for the immediate form Yosys reads, and for the same reason.
+  if (t.text == "s_eventually")
+    return "a liveness assertion (s_eventually) is not supported: no "
+           "liveness engine yet";
   return "`" + t.text.str() + "` is not supported in properties";
 }
 

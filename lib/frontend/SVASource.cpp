@@ -49,14 +49,16 @@ struct Replacement {
 
 class Scanner {
 public:
-  Scanner(StringRef text, StringRef fileName, Source &out)
-      : text(text), fileName(fileName), out(out) {}
+  Scanner(StringRef text, StringRef fileName, Source &out, unsigned first)
+      : text(text), fileName(fileName), out(out), first(first) {}
 
   bool run(std::string &error);
 
 private:
   StringRef text, fileName;
   Source &out;
+  // The number of the file's first statement in its wires' names.
+  unsigned first;
   std::vector<Token> t;
   std::string message;
   size_t messageToken = 0;
@@ -71,7 +73,6 @@ private:
                                        // `sequence`
   std::vector<Pending> pending;
   std::string atEnd; // declarations that go in front of `endmodule`
-  std::vector<std::string> clocksSeen;
   // In an `always` block whose event control is not one edge (`@(posedge a
   // or negedge b)`, `@(posedge c iff e)`): no clock to infer from it.
   bool unclearBlock = false;
@@ -256,7 +257,6 @@ bool Scanner::moduleBody(size_t &i) {
   propertyNames.clear();
   pending.clear();
   atEnd.clear();
-  clocksSeen.clear();
   ++i;
   // The header: parameters and ports, to its `;`.
   if (!skipSimple(i))
@@ -649,10 +649,11 @@ bool Scanner::leafText(TokenRange r, const Clock &clock, std::string &decls,
 }
 
 bool Scanner::resolve(Pending &p) {
-  unsigned number = out.statements.size();
+  unsigned number = first + out.statements.size();
   Statement s;
   s.kind = p.kind;
   s.label = p.label;
+  s.file = fileName.str();
   s.module = module;
   s.line = t[p.keyword].line;
   s.column = t[p.keyword].column;
@@ -723,17 +724,13 @@ bool Scanner::resolve(Pending &p) {
 
   std::string decls;
   // Ties the statement's clock to the design's registers, so that a
-  // property on another clock or edge is refused with the design.
-  std::string tick =
-      (clock->edge == Edge::Posedge ? "p:" : "n:") + clock->expression;
-  if (std::find(clocksSeen.begin(), clocksSeen.end(), tick) ==
-      clocksSeen.end()) {
-    std::string reg = "__sva_" + std::to_string(number) + "_clock";
-    decls += "(* keep *) reg " + reg + " = 1'b0; always @(" +
-             (clock->edge == Edge::Posedge ? "posedge " : "negedge ") +
-             clock->expression + ") " + reg + " <= 1'b1; ";
-    clocksSeen.push_back(tick);
-  }
+  // property on another clock or edge is refused with the design. One per
+  // statement, though statements share clocks: a statement that the
+  // preprocessor leaves out takes its register with it.
+  std::string reg = "__sva_" + std::to_string(number) + "_clock";
+  decls += "(* keep *) reg " + reg + " = 1'b0; always @(" +
+           (clock->edge == Edge::Posedge ? "posedge " : "negedge ") +
+           clock->expression + ") " + reg + " <= 1'b1; ";
   unsigned helpers = 0;
   auto wire = [&](TokenRange leaf, const std::string &name) {
     std::string e;
@@ -766,8 +763,9 @@ bool Scanner::resolve(Pending &p) {
 }
 
 bool orvane::frontend::sva::readSource(StringRef text, StringRef fileName,
-                                       Source &out, std::string &error) {
+                                       Source &out, std::string &error,
+                                       unsigned firstNumber) {
   out = Source();
-  Scanner scanner(text, fileName, out);
+  Scanner scanner(text, fileName, out, firstNumber);
   return scanner.run(error);
 }

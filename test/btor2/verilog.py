@@ -13,6 +13,10 @@ makes of the same Verilog must agree:
   those of steps 0..K (`yosys-smtbmc -t K:K+1` on the design with an
   assertion that always fails: it fails when some run reaches step K).
 
+Concurrent assertions (`assert property`, ...), which yosys-smtbmc does not
+read, are compared with a twin of the design in which each is written by
+hand as a monitor: registers and an immediate statement on them.
+
 The flow: `read_verilog -sv -formal`, `prep -top top`, `chformal -assume
 -early`, `memory_nordff`, `memory_map -formal`, `async2sync`, `dffunmap`,
 `setundef -anyseq`, `write_smt2 -wires`; no `clk2fflogic`, so one step is one
@@ -248,6 +252,128 @@ endmodule
 """),
 ]
 
+# Concurrent assertions, which yosys-smtbmc does not read: (name, depth,
+# design, twin), where the twin is the design with each statement written
+# by hand as a monitor, registers and an immediate statement on them, with
+# the same labels.
+SVA_DESIGNS = [
+    ("sva_handshake", 10, """
+module top(input clk, input rst, input req, input [1:0] lat);
+  reg busy = 0;
+  reg [1:0] left = 0;
+  wire gnt = busy && left == 0;
+  always @(posedge clk)
+    if (rst) busy <= 0;
+    else if (gnt) busy <= 0;
+    else if (busy) left <= left - 1;
+    else if (req) begin busy <= 1; left <= lat; end
+%s
+endmodule
+""", """
+  grant: assert property (@(posedge clk) disable iff (rst)
+                          req && !busy |-> ##[1:3] gnt);
+""", """
+  // s_k: an attempt k cycles old, not granted nor reset since it started.
+  reg s1 = 0, s2 = 0, s3 = 0;
+  always @(posedge clk) begin
+    s1 <= req && !busy && !rst;
+    s2 <= s1 && !gnt && !rst;
+    s3 <= s2 && !gnt && !rst;
+  end
+  always @* grant: assert (!(s3 && !gnt && !rst));
+"""),
+    ("sva_handshake_holds", 10, """
+module top(input clk, input rst, input req, input [1:0] lat);
+  reg busy = 0;
+  reg [1:0] left = 0;
+  wire gnt = busy && left == 0;
+  always @(posedge clk)
+    if (rst) busy <= 0;
+    else if (gnt) busy <= 0;
+    else if (busy) left <= left - 1;
+    else if (req) begin busy <= 1; left <= lat == 3 ? 2'd2 : lat; end
+%s
+endmodule
+""", """
+  grant: assert property (@(posedge clk) disable iff (rst)
+                          req && !busy |-> ##[1:3] gnt);
+""", """
+  // s_k: an attempt k cycles old, not granted nor reset since it started.
+  reg s1 = 0, s2 = 0, s3 = 0;
+  always @(posedge clk) begin
+    s1 <= req && !busy && !rst;
+    s2 <= s1 && !gnt && !rst;
+    s3 <= s2 && !gnt && !rst;
+  end
+  always @* grant: assert (!(s3 && !gnt && !rst));
+"""),
+    ("sva_past_next", 8, """
+module top(input clk, input a, input [2:0] d);
+  reg [2:0] q = 0;
+  always @(posedge clk) q <= d == 3'd5 ? 3'd0 : d;
+%s
+endmodule
+""", """
+  assert property (@(posedge clk) a |=> q == $past(d));
+""", """
+  reg a1 = 0;
+  reg [2:0] d1;
+  always @(posedge clk) begin a1 <= a; d1 <= d; end
+  always @* assert (!a1 || q == d1);
+"""),
+    ("sva_rose_disable", 8, """
+module top(input clk, input rst, input a, input b);
+%s
+endmodule
+""", """
+  assert property (@(posedge clk) disable iff (rst) $rose(a) |=> b);
+""", """
+  // a0 is $rose's sample: free at step 0.
+  reg a0;
+  reg p = 0;
+  always @(posedge clk) begin a0 <= a; p <= a && !a0 && !rst; end
+  always @* assert (!(p && !b && !rst));
+"""),
+    ("sva_covers", 10, """
+module top(input clk, input start, input stop);
+  reg [1:0] st = 0;
+  always @(posedge clk)
+    case (st)
+      0: if (start) st <= 1;
+      1: st <= 2;
+      2: if (stop) st <= 3;
+      3: st <= 0;
+    endcase
+%s
+endmodule
+""", """
+  run: cover property (@(posedge clk) st == 1 ##1 st == 2 [*2] ##1 st == 3);
+  skip: cover property (@(posedge clk) st == 1 ##1 st == 3);
+""", """
+  reg m1 = 0, m2 = 0, m3 = 0;
+  always @(posedge clk) begin
+    m1 <= st == 1; m2 <= m1 && st == 2; m3 <= m2 && st == 2;
+  end
+  always @* run: cover (m3 && st == 3);
+  always @* skip: cover (m1 && st == 3);
+"""),
+    ("sva_assume", 10, """
+module top(input clk, input a);
+  reg r = 0;
+  always @(posedge clk) r <= a;
+%s
+endmodule
+""", """
+  assume property (@(posedge clk) a |=> !a);
+  assert property (@(posedge clk) !(a && r));
+""", """
+  reg a1 = 0;
+  always @(posedge clk) a1 <= a;
+  always @* assume (!a1 || !a);
+  always @* assert (!(a && r));
+"""),
+]
+
 
 def run(cmd):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=600)
@@ -329,11 +455,12 @@ def run_smtbmc(work, name, depth, verilog):
     return result
 
 
-def compare(work, name, depth, verilog):
+def compare(work, name, depth, verilog, twin=None):
+    """`twin`: what yosys-smtbmc checks in place of `verilog`."""
     with open(os.path.join(work, name + ".sv"), "w") as f:
         f.write(verilog)
     ours = run_orvane(work, name, depth)
-    theirs = run_smtbmc(work, name, depth, verilog)
+    theirs = run_smtbmc(work, name, depth, twin or verilog)
     if "error" in ours:
         return name, False, "orvane-check: " + ours["error"]
     status, step = ours["verdict"]
@@ -364,7 +491,11 @@ def main():
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
-        results = list(pool.map(lambda d: compare(args.work, *d), DESIGNS))
+        designs = DESIGNS + [(name, depth, design % statements,
+                              design % monitor)
+                             for name, depth, design, statements, monitor
+                             in SVA_DESIGNS]
+        results = list(pool.map(lambda d: compare(args.work, *d), designs))
     bad = 0
     for name, agree, text in results:
         if agree:
@@ -372,7 +503,7 @@ def main():
         else:
             bad += 1
             print("MISMATCH %s: %s" % (name, text))
-    print("%d designs, %d mismatches" % (len(DESIGNS), bad))
+    print("%d designs, %d mismatches" % (len(results), bad))
     return 1 if bad else 0
 
 

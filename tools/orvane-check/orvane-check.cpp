@@ -9,6 +9,7 @@
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
+#include "frontend/SVA.h"
 #include "frontend/VerilogSources.h"
 #include "hw/HWDialect.h"
 #include "hw/HWOps.h"
@@ -195,6 +196,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   std::unique_ptr<llvm::MemoryBuffer> buffer;
   std::string name;
   orvane::btor2::ImportOptions importOptions;
+  std::vector<orvane::frontend::sva::Statement> statements;
   if (kind == InputKind::Verilog) {
     orvane::btor2::YosysOptions yosys;
     yosys.top = top;
@@ -223,6 +225,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     name = design->top;
     importOptions.covers = std::move(design->covers);
     importOptions.labels = std::move(design->labels);
+    statements = std::move(design->statements);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
@@ -271,6 +274,17 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
       input.model, &context, importOptions, &input.names);
   if (!module || failed(mlir::verify(*module)))
     return {};
+  if (!statements.empty()) {
+    std::string error, where;
+    if (failed(orvane::frontend::sva::addStatements(*module, statements, path,
+                                                    name, error, where))) {
+      llvm::errs() << (where.empty() ? path.str() : where)
+                   << ": error: " << error << "\n";
+      return {};
+    }
+    if (failed(mlir::verify(*module)))
+      return {};
+  }
   module->walk([&](orvane::hw::HWModuleOp design) {
     input.module = design.getSymName().str();
   });
