@@ -27,8 +27,11 @@ def one(args, size, index):
         confirmed = gen.run_orvane(args.orvane_check, base, depth,
                                    ("--solver", "z3")) == ours
     elif ours[0] == "fail":
+        # Whether it holds within one step less is bounded model checking's
+        # question; the proof engines would only add a wait for k-induction
+        # to reach that bound, which on these designs takes up to a minute.
         confirmed = ours[1] == 0 or gen.run_orvane(
-            args.orvane_check, base, ours[1])[0] == "pass"
+            args.orvane_check, base, ours[1], ("--engine", "bmc"))[0] == "pass"
     else:
         confirmed = False
     return d.name, ours, confirmed
