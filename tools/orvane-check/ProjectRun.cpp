@@ -272,7 +272,10 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
             line += " unreachable (proved)";
           else if (std::optional<int64_t> searched =
                        cover->getInteger("searched"))
-            line += " not reached in " + std::to_string(*searched) + " steps";
+            line += *searched == 0 ? std::string(" not searched before the run "
+                                                 "ended")
+                                   : " not reached in " +
+                                         std::to_string(*searched) + " steps";
           else
             line += " unreachable";
           covers.push_back(std::move(line));

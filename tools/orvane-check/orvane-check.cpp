@@ -520,6 +520,9 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     else if (result.status == Status::Unknown)
       // The search stopped early: not reached is not unreachable.
       os << " not reached before the time limit\n";
+    else if (cover.searched && *cover.searched == 0)
+      // Another engine ended the run before any step was searched.
+      os << " not searched before the run ended\n";
     else if (cover.searched)
       os << " not reached in " << *cover.searched << " steps\n";
     else
