@@ -118,6 +118,9 @@ struct BMCOptions {
   Disposer dispose = nullptr;
 };
 
+/// The version of the SAT solver the engines run on (CaDiCaL's).
+const char *satSolverVersion();
+
 /// Bounded model checking on `aig`: checks for a failure at step 0, 1, ...
 /// in turn, so that the counterexample, if any, is a shortest one.
 EngineResult runBMC(const AIG &aig, const BMCOptions &options = {});

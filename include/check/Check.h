@@ -219,6 +219,10 @@ struct Options {
 mlir::FailureOr<std::vector<Problem>> collectProblems(mlir::ModuleOp module,
                                                       const Options &options);
 
+/// The solvers the checker decides with and their versions, for a tool's
+/// `--version` ("Z3 4.8.12, CaDiCaL sc2021").
+std::string engineVersions();
+
 /// Decides one problem. Problems of one context may be decided on different
 /// threads at once: each decision has its own solver context and leaves the
 /// input IR untouched.

@@ -153,3 +153,7 @@ EngineResult orvane::aig::runBMC(const AIG &aig, const BMCOptions &options) {
   result.depth = options.maxSteps;
   return result;
 }
+
+const char *orvane::aig::satSolverVersion() {
+  return CaDiCaL::Solver::version();
+}

@@ -1,5 +1,6 @@
 //===- Check.cpp - Deciding verification problems -------------------------===//
 #include "Engines.h"
+#include "aig/Engines.h"
 #include "check/Evaluator.h"
 #include "monitor/Monitor.h"
 #include "support/Process.h"
@@ -13,6 +14,9 @@
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/IRMapping.h"
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/FormatVariadic.h"
+
+#include <z3.h>
 
 using namespace mlir;
 using namespace orvane;
@@ -37,6 +41,14 @@ StringRef check::stringifyProblemKind(ProblemKind kind) {
     return "module";
   }
   return "";
+}
+
+std::string check::engineVersions() {
+  unsigned major, minor, build, revision;
+  Z3_get_version(&major, &minor, &build, &revision);
+  return llvm::formatv("Z3 {0}.{1}.{2}, CaDiCaL {3}", major, minor, build,
+                       aig::satSolverVersion())
+      .str();
 }
 
 StringRef check::stringifyStatus(Status status) {

@@ -32,6 +32,7 @@
 #include "mlir/Parser/Parser.h"
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/StringSet.h"
+#include "llvm/Config/llvm-config.h"
 #include "llvm/Support/CommandLine.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Format.h"
@@ -918,6 +919,10 @@ int runProjectFile(const char *argv0) {
 
 static int checkMain(int argc, char **argv) {
   cl::HideUnrelatedOptions(category);
+  cl::SetVersionPrinter([](llvm::raw_ostream &os) {
+    os << "Orvane Verif " ORVANE_VERSION " (orvane-check, on MLIR "
+       << LLVM_VERSION_STRING << "; " << engineVersions() << ")\n";
+  });
   // Bad options are bad input: status 2, not the parser's exit(1).
   if (!cl::ParseCommandLineOptions(argc, argv,
                                    "Decides the verification problems of a "
