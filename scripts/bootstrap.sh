@@ -8,7 +8,8 @@
 # Verilator's harness builds, procps gives the tests pgrep, ccache lets
 # the tests' harness builds share Verilator's runtime objects, and GTKWave's
 # converters read the checker's waveforms back in a test that is skipped
-# without them.
+# without them, and debootstrap makes the fresh root of
+# scripts/fresh-root.sh.
 set -euo pipefail
 packages_only=0
 if [ "${1:-}" = --packages ]; then
@@ -24,7 +25,8 @@ build=${ORVANE_BUILD_DIR:-$root/build}
 packages=(cmake ninja-build g++ make pkg-config python3 libgtest-dev libz3-dev
           libmlir-22-dev mlir-22-tools llvm-22-dev llvm-22-tools
           clang-22 libclang-rt-22-dev
-          libcadical-dev verilator yosys z3 cvc5 berkeley-abc procps ccache gtkwave)
+          libcadical-dev verilator yosys z3 cvc5 berkeley-abc procps ccache gtkwave
+          debootstrap)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \

@@ -4,8 +4,8 @@
 # directory, this machine's apt sources copied in (the MLIR 22 packages come
 # from a suite that a default root does not list), a clone of the commit
 # under test, then `./scripts/run-example.sh` and `./scripts/run-tests.sh`
-# in a chroot. Fails when either fails. Needs root; installs debootstrap
-# when it is missing. Whatever happens, even on Ctrl-C, the mounts are
+# in a chroot. Fails when either fails. Needs root and debootstrap, which
+# `scripts/bootstrap.sh --packages` installs. Whatever happens, even on Ctrl-C, the mounts are
 # undone and the root is removed.
 #   scripts/fresh-root.sh [COMMIT]          (default: HEAD of this clone)
 # ORVANE_FRESH_ROOT_PARENT picks where the root goes (default /var/tmp).
@@ -17,18 +17,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "error: a chroot needs root" >&2
   exit 1
 fi
-if ! command -v debootstrap >/dev/null; then
-  echo "Installing debootstrap"
-  log=$(mktemp)
-  if ! { DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-         DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap; } \
-         >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
-    exit 1
-  fi
-  rm -f "$log"
-fi
+"$repo/scripts/bootstrap.sh" --packages
 
 # The mirror of the main suite, from this machine's sources (deb822 or the
 # one-line form).
