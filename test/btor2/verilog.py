@@ -256,57 +256,40 @@ endmodule
 # design, twin), where the twin is the design with each statement written
 # by hand as a monitor, registers and an immediate statement on them, with
 # the same labels.
+# A request is granted 1 to 4 cycles later (`lat` + 1), which the property
+# bounds by 3 unless the latency is capped at 2.
+HANDSHAKE = """
+module top(input clk, input rst, input req, input [1:0] lat);
+  reg busy = 0;
+  reg [1:0] left = 0;
+  wire gnt = busy && left == 0;
+  always @(posedge clk)
+    if (rst) busy <= 0;
+    else if (gnt) busy <= 0;
+    else if (busy) left <= left - 1;
+    else if (req) begin busy <= 1; left <= LATENCY; end
+%s
+endmodule
+"""
+GRANT = """
+  grant: assert property (@(posedge clk) disable iff (rst)
+                          req && !busy |-> ##[1:3] gnt);
+"""
+GRANT_TWIN = """
+  // s_k: an attempt k cycles old, not granted nor reset since it started.
+  reg s1 = 0, s2 = 0, s3 = 0;
+  always @(posedge clk) begin
+    s1 <= req && !busy && !rst;
+    s2 <= s1 && !gnt && !rst;
+    s3 <= s2 && !gnt && !rst;
+  end
+  always @* grant: assert (!(s3 && !gnt && !rst));
+"""
 SVA_DESIGNS = [
-    ("sva_handshake", 10, """
-module top(input clk, input rst, input req, input [1:0] lat);
-  reg busy = 0;
-  reg [1:0] left = 0;
-  wire gnt = busy && left == 0;
-  always @(posedge clk)
-    if (rst) busy <= 0;
-    else if (gnt) busy <= 0;
-    else if (busy) left <= left - 1;
-    else if (req) begin busy <= 1; left <= lat; end
-%s
-endmodule
-""", """
-  grant: assert property (@(posedge clk) disable iff (rst)
-                          req && !busy |-> ##[1:3] gnt);
-""", """
-  // s_k: an attempt k cycles old, not granted nor reset since it started.
-  reg s1 = 0, s2 = 0, s3 = 0;
-  always @(posedge clk) begin
-    s1 <= req && !busy && !rst;
-    s2 <= s1 && !gnt && !rst;
-    s3 <= s2 && !gnt && !rst;
-  end
-  always @* grant: assert (!(s3 && !gnt && !rst));
-"""),
-    ("sva_handshake_holds", 10, """
-module top(input clk, input rst, input req, input [1:0] lat);
-  reg busy = 0;
-  reg [1:0] left = 0;
-  wire gnt = busy && left == 0;
-  always @(posedge clk)
-    if (rst) busy <= 0;
-    else if (gnt) busy <= 0;
-    else if (busy) left <= left - 1;
-    else if (req) begin busy <= 1; left <= lat == 3 ? 2'd2 : lat; end
-%s
-endmodule
-""", """
-  grant: assert property (@(posedge clk) disable iff (rst)
-                          req && !busy |-> ##[1:3] gnt);
-""", """
-  // s_k: an attempt k cycles old, not granted nor reset since it started.
-  reg s1 = 0, s2 = 0, s3 = 0;
-  always @(posedge clk) begin
-    s1 <= req && !busy && !rst;
-    s2 <= s1 && !gnt && !rst;
-    s3 <= s2 && !gnt && !rst;
-  end
-  always @* grant: assert (!(s3 && !gnt && !rst));
-"""),
+    ("sva_handshake", 10, HANDSHAKE.replace("LATENCY", "lat"), GRANT,
+     GRANT_TWIN),
+    ("sva_handshake_holds", 10,
+     HANDSHAKE.replace("LATENCY", "lat == 3 ? 2'd2 : lat"), GRANT, GRANT_TWIN),
     ("sva_past_next", 8, """
 module top(input clk, input a, input [2:0] d);
   reg [2:0] q = 0;
