@@ -48,22 +48,25 @@ bool orvane::frontend::sva::lex(StringRef text, std::vector<Token> &tokens,
         ++i;
       continue;
     }
-    if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-      size_t close = text.find("*/", i + 2);
+    // Skips a block comment or an attribute, ended by `end`.
+    auto skipTo = [&](StringRef end) {
+      size_t close = text.find(end, i + 2);
       if (close == StringRef::npos)
-        return fail(i, "unterminated comment");
+        return false;
       newlines(i, close + 2);
       i = close + 2;
+      return true;
+    };
+    if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      if (!skipTo("*/"))
+        return fail(i, "unterminated comment");
       continue;
     }
     // Attributes say nothing about the meaning; `@(*)` is not one.
     if (c == '(' && i + 1 < n && text[i + 1] == '*' &&
         !(i + 2 < n && text[i + 2] == ')')) {
-      size_t close = text.find("*)", i + 2);
-      if (close == StringRef::npos)
+      if (!skipTo("*)"))
         return fail(i, "unterminated attribute");
-      newlines(i, close + 2);
-      i = close + 2;
       continue;
     }
     Token token;
