@@ -16,6 +16,7 @@
 #include "mlir/IR/Value.h"
 #include "mlir/Support/LLVM.h"
 #include "llvm/ADT/StringMap.h"
+#include "llvm/ADT/StringSet.h"
 #include "llvm/ADT/StringRef.h"
 
 #include <memory>
@@ -97,13 +98,31 @@ struct Source {
   std::vector<Statement> statements;
 };
 
+/// The macros defined where the preprocessor stands, as Yosys reads the
+/// files of a design one after another: a definition in one file holds in
+/// the files read after it.
+struct Defines {
+  llvm::StringSet<> names;
+  /// An `include` (whose file is not read here) or a definition in a branch
+  /// that cannot be decided may have changed the names: from then on no
+  /// condition is decided.
+  bool unsure = false;
+};
+
 /// Reads the concurrent assertions of `text`. On an unsupported or
 /// malformed one, returns false with `error` set to `FILE:LINE:COL: message`.
 /// The statements' wires are numbered from `firstNumber`: the files of one
 /// design are read with numbers that follow on, so that no two statements
-/// share a wire's name.
+/// share a wire's name. With `defines`, the branches of `ifdef`/`ifndef`
+/// that the preprocessor leaves out are not read (nor rewritten), and the
+/// file's definitions are added to `defines`; without, every branch is read.
 bool readSource(llvm::StringRef text, llvm::StringRef fileName, Source &out,
-                std::string &error, unsigned firstNumber = 0);
+                std::string &error, unsigned firstNumber = 0,
+                Defines *defines = nullptr);
+
+/// Adds the definitions of a file without concurrent assertions to
+/// `defines`.
+void readDefines(llvm::StringRef text, Defines &defines);
 
 /// Parses one property, as it stands between the parentheses of
 /// `assert property (...)`, without a clock or `disable iff`: for tests and
@@ -148,14 +167,21 @@ std::string explainNames(llvm::StringRef message,
                          llvm::ArrayRef<Statement> statements,
                          llvm::StringRef path);
 
-/// Fails, with `where` at the first concurrent statement, when a file that
-/// one of Yosys's `commands` reads (names relative to `directory`) has
-/// concurrent statements: they are read from a design given as one file,
-/// and Yosys alone would misread them (an `assert property` in a clocked
-/// block one cycle late).
-mlir::LogicalResult refuseConcurrent(llvm::ArrayRef<std::string> commands,
-                                     llvm::StringRef directory,
-                                     std::string &error, std::string &where);
+/// Yosys's `commands` (names relative to `directory`), in `rewritten`,
+/// reading each Verilog file that has concurrent assertions from a rewritten
+/// copy in `copyDirectory`; `copies` pairs each copy's path with the file's
+/// name in the commands. The files are read in the commands' order with the
+/// macros Yosys would have defined (`-D`, `read -define`, `verilog_defines`,
+/// definitions of earlier files, `FORMAL` under `-formal`), and their
+/// statements appended to `statements`. On failure `error` says why, and
+/// `where` is `FILE:LINE:COL` when a statement is at fault.
+mlir::LogicalResult
+rewriteCommands(llvm::ArrayRef<std::string> commands,
+                llvm::StringRef directory, llvm::StringRef copyDirectory,
+                std::vector<std::string> &rewritten,
+                std::vector<std::pair<std::string, std::string>> &copies,
+                std::vector<Statement> &statements, std::string &error,
+                std::string &where);
 
 /// Builds `statements`, read by `rewriteForYosys`, into the one
 /// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The

@@ -17,6 +17,7 @@
 
 #include "SVAParser.h"
 
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSwitch.h"
 
 #include <optional>
@@ -47,10 +48,114 @@ struct Replacement {
   std::string text;
 };
 
+/// Kleene's three values: a condition the preprocessor may not be able to
+/// decide (after an `include` it has not read).
+enum class Truth { No, Yes, Maybe };
+
+Truth both(Truth a, Truth b) {
+  if (a == Truth::No || b == Truth::No)
+    return Truth::No;
+  return a == Truth::Yes && b == Truth::Yes ? Truth::Yes : Truth::Maybe;
+}
+Truth either(Truth a, Truth b) {
+  if (a == Truth::Yes || b == Truth::Yes)
+    return Truth::Yes;
+  return a == Truth::No && b == Truth::No ? Truth::No : Truth::Maybe;
+}
+Truth negate(Truth a) {
+  return a == Truth::Maybe ? a : a == Truth::Yes ? Truth::No : Truth::Yes;
+}
+
+/// The name a `` `define `` token defines.
+StringRef definedName(StringRef directive) {
+  StringRef rest = directive.drop_front(strlen("`define")).ltrim(" \t");
+  return rest.take_while(
+      [](char c) { return llvm::isAlnum(c) || c == '_' || c == '$'; });
+}
+
+/// Takes out of `t` the conditional compilation directives, definitions and
+/// includes, and every token of a branch the preprocessor leaves out, so
+/// that the scan reads what Yosys reads. A branch that cannot be decided
+/// (no `defines`, or after an include) is kept: each statement of it has its
+/// wires in the rewrite, and one that Yosys leaves out goes with its wires.
+void preprocess(std::vector<Token> &t, Defines *defines) {
+  struct Level {
+    Truth parent, earlier, here;
+  };
+  std::vector<Level> open;
+  std::vector<Token> kept;
+  kept.reserve(t.size());
+  auto active = [&] { return open.empty() ? Truth::Yes : open.back().here; };
+  auto test = [&](size_t at) {
+    if (!defines || defines->unsure || t[at].kind != Token::Identifier)
+      return Truth::Maybe;
+    return defines->names.contains(t[at].text) ? Truth::Yes : Truth::No;
+  };
+  auto change = [&](StringRef name, bool define) {
+    if (!defines)
+      return;
+    if (active() != Truth::Yes || name.empty())
+      defines->unsure = true;
+    else if (define)
+      defines->names.insert(name);
+    else
+      defines->names.erase(name);
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token &tok = t[i];
+    if (tok.kind != Token::Directive) {
+      if (tok.kind == Token::End || active() != Truth::No)
+        kept.push_back(tok);
+      continue;
+    }
+    StringRef d = tok.text;
+    bool named = t[i + 1].kind == Token::Identifier;
+    if (d == "`ifdef" || d == "`ifndef") {
+      Truth c = d == "`ifdef" ? test(i + 1) : negate(test(i + 1));
+      open.push_back({active(), c, both(active(), c)});
+      i += named;
+    } else if (d == "`elsif") {
+      Truth c = test(i + 1);
+      i += named;
+      if (open.empty())
+        continue;
+      Level &l = open.back();
+      l.here = both(l.parent, both(negate(l.earlier), c));
+      l.earlier = either(l.earlier, c);
+    } else if (d == "`else") {
+      if (open.empty())
+        continue;
+      Level &l = open.back();
+      l.here = both(l.parent, negate(l.earlier));
+      l.earlier = Truth::Yes;
+    } else if (d == "`endif") {
+      if (!open.empty())
+        open.pop_back();
+    } else if (active() == Truth::No) {
+      continue;
+    } else if (d.starts_with("`define")) {
+      change(definedName(d), true);
+    } else if (d == "`undef") {
+      change(named ? t[i + 1].text : "", false);
+      i += named;
+    } else if (d == "`include") {
+      // What the included file defines is not known here.
+      if (defines)
+        defines->unsure = true;
+      i += t[i + 1].kind == Token::String;
+    } else {
+      kept.push_back(tok);
+    }
+  }
+  t = std::move(kept);
+}
+
 class Scanner {
 public:
-  Scanner(StringRef text, StringRef fileName, Source &out, unsigned first)
-      : text(text), fileName(fileName), out(out), first(first) {}
+  Scanner(StringRef text, StringRef fileName, Source &out, unsigned first,
+          Defines *defines)
+      : text(text), fileName(fileName), out(out), first(first),
+        defines(defines) {}
 
   bool run(std::string &error);
 
@@ -59,6 +164,7 @@ private:
   Source &out;
   // The number of the file's first statement in its wires' names.
   unsigned first;
+  Defines *defines;
   std::vector<Token> t;
   std::string message;
   size_t messageToken = 0;
@@ -207,6 +313,7 @@ bool Scanner::run(std::string &error) {
               "assertions' wires";
       return false;
     }
+  preprocess(t, defines);
   size_t i = 0;
   bool ok = true;
   while (ok && !isEnd(i)) {
@@ -764,8 +871,19 @@ bool Scanner::resolve(Pending &p) {
 
 bool orvane::frontend::sva::readSource(StringRef text, StringRef fileName,
                                        Source &out, std::string &error,
-                                       unsigned firstNumber) {
+                                       unsigned firstNumber,
+                                       Defines *defines) {
   out = Source();
-  Scanner scanner(text, fileName, out, firstNumber);
+  Scanner scanner(text, fileName, out, firstNumber, defines);
   return scanner.run(error);
+}
+
+void orvane::frontend::sva::readDefines(StringRef text, Defines &defines) {
+  std::vector<Token> t;
+  std::string error;
+  if (!lex(text, t, error)) {
+    defines.unsure = true;
+    return;
+  }
+  preprocess(t, &defines);
 }

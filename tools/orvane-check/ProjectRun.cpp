@@ -17,6 +17,7 @@
 
 #include "btor2/BTOR2.h"
 #include "frontend/ProjectFile.h"
+#include "frontend/SVA.h"
 #include "hw/HWDialect.h"
 #include "ltl/LTLDialect.h"
 #include "report/JUnit.h"
@@ -356,6 +357,18 @@ std::string importDesign(const btor2::YosysDesign &design, StringRef btorPath,
     if (error.empty())
       error = "the design Yosys wrote cannot be imported";
     return "";
+  }
+  if (!design.statements.empty()) {
+    std::string where;
+    if (failed(frontend::sva::addStatements(*module, design.statements, "",
+                                            design.top, error, where)) ||
+        mlir::failed(mlir::verify(*module))) {
+      if (error.empty())
+        error = "the concurrent assertions cannot be built";
+      if (!where.empty())
+        error = where + ": " + error;
+      return "";
+    }
   }
   std::string text;
   raw_string_ostream os(text);
