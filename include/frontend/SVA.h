@@ -16,8 +16,8 @@
 #include "mlir/IR/Value.h"
 #include "mlir/Support/LLVM.h"
 #include "llvm/ADT/StringMap.h"
-#include "llvm/ADT/StringSet.h"
 #include "llvm/ADT/StringRef.h"
+#include "llvm/ADT/StringSet.h"
 
 #include <memory>
 #include <string>
@@ -175,13 +175,11 @@ std::string explainNames(llvm::StringRef message,
 /// definitions of earlier files, `FORMAL` under `-formal`), and their
 /// statements appended to `statements`. On failure `error` says why, and
 /// `where` is `FILE:LINE:COL` when a statement is at fault.
-mlir::LogicalResult
-rewriteCommands(llvm::ArrayRef<std::string> commands,
-                llvm::StringRef directory, llvm::StringRef copyDirectory,
-                std::vector<std::string> &rewritten,
-                std::vector<std::pair<std::string, std::string>> &copies,
-                std::vector<Statement> &statements, std::string &error,
-                std::string &where);
+mlir::LogicalResult rewriteCommands(
+    llvm::ArrayRef<std::string> commands, llvm::StringRef directory,
+    llvm::StringRef copyDirectory, std::vector<std::string> &rewritten,
+    std::vector<std::pair<std::string, std::string>> &copies,
+    std::vector<Statement> &statements, std::string &error, std::string &where);
 
 /// Builds `statements`, read by `rewriteForYosys`, into the one
 /// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The

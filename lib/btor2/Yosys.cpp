@@ -645,10 +645,9 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   // each with the name the script gives the file.
   std::vector<std::pair<std::string, std::string>> copies;
   std::vector<std::string> readCommands;
-  if (scripted &&
-      failed(frontend::sva::rewriteCommands(options.readCommands, source, dir,
-                                            readCommands, copies,
-                                            design.statements, error, where)))
+  if (scripted && failed(frontend::sva::rewriteCommands(
+                      options.readCommands, source, dir, readCommands, copies,
+                      design.statements, error, where)))
     return failure();
   // What Yosys writes names the files it read: the copies are named as the
   // user's files.

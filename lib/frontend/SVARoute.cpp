@@ -122,8 +122,7 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
   if (failed(rewriteFile(path, path, destination, defines, statements, written,
                          error, where)))
     return failure();
-  if (!written &&
-      llvm::sys::fs::copy_file(path, destination)) {
+  if (!written && llvm::sys::fs::copy_file(path, destination)) {
     error = "cannot write the design for Yosys";
     return failure();
   }
@@ -255,15 +254,15 @@ LogicalResult frontend::sva::rewriteCommands(
         global.unsure |= local.unsure;
         if (!written)
           continue;
-        if (statements.size() > first && (!preprocessed ||
-                                          !changesStatements.empty())) {
+        if (statements.size() > first &&
+            (!preprocessed || !changesStatements.empty())) {
           const Statement &s = statements[first];
           where = word + ":" + std::to_string(s.line) + ":" +
                   std::to_string(s.column);
-          error = "concurrent assertions are not read with `" +
-                  (preprocessed ? changesStatements : StringRef("-nopp"))
-                      .str() +
-                  "`";
+          error =
+              "concurrent assertions are not read with `" +
+              (preprocessed ? changesStatements : StringRef("-nopp")).str() +
+              "`";
           return failure();
         }
         copies.push_back({std::string(copy), word});

@@ -871,8 +871,7 @@ bool Scanner::resolve(Pending &p) {
 
 bool orvane::frontend::sva::readSource(StringRef text, StringRef fileName,
                                        Source &out, std::string &error,
-                                       unsigned firstNumber,
-                                       Defines *defines) {
+                                       unsigned firstNumber, Defines *defines) {
   out = Source();
   Scanner scanner(text, fileName, out, firstNumber, defines);
   return scanner.run(error);

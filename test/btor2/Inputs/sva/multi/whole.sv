@@ -16,6 +16,10 @@ module top #(parameter LIMIT = 5) (input clk, input rst, input en);
 `ifdef FORMAL
   below: assert property (@(posedge clk) disable iff (rst) n != LIMIT);
 `endif
+  always @(posedge clk) low: cover (n == 2);
+`ifdef HOLD
+  hold: assume property (@(posedge clk) n == 3 |=> n == 3);
+`endif
 `ifdef LIVENESS
   settles: assert property (@(posedge clk) s_eventually n == 0);
 `endif
