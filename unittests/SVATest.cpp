@@ -407,6 +407,7 @@ struct ConditionalCase {
   const char *read;    // the labels read, in order, separated by blanks
   const char *after;   // the names defined after the file
   bool unsure;
+  unsigned leftOut; // statements left out, which Yosys must fail on if read
 };
 
 class ConditionalTable : public ::testing::TestWithParam<ConditionalCase> {};
@@ -433,6 +434,12 @@ TEST_P(ConditionalTable, ReadsWhatThePreprocessorKeeps) {
   llvm::sort(after);
   EXPECT_EQ(llvm::join(after, " "), c.after);
   EXPECT_EQ(defines.unsure, c.unsure);
+  size_t leftOut = 0;
+  for (size_t at = source.text.find("assert __sva_property_left_out (");
+       at != std::string::npos;
+       at = source.text.find("assert __sva_property_left_out (", at + 1))
+    ++leftOut;
+  EXPECT_EQ(leftOut, c.leftOut);
   // Lines stay where they were, so that Yosys's messages point at the
   // user's source.
   EXPECT_EQ(llvm::count(source.text, '\n'), llvm::count(text, '\n'));
@@ -442,37 +449,37 @@ static const ConditionalCase conditionalCases[] = {
     {"IfdefTaken", "FORMAL",
      "`ifdef FORMAL\n x: assert property (@(posedge clk) a);\n"
      "`else\n y: assert property (@(posedge clk) s_eventually a);\n`endif\n",
-     "x", "FORMAL", false},
+     "x", "FORMAL", false, 1},
     {"ElseTaken", "",
      "`ifdef FORMAL\n x: assert property (@(posedge clk) a throughout a);\n"
      "`else\n y: assert property (@(posedge clk) a);\n`endif\n",
-     "y", "", false},
+     "y", "", false, 1},
     {"IfndefAndElsif", "B",
      "`ifndef B\n x: assert property (@(posedge clk) a);\n"
      "`elsif C\n y: assert property (@(posedge clk) a);\n"
      "`elsif B\n z: assert property (@(posedge clk) a);\n"
      "`else\n w: assert property (@(posedge clk) a);\n`endif\n",
-     "z", "B", false},
+     "z", "B", false, 3},
     {"Nested", "A",
      "`ifdef A\n`ifdef B\n x: assert property (@(posedge clk) a);\n`else\n"
      " y: assert property (@(posedge clk) a);\n`endif\n`else\n`ifdef B\n"
      " z: assert property (@(posedge clk) a);\n`endif\n`endif\n",
-     "y", "A", false},
+     "y", "A", false, 2},
     {"DefineAndUndef", "OLD",
      "`define NEW 1\n`undef OLD\n`ifdef NEW\n"
      " x: assert property (@(posedge clk) a);\n`endif\n`ifdef OLD\n"
      " y: assert property (@(posedge clk) a);\n`endif\n"
      "`ifdef GONE\n`define GONE2\n`endif\n",
-     "x", "NEW", false},
+     "x", "NEW", false, 1},
     {"InAnAlwaysBlock", "",
      "always @(posedge clk) begin\n`ifdef FORMAL\n"
      "  x: assert property (a);\n`endif\n  y: assert property (a);\nend\n",
-     "y", "", false},
+     "y", "", false, 1},
     {"AfterAnInclude", "",
      "`include \"defs.vh\"\n`ifdef FORMAL\n"
      " x: assert property (@(posedge clk) a);\n`else\n"
      " y: assert property (@(posedge clk) a);\n`endif\n",
-     "x y", "", true},
+     "x y", "", true, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(SVA, ConditionalTable,

@@ -283,7 +283,9 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
             connections ? connections->getArray("Q") : nullptr;
         if (d && q && *d == *q)
           continue;
-        groups[{"the global clock", true}].push_back(output());
+        // `async2sync` makes a latch such a flip-flop, sampled at every
+        // step.
+        groups[{"the global clock (latches)", true}].push_back(output());
         continue;
       }
       if (type.starts_with("$_DFF") || type.starts_with("$_SDFF") ||
@@ -653,9 +655,14 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   // user's files.
   auto renameCopies = [&](std::string &text) {
     for (const auto &[copy, name] : copies)
-      for (size_t at = text.find(copy); at != std::string::npos;
-           at = text.find(copy, at + name.size()))
-        text.replace(at, copy.size(), name);
+      // Only a name that needs no quoting in JSON or RTLIL.
+      if (llvm::none_of(name, [](char c) {
+            return c == '"' || c == '\\' || llvm::isSpace(c) ||
+                   llvm::isPrint(c) == 0;
+          }))
+        for (size_t at = text.find(copy); at != std::string::npos;
+             at = text.find(copy, at + name.size()))
+          text.replace(at, copy.size(), name);
   };
   if (!scripted) {
     sourceArg = inDir("design.sv");
@@ -792,6 +799,10 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   renameCopies(jsonText);
   std::vector<Cover> covers;
   if (failed(checkDesign(jsonText, path, covers, error, where))) {
+    // Cell names hold the name of the file Yosys read.
+    for (size_t at = scripted ? std::string::npos : error.find(sourceArg);
+         at != std::string::npos; at = error.find(sourceArg, at + path.size()))
+      error.replace(at, sourceArg.size(), path.str());
     error = frontend::sva::explainNames(error, design.statements, path);
     return failure();
   }

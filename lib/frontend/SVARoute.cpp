@@ -191,6 +191,9 @@ LogicalResult frontend::sva::rewriteCommands(
         out += command.trim();
         continue;
       }
+      // Defaults of every later read, which are not followed here.
+      if (name == "verilog_defaults")
+        global.unsure = true;
       bool reads = name == "read_verilog" ||
                    (name == "read" && words.size() > 1 &&
                     llvm::is_contained({"-vlog95", "-vlog2k", "-sv2005",

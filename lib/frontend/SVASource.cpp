@@ -78,7 +78,13 @@ StringRef definedName(StringRef directive) {
 /// that the scan reads what Yosys reads. A branch that cannot be decided
 /// (no `defines`, or after an include) is kept: each statement of it has its
 /// wires in the rewrite, and one that Yosys leaves out goes with its wires.
-void preprocess(std::vector<Token> &t, Defines *defines) {
+///
+/// `hidden` gets the `property` keyword of each concurrent statement left
+/// out: were the preprocessor's macros other than thought, Yosys would read
+/// the statement, and it must then fail on it rather than read `assert
+/// property (e)` as an immediate assertion.
+void preprocess(std::vector<Token> &t, Defines *defines,
+                std::vector<Token> *hidden = nullptr) {
   struct Level {
     Truth parent, earlier, here;
   };
@@ -106,6 +112,10 @@ void preprocess(std::vector<Token> &t, Defines *defines) {
     if (tok.kind != Token::Directive) {
       if (tok.kind == Token::End || active() != Truth::No)
         kept.push_back(tok);
+      else if (hidden && tok.is("property") && i > 0 &&
+               (t[i - 1].is("assert") || t[i - 1].is("assume") ||
+                t[i - 1].is("cover") || t[i - 1].is("restrict")))
+        hidden->push_back(tok);
       continue;
     }
     StringRef d = tok.text;
@@ -313,7 +323,11 @@ bool Scanner::run(std::string &error) {
               "assertions' wires";
       return false;
     }
-  preprocess(t, defines);
+  std::vector<Token> hidden;
+  preprocess(t, defines, &hidden);
+  for (const Token &keyword : hidden)
+    replacements.push_back(
+        {keyword.offset, keyword.end(), "__sva_property_left_out"});
   size_t i = 0;
   bool ok = true;
   while (ok && !isEnd(i)) {
