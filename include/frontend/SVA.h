@@ -103,10 +103,17 @@ struct Source {
 /// the files read after it.
 struct Defines {
   llvm::StringSet<> names;
-  /// An `include` (whose file is not read here) or a definition in a branch
-  /// that cannot be decided may have changed the names: from then on no
-  /// condition is decided.
+  /// An `include` whose file is not found here, or a definition in a
+  /// branch that cannot be decided, may have changed the names: from then
+  /// on no condition is decided.
   bool unsure = false;
+  /// Where Yosys looks for an included file, in order: its working
+  /// directory, the directory of the file that includes it, then these.
+  std::string workingDirectory;
+  std::string fileDirectory;
+  std::vector<std::string> includeDirs;
+  /// Included files being read, for a limit on their nesting.
+  unsigned depth = 0;
 };
 
 /// Reads the concurrent assertions of `text`. On an unsupported or
@@ -121,8 +128,10 @@ bool readSource(llvm::StringRef text, llvm::StringRef fileName, Source &out,
                 Defines *defines = nullptr);
 
 /// Adds the definitions of a file without concurrent assertions to
-/// `defines`.
-void readDefines(llvm::StringRef text, Defines &defines);
+/// `defines`. Fails, with `error` set to `FILE:LINE:COL: message`, when it
+/// includes a file with concurrent assertions, which are not read.
+bool readDefines(llvm::StringRef text, llvm::StringRef fileName,
+                 Defines &defines, std::string &error);
 
 /// Parses one property, as it stands between the parentheses of
 /// `assert property (...)`, without a clock or `disable iff`: for tests and

@@ -75,9 +75,14 @@ static LogicalResult rewriteFile(StringRef path, StringRef shown,
     return failure();
   }
   StringRef text = (*file)->getBuffer();
+  llvm::SmallString<256> directory = llvm::sys::path::parent_path(path);
+  llvm::sys::fs::make_absolute(directory);
+  defines.fileDirectory = std::string(directory);
   if (!mayHaveConcurrent(text)) {
-    readDefines(text, defines);
-    return success();
+    if (readDefines(text, shown, defines, error))
+      return success();
+    splitMessage(error, where);
+    return failure();
   }
   Source source;
   if (!readSource(text, shown, source, error, statements.size(), &defines)) {
@@ -118,6 +123,9 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
   // As `read_verilog -sv -formal` reads it.
   Defines defines;
   implicitDefines(defines, /*formal=*/true, /*synthesis=*/true);
+  llvm::SmallString<256> cwd;
+  llvm::sys::fs::current_path(cwd);
+  defines.workingDirectory = std::string(cwd);
   bool written = false;
   if (failed(rewriteFile(path, path, destination, defines, statements, written,
                          error, where)))
@@ -127,6 +135,17 @@ LogicalResult frontend::sva::rewriteForYosys(StringRef path,
     return failure();
   }
   return success();
+}
+
+/// `name` as Yosys finds it from `directory`.
+static std::string inDirectory(StringRef directory, StringRef name) {
+  llvm::SmallString<256> path(name);
+  if (llvm::sys::path::is_relative(path)) {
+    path = directory;
+    llvm::sys::path::append(path, name);
+  }
+  llvm::sys::fs::make_absolute(path);
+  return std::string(path);
 }
 
 /// `-Dname[=value]`, or `-D` and `name[=value]` as the next word: the name.
@@ -149,6 +168,9 @@ LogicalResult frontend::sva::rewriteCommands(
   // Yosys's own: what `read -define` and `verilog_defines` set, and what
   // the files define, holds for every file read after.
   Defines global;
+  llvm::SmallString<256> cwd(directory);
+  llvm::sys::fs::make_absolute(cwd);
+  global.workingDirectory = std::string(cwd);
   for (const std::string &line : commands) {
     // A line may hold several commands; a comment ends it.
     StringRef rest = StringRef(line).split('#').first;
@@ -163,6 +185,12 @@ LogicalResult frontend::sva::rewriteCommands(
       if (words.empty())
         continue;
       StringRef name = words.front();
+      if (name == "read" && words.size() > 1 && words[1] == "-incdir") {
+        for (StringRef dir : llvm::drop_begin(words, 2))
+          global.includeDirs.push_back(inDirectory(directory, dir));
+        out += command.trim();
+        continue;
+      }
       if (name == "verilog_defines" ||
           (name == "read" && words.size() > 1 &&
            (words[1] == "-define" || words[1] == "-undef"))) {
@@ -222,8 +250,10 @@ LogicalResult frontend::sva::rewriteCommands(
           changesStatements = word;
         else if (optionValue(words, i, "-D", value))
           local.names.insert(value.split('=').first);
-        else if (optionValue(words, i, "-I", value) || word == "-setattr")
-          i += word == "-setattr";
+        else if (optionValue(words, i, "-I", value))
+          local.includeDirs.push_back(inDirectory(directory, value));
+        else if (word == "-setattr")
+          ++i;
         else if (!word.starts_with("-"))
           files.push_back({i, word.str()});
       }

@@ -19,6 +19,9 @@
 
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSwitch.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/Path.h"
 
 #include <optional>
 
@@ -83,8 +86,60 @@ StringRef definedName(StringRef directive) {
 /// out: were the preprocessor's macros other than thought, Yosys would read
 /// the statement, and it must then fail on it rather than read `assert
 /// property (e)` as an immediate assertion.
-void preprocess(std::vector<Token> &t, Defines *defines,
-                std::vector<Token> *hidden = nullptr) {
+std::optional<Token> preprocess(std::vector<Token> &t, Defines *defines,
+                                std::vector<Token> *hidden = nullptr);
+
+/// Whether the tokens hold a concurrent statement.
+bool hasStatement(const std::vector<Token> &t) {
+  for (size_t i = 0; i + 1 < t.size(); ++i)
+    if ((t[i].is("assert") || t[i].is("assume") || t[i].is("cover") ||
+         t[i].is("restrict")) &&
+        t[i + 1].is("property"))
+      return true;
+  return false;
+}
+
+/// Reads the macros of the file that `` `include "name" `` names, found
+/// where Yosys looks for it; an include not found leaves `defines` unsure.
+/// Fails when the file has concurrent statements, which are not read there.
+bool include(StringRef name, Defines &defines) {
+  llvm::SmallVector<std::string, 4> candidates;
+  if (llvm::sys::path::is_absolute(name)) {
+    candidates.push_back(name.str());
+  } else {
+    for (const std::string *dir :
+         {&defines.workingDirectory, &defines.fileDirectory})
+      if (!dir->empty())
+        candidates.push_back((*dir + "/" + name).str());
+    for (const std::string &dir : defines.includeDirs)
+      candidates.push_back((dir + "/" + name).str());
+  }
+  for (const std::string &path : candidates) {
+    if (!llvm::sys::fs::is_regular_file(path))
+      continue;
+    auto file = llvm::MemoryBuffer::getFile(path, /*IsText=*/true);
+    std::vector<Token> t;
+    std::string error;
+    if (!file || defines.depth >= 16 || !lex((*file)->getBuffer(), t, error)) {
+      defines.unsure = true;
+      return true;
+    }
+    if (hasStatement(t))
+      return false;
+    std::string outer = defines.fileDirectory;
+    defines.fileDirectory = llvm::sys::path::parent_path(path).str();
+    ++defines.depth;
+    std::optional<Token> nested = preprocess(t, &defines);
+    --defines.depth;
+    defines.fileDirectory = outer;
+    return !nested;
+  }
+  defines.unsure = true;
+  return true;
+}
+
+std::optional<Token> preprocess(std::vector<Token> &t, Defines *defines,
+                                std::vector<Token> *hidden) {
   struct Level {
     Truth parent, earlier, here;
   };
@@ -149,15 +204,25 @@ void preprocess(std::vector<Token> &t, Defines *defines,
       change(named ? t[i + 1].text : "", false);
       i += named;
     } else if (d == "`include") {
-      // What the included file defines is not known here.
-      if (defines)
+      bool quoted = t[i + 1].kind == Token::String;
+      if (defines && (active() != Truth::Yes || !quoted))
         defines->unsure = true;
-      i += t[i + 1].kind == Token::String;
+      else if (defines &&
+               !include(t[i + 1].text.drop_front().drop_back(), *defines))
+        return tok;
+      i += quoted;
     } else {
       kept.push_back(tok);
     }
   }
   t = std::move(kept);
+  return std::nullopt;
+}
+
+std::string includeRefusal(const Token &tok) {
+  return std::to_string(tok.line) + ":" + std::to_string(tok.column) +
+         ": concurrent assertions in an included file are not read: put "
+         "them in a file of the design";
 }
 
 class Scanner {
@@ -324,7 +389,10 @@ bool Scanner::run(std::string &error) {
       return false;
     }
   std::vector<Token> hidden;
-  preprocess(t, defines, &hidden);
+  if (std::optional<Token> refused = preprocess(t, defines, &hidden)) {
+    error = fileName.str() + ":" + includeRefusal(*refused);
+    return false;
+  }
   for (const Token &keyword : hidden)
     replacements.push_back(
         {keyword.offset, keyword.end(), "__sva_property_left_out"});
@@ -891,12 +959,16 @@ bool orvane::frontend::sva::readSource(StringRef text, StringRef fileName,
   return scanner.run(error);
 }
 
-void orvane::frontend::sva::readDefines(StringRef text, Defines &defines) {
+bool orvane::frontend::sva::readDefines(StringRef text, StringRef fileName,
+                                        Defines &defines, std::string &error) {
   std::vector<Token> t;
-  std::string error;
   if (!lex(text, t, error)) {
     defines.unsure = true;
-    return;
+    return true;
   }
-  preprocess(t, &defines);
+  if (std::optional<Token> refused = preprocess(t, &defines)) {
+    error = fileName.str() + ":" + includeRefusal(*refused);
+    return false;
+  }
+  return true;
 }
