@@ -88,6 +88,8 @@ struct Statement {
   std::string disable;
   /// The Verilog text of each leaf, as written (for messages).
   std::vector<std::string> leafText;
+  /// The line of the rewritten file that declares the statement's wires.
+  unsigned wiresLine = 0;
 };
 
 /// A source with its concurrent assertions read.
@@ -168,6 +170,15 @@ mlir::LogicalResult rewriteForYosys(llvm::StringRef path,
                                     llvm::StringRef destination,
                                     std::vector<Statement> &statements,
                                     std::string &error, std::string &where);
+
+/// Fails, with `error` and `where` set, when Yosys's `log` says that it
+/// took a name in a statement's wires for an implicit wire (a name the
+/// module does not declare, free at every step to Yosys). `files` pairs
+/// each file Yosys read with the name the statements give it.
+mlir::LogicalResult
+refuseUndeclared(llvm::StringRef log, llvm::ArrayRef<Statement> statements,
+                 llvm::ArrayRef<std::pair<std::string, std::string>> files,
+                 std::string &error, std::string &where);
 
 /// `message` with each name of a register the rewrite adds to tie a
 /// statement to its clock (`__sva_3_clock`, `u1.__sva_3_clock`) said as

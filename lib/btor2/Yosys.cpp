@@ -792,6 +792,16 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                           "write_json " + json + "\n" + "write_rtlil " + rtlil +
                           "\n")))
     return failure();
+  if (!design.statements.empty()) {
+    std::vector<std::pair<std::string, std::string>> files = copies;
+    if (!scripted)
+      files.push_back({sourceArg, path.str()});
+    auto logText = llvm::MemoryBuffer::getFile(log);
+    if (logText &&
+        failed(frontend::sva::refuseUndeclared(
+            (*logText)->getBuffer(), design.statements, files, error, where)))
+      return failure();
+  }
   auto jsonFile = readFile(json);
   if (!jsonFile)
     return failure();

@@ -316,6 +316,42 @@ LogicalResult frontend::sva::rewriteCommands(
   return success();
 }
 
+LogicalResult frontend::sva::refuseUndeclared(
+    StringRef log, llvm::ArrayRef<Statement> statements,
+    llvm::ArrayRef<std::pair<std::string, std::string>> files,
+    std::string &error, std::string &where) {
+  StringRef marker = ": Warning: Identifier `\\";
+  for (size_t at = log.find(marker); at != StringRef::npos;
+       at = log.find(marker, at + 1)) {
+    StringRef place = log.take_front(at);
+    place = place.drop_front(place.rfind('\n') + 1);
+    StringRef rest = log.drop_front(at + marker.size());
+    size_t close = rest.find("' is implicitly declared");
+    if (close == StringRef::npos || rest.take_front(close).contains('\n'))
+      continue;
+    StringRef name = rest.take_front(close);
+    auto [file, lineText] = place.rsplit(':');
+    unsigned line = 0;
+    if (lineText.getAsInteger(10, line))
+      continue;
+    std::string shown = file.str();
+    for (const auto &[read, user] : files)
+      if (file == read)
+        shown = user;
+    for (const Statement &s : statements) {
+      if (s.wiresLine != line || s.file != shown)
+        continue;
+      where = s.file + ":" + std::to_string(s.line) + ":" +
+              std::to_string(s.column);
+      error = "`" + name.str() +
+              "` in the property is not declared in module `" + s.module +
+              "` (Yosys would take it for a wire driven by nothing)";
+      return failure();
+    }
+  }
+  return success();
+}
+
 std::string frontend::sva::explainNames(StringRef message,
                                         llvm::ArrayRef<Statement> statements,
                                         StringRef path) {

@@ -44,6 +44,7 @@ struct Pending {
   std::optional<Clock> blockClock;
   bool inBlock;
   bool blockClockUnclear;
+  unsigned fromLine; // of the first byte replaced
 };
 
 struct Replacement {
@@ -308,7 +309,7 @@ private:
   bool eventClock(size_t &i, std::optional<Clock> &clock);
   bool declaration(size_t &i, bool property);
   bool finishModule(size_t endToken);
-  bool resolve(Pending &p);
+  bool resolve(Pending &p, unsigned endLine);
   bool leafText(TokenRange r, const Clock &clock, std::string &decls,
                 std::string &textOut, unsigned statement, unsigned &helpers);
 };
@@ -730,13 +731,14 @@ bool Scanner::statement(size_t &i, std::string label, size_t labelAt,
     }
   }
   pending.push_back({kind, std::move(label), keyword, inside, t[labelAt].offset,
-                     t[i - 1].end(), clock, inBlock, inBlock && unclearBlock});
+                     t[i - 1].end(), clock, inBlock, inBlock && unclearBlock,
+                     t[labelAt].line});
   return true;
 }
 
 bool Scanner::finishModule(size_t endToken) {
   for (Pending &p : pending)
-    if (!resolve(p))
+    if (!resolve(p, t[endToken].line))
       return false;
   if (!atEnd.empty())
     replacements.push_back({t[endToken].offset, t[endToken].offset, atEnd});
@@ -837,7 +839,7 @@ bool Scanner::leafText(TokenRange r, const Clock &clock, std::string &decls,
   return true;
 }
 
-bool Scanner::resolve(Pending &p) {
+bool Scanner::resolve(Pending &p, unsigned endLine) {
   unsigned number = first + out.statements.size();
   Statement s;
   s.kind = p.kind;
@@ -846,6 +848,7 @@ bool Scanner::resolve(Pending &p) {
   s.module = module;
   s.line = t[p.keyword].line;
   s.column = t[p.keyword].column;
+  s.wiresLine = p.inBlock ? endLine : p.fromLine;
   TokenRange r = p.inside;
   std::optional<Clock> clock;
   std::optional<TokenRange> disable;
