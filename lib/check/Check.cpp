@@ -601,12 +601,12 @@ Result check::decide(const Problem &problem, const Options &options) {
       hideInternals(circuit, cover.trace);
     for (AssertionResult &assertion : result.assertions)
       hideInternals(circuit, assertion.counterexample);
-    if (options.cover)
-      judgeCovers(problem, result);
   }
   if ((result.status == Status::Pass || result.status == Status::Proved) &&
       prepared->sequential)
     noteWhatWasChecked(*prepared->sequential, options, deadline, result);
+  if (options.cover && succeeded(prepared) && prepared->sequential)
+    judgeCovers(problem, result);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();

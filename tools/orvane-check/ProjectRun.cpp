@@ -192,10 +192,10 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
                       {"--json", "--engine", engineWord(task.engine).str(),
                        "--vcd", inDir(dir, "vcd"), "--memory-limit",
                        std::to_string(options.memoryLimitMB)});
+  if (task.mode == TaskMode::Cover)
+    command.args.push_back("--cover");
   if (task.mode == TaskMode::Prove)
     command.args.push_back("--prove");
-  else if (task.mode == TaskMode::Cover)
-    command.args.push_back("--cover");
   else
     command.args.insert(command.args.end(),
                         {"--depth", std::to_string(task.depth)});
@@ -298,7 +298,8 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
 void logCase(raw_ostream &log, const report::JUnitCase &test) {
   log << StringRef(test.status).upper() << " " << test.name << " "
       << format("%.3fs", test.seconds) << "\n";
-  if (test.status == "fail") {
+  // A cover not reached says so in its message.
+  if (test.status == "fail" && test.message.empty()) {
     log << "  violated: " << test.violated;
     if (test.step)
       log << " at step " << *test.step;
