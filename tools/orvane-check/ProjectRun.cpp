@@ -19,14 +19,11 @@
 #include "frontend/ProjectFile.h"
 #include "frontend/SVA.h"
 #include "hw/HWDialect.h"
-#include "hw/HWOps.h"
 #include "ltl/LTLDialect.h"
-#include "ltl/LTLOps.h"
 #include "report/JUnit.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
-#include "verif/VerifOps.h"
 
 #include "mlir/Dialect/Arith/IR/Arith.h"
 #include "mlir/Dialect/Func/IR/FuncOps.h"
@@ -190,15 +187,14 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
   command.program = options.self;
   command.args = {options.self, design.str()};
   // The design that Yosys prepared is imported under this name.
-  // A design as IR is the module its file is named after, so that its
-  // waveform is too.
   if (sys::path::extension(design) == ".mlir")
-    command.args.insert(command.args.end(),
-                        {"--module", sys::path::stem(design).str()});
+    command.args.insert(command.args.end(), {"--module", "design"});
   command.args.insert(command.args.end(),
                       {"--json", "--engine", engineWord(task.engine).str(),
                        "--vcd", inDir(dir, "vcd"), "--memory-limit",
                        std::to_string(options.memoryLimitMB)});
+  if (task.mode == TaskMode::Cover)
+    command.args.push_back("--cover");
   if (task.mode == TaskMode::Prove)
     command.args.push_back("--prove");
   else
@@ -272,7 +268,9 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
             continue;
           std::string line =
               "cover " + cover->getString("label").value_or("").str();
-          if (cover->getBoolean("reached").value_or(false))
+          if (cover->getString("status") == "undecided")
+            line += " undecided";
+          else if (cover->getBoolean("reached").value_or(false))
             line += " reached at step " +
                     std::to_string(cover->getInteger("step").value_or(0));
           else if (cover->getBoolean("proved").value_or(false))
@@ -301,7 +299,8 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
 void logCase(raw_ostream &log, const report::JUnitCase &test) {
   log << StringRef(test.status).upper() << " " << test.name << " "
       << format("%.3fs", test.seconds) << "\n";
-  if (test.status == "fail") {
+  // A cover not reached says so in its message.
+  if (test.status == "fail" && test.message.empty()) {
     log << "  violated: " << test.violated;
     if (test.step)
       log << " at step " << *test.step;
@@ -311,82 +310,11 @@ void logCase(raw_ostream &log, const report::JUnitCase &test) {
     log << "  " << test.message << "\n";
 }
 
-/// The design's BTOR2 with `bad` as its only bad property.
-std::string keepOneBad(StringRef btor, StringRef bad) {
-  std::string text;
-  SmallVector<StringRef> lines;
-  btor.split(lines, '\n');
-  for (StringRef line : lines) {
-    SmallVector<StringRef, 4> words;
-    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
-    if (words.size() >= 3 && words[1] == "bad" &&
-        (words.size() != 4 || words[3] != bad))
-      continue;
-    text += line.str() + "\n";
-  }
-  return text;
-}
-
 /// The design Yosys prepared as IR, its covers and the labels of its
 /// assertions as the Verilog route has them; empty with `error` set when
 /// the import fails, at the Verilog source Yosys made the fault from.
-/// A cover decided on a design of its own as IR: where the design has
-/// concurrent statements, which its BTOR2 form does not hold (an assumption
-/// among them restricts every cover).
-struct StatementCover {
-  std::string label;
-  /// The design with every assertion and every other cover taken out, and
-  /// this cover an assertion that fails where it is reached.
-  std::string design;
-};
-
-/// The design of each cover of `design`: the N-th is module `cover_N`.
-void statementCovers(mlir::ModuleOp design, std::vector<StatementCover> &out) {
-  std::vector<verif::CoverOp> covers;
-  design.walk([&](verif::CoverOp op) { covers.push_back(op); });
-  for (auto [index, cover] : llvm::enumerate(covers)) {
-    StatementCover one;
-    if (mlir::StringAttr label = cover.getLabelAttr())
-      one.label = label.str();
-    else if (auto loc = dyn_cast<mlir::FileLineColLoc>(cover.getLoc()))
-      one.label = (loc.getFilename().str() + ":" + Twine(loc.getLine()) + ":" +
-                   Twine(loc.getColumn()))
-                      .str();
-    mlir::OwningOpRef<mlir::ModuleOp> copy = design.clone();
-    copy->walk([&](hw::HWModuleOp module) {
-      module.setSymName("cover_" + std::to_string(index + 1));
-    });
-    std::vector<mlir::Operation *> gone;
-    unsigned seen = 0;
-    copy->walk([&](mlir::Operation *op) {
-      if (isa<verif::AssertOp, verif::ClockedAssertOp, verif::ClockedCoverOp>(
-              op))
-        gone.push_back(op);
-      auto other = dyn_cast<verif::CoverOp>(op);
-      if (!other)
-        return;
-      if (seen++ != index) {
-        gone.push_back(op);
-        return;
-      }
-      mlir::OpBuilder b(op);
-      mlir::Value reached =
-          ltl::NotOp::create(b, op->getLoc(), other.getProperty());
-      verif::AssertOp::create(b, op->getLoc(), reached, other.getEnable(),
-                              other.getLabelAttr());
-      gone.push_back(op);
-    });
-    for (mlir::Operation *op : gone)
-      op->erase();
-    raw_string_ostream os(one.design);
-    copy->print(os, mlir::OpPrintingFlags().enableDebugInfo());
-    out.push_back(std::move(one));
-  }
-}
-
 std::string importDesign(const btor2::YosysDesign &design, StringRef btorPath,
-                         std::string &error,
-                         std::vector<StatementCover> *covers = nullptr) {
+                         std::string &error) {
   mlir::DialectRegistry registry;
   registry
       .insert<mlir::arith::ArithDialect, mlir::func::FuncDialect, hw::HWDialect,
@@ -430,85 +358,12 @@ std::string importDesign(const btor2::YosysDesign &design, StringRef btorPath,
         error = where + ": " + error;
       return "";
     }
-    if (covers)
-      statementCovers(*module, *covers);
   }
   std::string text;
   raw_string_ostream os(text);
+  // With its locations, which name the registers in traces.
   module->print(os, mlir::OpPrintingFlags().enableDebugInfo());
   return text;
-}
-
-/// Cover mode: the assertions must hold within the depth, as in bmc mode,
-/// and each cover must be reached, which its own run shows: a cover is a
-/// bad property there, so reaching it is that run's failure, with a trace
-/// that was replayed.
-bool decideCovers(const ProjectTask &task, StringRef dir,
-                  const btor2::YosysDesign &design,
-                  ArrayRef<StatementCover> statementCovers,
-                  const ProjectRunOptions &options, TaskOutcome &outcome,
-                  std::vector<std::string> &statuses, raw_ostream &log) {
-  std::string coverDir = inDir(dir, "covers");
-  // The covers' designs (label, file, text), in the report's (source)
-  // order: from the BTOR2 model, a bad property each, or as IR.
-  std::vector<std::tuple<std::string, std::string, std::string>> covers;
-  if (design.statements.empty()) {
-    SmallVector<StringRef> lines;
-    StringRef(design.btor2).split(lines, '\n');
-    for (StringRef line : lines) {
-      SmallVector<StringRef, 4> words;
-      line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
-      if (words.size() == 4 && words[1] == "bad")
-        if (auto it = design.covers.find(words[3]); it != design.covers.end())
-          covers.push_back(
-              {it->second,
-               "cover_" + std::to_string(covers.size() + 1) + ".btor2",
-               keepOneBad(design.btor2, words[3])});
-    }
-  }
-  for (const StatementCover &cover : statementCovers)
-    covers.push_back({cover.label,
-                      "cover_" + std::to_string(covers.size() + 1) + ".mlir",
-                      cover.design});
-  if (covers.empty())
-    log << "note: the design has no cover\n";
-  std::string error;
-  for (auto &[label, file, text] : covers) {
-    std::string name = sys::path::stem(file).str();
-    std::string path = inDir(coverDir, file);
-    if (!writeFile(path, text, error)) {
-      outcome.reason = error;
-      return false;
-    }
-    std::optional<std::vector<report::JUnitCase>> cases =
-        runChecker(task, dir, path, inDir(coverDir, name + ".json"), options,
-                   outcome.reason, log);
-    if (!cases)
-      return false;
-    for (report::JUnitCase &test : *cases) {
-      test.name = "cover " + label;
-      // Reached is the run's failure; not reached is the task's.
-      if (test.status == "fail") {
-        log << "cover " << label << " reached at step "
-            << (test.step ? *test.step : 0) << " (" << name << ")\n";
-        test.status = "pass";
-      } else if (test.status == "pass" || test.status == "proved") {
-        test.message =
-            "cover " + label +
-            (test.status == "proved"
-                 ? " unreachable"
-                 : " not reached in " + std::to_string(task.depth) + " steps");
-        log << test.message << "\n";
-        test.violated = "cover " + label;
-        test.status = "fail";
-      } else {
-        logCase(log, test);
-      }
-      statuses.push_back(test.status);
-      outcome.suite.cases.push_back(std::move(test));
-    }
-  }
-  return true;
 }
 
 /// The first entry of a task directory that a run does not write; empty
@@ -599,10 +454,7 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
   }
   std::string btorPath = inDir(dir, "design.btor2"),
               design = inDir(dir, "design.mlir");
-  std::vector<StatementCover> statementCovers;
-  std::string text =
-      importDesign(*prepared, btorPath, error,
-                   task.mode == TaskMode::Cover ? &statementCovers : nullptr);
+  std::string text = importDesign(*prepared, btorPath, error);
   if (text.empty() || !writeFile(design, text, error)) {
     outcome.reason = error;
     return finish();
@@ -617,17 +469,11 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
   std::vector<std::string> statuses;
   for (auto [test, covers] : zip(*cases, coverLines)) {
     logCase(log, test);
-    // Cover mode decides each cover in a run of its own, below.
-    if (task.mode != TaskMode::Cover)
-      for (const std::string &cover : covers)
-        log << "  " << cover << "\n";
+    for (const std::string &cover : covers)
+      log << "  " << cover << "\n";
     statuses.push_back(test.status);
     outcome.suite.cases.push_back(std::move(test));
   }
-  if (task.mode == TaskMode::Cover &&
-      !decideCovers(task, dir, *prepared, statementCovers, options, outcome,
-                    statuses, log))
-    return finish();
   outcome.status = statusOf(statuses);
   return finish();
 }
