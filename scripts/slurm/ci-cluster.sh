@@ -17,7 +17,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(realpath "${1:-$repo/build}")
 checker=$build/bin/orvane-check
-models=$repo/../shared/hwmcc19
+models=$(realpath -m "$repo/../shared/hwmcc19")
 
 if [ ! -d "$models" ]; then
   echo "skipped: no $models"
@@ -176,24 +176,36 @@ cp "$repo/test/project/Inputs/counter.sby" "$repo/test/project/Inputs/counter.sv
   echo "counter.sby missed"
 } >"$work/ci.list"
 
-start=$SECONDS
+array_start=$EPOCHREALTIME
 set +e
 bash "$repo/scripts/slurm/submit.sh" --shards 6 --cpus 1 --timeout 60 \
   --memory 1024 --partition ci --checker "$checker" --wait \
   "$work/ci.list" "$work/results"
 merged=$?
 set -e
-array_seconds=$((SECONDS - start))
-start=$SECONDS
+array_end=$EPOCHREALTIME
 set +e
 "$checker" --regression "$work/ci.list" -j "$cpus" --timeout 60 \
   --memory-limit 1024 --results "$work/one" --json-out "$work/one.json" \
   >"$work/one.txt"
 one=$?
 set -e
-one_seconds=$((SECONDS - start))
-echo "job array: ${array_seconds} s (merge exit $merged); one machine, -j $cpus: ${one_seconds} s (exit $one)"
-cat "$work/results/summary.txt"
+one_end=$EPOCHREALTIME
+tail -n 1 "$work/results/summary.txt"
+# The figures of docs/performance.md: wall time, and per item the wall
+# time beyond its share of the time the items took.
+python3 - "$work/results/report.json" "$array_start" "$array_end" "$one_end" "$cpus" <<'FIGURES'
+import json, sys
+report = json.load(open(sys.argv[1]))
+start, array_end, one_end = (float(t) for t in sys.argv[2:5])
+array, one, cpus = array_end - start, one_end - array_end, int(sys.argv[5])
+items = report["items"]
+busy = sum(item["seconds"] for item in items)
+print(f"{len(items)} items, {busy:.1f} s of item time, {cpus} CPUs")
+for name, wall in (("job array", array), (f"one machine, -j {cpus}", one)):
+    print(f"{name}: {wall:.1f} s wall, {(wall * cpus - busy) / len(items):.2f} s "
+          f"of CPU time per item beyond its own")
+FIGURES
 if grep -q 'error: shard' "$work/results/logs/merge.out"; then
   cat "$work/results/logs/merge.out" >&2
   echo "error: a shard did not finish" >&2

@@ -3,9 +3,9 @@
 
 Reports of the same list agree on the order of the items, their statuses,
 the totals and the exit status, and per problem on its status and failing
-step; times and which engine won (and the proof it found, or the trace of a
-failure that is not known to be a shortest one) may differ. Prints each
-difference.
+step; times and which engine won (and the proof it found, the trace of a
+failure, the step of one that is not known to be a shortest one, and how far
+a problem that ran out of time got) may differ. Prints each difference.
 """
 import json
 import sys
@@ -25,6 +25,10 @@ def normal(value):
     if out.get("status") == "fail" and out.get("shortest") is False:
         out.pop("step", None)
     out.pop("shortest", None)
+    # How far a run got before its time ran out depends on the machine.
+    if out.get("status") == "unknown":
+        out.pop("message", None)
+        out.pop("cleared", None)
     return out
 
 
