@@ -110,7 +110,7 @@ ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core_Memory
-SchedulerType=sched/backfill
+SchedulerType=sched/builtin
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 JobCompType=jobcomp/none
@@ -194,17 +194,19 @@ one_end=$EPOCHREALTIME
 tail -n 1 "$work/results/summary.txt"
 # The figures of docs/performance.md: wall time, and per item the wall
 # time beyond its share of the time the items took.
-python3 - "$work/results/report.json" "$array_start" "$array_end" "$one_end" "$cpus" <<'FIGURES'
+python3 - "$work/results/report.json" "$work/one.json" "$array_start" \
+  "$array_end" "$one_end" "$cpus" <<'FIGURES'
 import json, sys
-report = json.load(open(sys.argv[1]))
-start, array_end, one_end = (float(t) for t in sys.argv[2:5])
-array, one, cpus = array_end - start, one_end - array_end, int(sys.argv[5])
-items = report["items"]
-busy = sum(item["seconds"] for item in items)
-print(f"{len(items)} items, {busy:.1f} s of item time, {cpus} CPUs")
-for name, wall in (("job array", array), (f"one machine, -j {cpus}", one)):
-    print(f"{name}: {wall:.1f} s wall, {(wall * cpus - busy) / len(items):.2f} s "
-          f"of CPU time per item beyond its own")
+start, array_end, one_end = (float(t) for t in sys.argv[3:6])
+cpus = int(sys.argv[6])
+runs = (("job array", sys.argv[1], array_end - start),
+        (f"one machine, -j {cpus}", sys.argv[2], one_end - array_end))
+for name, path, wall in runs:
+    items = json.load(open(path))["items"]
+    busy = sum(item["seconds"] for item in items)
+    print(f"{name}: {wall:.1f} s wall for {len(items)} items that took "
+          f"{busy:.1f} s; {(wall * cpus - busy) / len(items):.2f} s of the "
+          f"{cpus} CPUs' time per item beyond the item's own")
 FIGURES
 if grep -q 'error: shard' "$work/results/logs/merge.out"; then
   cat "$work/results/logs/merge.out" >&2

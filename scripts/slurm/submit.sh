@@ -109,14 +109,28 @@ array=$(sbatch --parsable "${sbatch_args[@]}" \
   --time="$minutes" --output="$results/logs/shard-%a.out" \
   "$here/shard.sh" "$checker" "$list" "$results" "$shards" "$timeout" "$memory")
 array=${array%%;*}
-merge_args=(--parsable "${sbatch_args[@]}" --job-name=orvane-merge
-  --dependency="afterany:$array" --cpus-per-task=1 --mem=1024M --time=30
-  --output="$results/logs/merge.out")
-((wait)) && merge_args+=(--wait)
+merge=$(sbatch --parsable "${sbatch_args[@]}" --job-name=orvane-merge \
+  --dependency="afterany:$array" --cpus-per-task=1 --mem=1024M --time=30 \
+  --output="$results/logs/merge.out" "$here/merge.sh" "$checker" "$results")
+merge=${merge%%;*}
 echo "submitted $items items as $shards shards (job $array), ${minutes} min each"
-set +e
-merge=$(sbatch "${merge_args[@]}" "$here/merge.sh" "$checker" "$results")
-status=$?
-set -e
-echo "merge: job ${merge%%;*}; report in $results/report.json"
-exit $status
+echo "merge: job $merge; report in $results/report.json"
+((wait)) || exit 0
+
+# sbatch --wait polls ever more slowly; a second is soon enough here.
+while :; do
+  info=$(scontrol show job -o "$merge" 2>/dev/null || true)
+  job_state=$(sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p' <<<"$info")
+  case $job_state in
+  PENDING | RUNNING | CONFIGURING | COMPLETING | SUSPENDED | "")
+    if [ -z "$info" ]; then
+      echo "submit.sh: the controller no longer knows job $merge" >&2
+      exit 2
+    fi
+    sleep 1 ;;
+  *)
+    code=$(sed -n 's/.*ExitCode=\([0-9]*\):.*/\1/p' <<<"$info")
+    echo "merge: job $merge ended ($job_state), exit status ${code:-unknown}"
+    exit "${code:-2}" ;;
+  esac
+done
