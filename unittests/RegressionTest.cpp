@@ -20,10 +20,11 @@ TEST(RegressionList, ItemsAndTheirOptions) {
                           "fifo.sby --memory-limit 512 full small\n"
                           "x.aag --engine both --max-steps 9\n"
                           "/abs/design.mlir --module top --depth=4 --prove "
-                          "--filter ^p[0-9]\n",
+                          "--filter ^p[0-9]\n"
+                          "c.btor2 --cover --keep-going\n",
                           error);
   ASSERT_TRUE(list) << error;
-  ASSERT_EQ(list->items.size(), 4u);
+  ASSERT_EQ(list->items.size(), 5u);
   const RegressionItem &btor = list->items[0];
   EXPECT_EQ(btor.line, 3u);
   EXPECT_EQ(btor.kind, ItemKind::BTOR2);
@@ -39,7 +40,8 @@ TEST(RegressionList, ItemsAndTheirOptions) {
   std::optional<RegressionList> respelled = parseRegressionList(
       "models/a.btor2 --depth=30 --timeout 60\nfifo.sby --memory-limit=512 "
       "full small\nx.aag --engine=both --max-steps=9\n/abs/design.mlir "
-      "--module=top --depth 4 --prove --filter=^p[0-9]\n",
+      "--module=top --depth 4 --prove --filter=^p[0-9]\nc.btor2 --cover "
+      "--keep-going\n",
       error);
   ASSERT_TRUE(respelled) << error;
   EXPECT_EQ(respelled->digest, list->digest);
@@ -55,6 +57,7 @@ TEST(RegressionList, RefusesWhatAnItemMayNotSay) {
       {"a.mlir --json", "--json is not an option"},
       {"a.sby --timeout 5", "--timeout is not an option a project file"},
       {"a.aag --module m", "--module is not an option an AIGER model"},
+      {"a.sby --cover", "--cover is not an option a project file"},
       {"a.btor2 -j4", "'-j4' is no option"},
       {"a.btor2 task", "'task' is no option"},
       {"a.sby ../x", "'../x' is no option"},

@@ -56,6 +56,8 @@ const AllowedOption allowedOptions[] = {
     {"engine", ValueForm::Engine, kIR | kBTOR2},
     {"engine", ValueForm::AIGEngine, kAIGER},
     {"prove", ValueForm::None, kIR | kBTOR2},
+    {"cover", ValueForm::None, kIR | kBTOR2},
+    {"keep-going", ValueForm::None, kIR | kBTOR2},
     {"timeout", ValueForm::Seconds, kIR | kBTOR2 | kAIGER},
     {"memory-limit", ValueForm::MB, kIR | kBTOR2 | kProject},
     {"max-steps", ValueForm::Count, kAIGER},
@@ -183,8 +185,8 @@ std::string parseItem(ArrayRef<StringRef> words, RegressionItem &item) {
       return "--" + shown(name) + " is not an option " +
              kindWord(item.kind).str() +
              " may give in a list (allowed: --module, --depth, --filter, "
-             "--engine, --prove, --timeout, --memory-limit, --max-steps, "
-             "each where it applies)";
+             "--engine, --prove, --cover, --keep-going, --timeout, "
+             "--memory-limit, --max-steps, each where it applies)";
     if (!seen.insert(name).second)
       return "--" + name.str() + " given twice";
     if (option->form == ValueForm::None) {

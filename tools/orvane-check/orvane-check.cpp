@@ -1063,7 +1063,7 @@ int runRegressionMode(const char *argv0) {
            &replaceTaskDirs, &moduleName, &depth, &json, &vcdDir, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
            &checkCertificateFile, &corruptProofs, &top, &witnessFile,
-           &taskRoot})
+           &coverMode, &keepGoing, &taskRoot})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a regression: its list gives each "
