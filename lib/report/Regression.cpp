@@ -176,7 +176,8 @@ std::string parseItem(ArrayRef<StringRef> words, RegressionItem &item) {
     }
     if (tasks)
       return "options come before the task names";
-    auto [name, inlineValue] = word.drop_front(2).split('=');
+    StringRef name, inlineValue;
+    std::tie(name, inlineValue) = word.drop_front(2).split('=');
     bool hasInline = word.contains('=');
     const AllowedOption *option = find_if(allowedOptions, [&](const auto &o) {
       return o.name == name && (o.kinds & (1u << unsigned(item.kind)));
@@ -468,11 +469,15 @@ std::optional<Merged> orvane::report::mergeShards(ArrayRef<ShardText> shards,
       merged.incomplete.push_back("shard " + name +
                                   " is missing: no results of its " +
                                   std::to_string(mine) + " items");
-    else if (!shard->complete)
+    else if (!shard->complete && shard->results.size() < mine)
       merged.incomplete.push_back("shard " + name + " (" + shard->source +
                                   ") ended after " +
                                   std::to_string(shard->results.size()) +
                                   " of its " + std::to_string(mine) + " items");
+    else if (!shard->complete)
+      // Every item is in, those it stopped as unknown: it was interrupted.
+      merged.incomplete.push_back("shard " + name + " (" + shard->source +
+                                  ") was interrupted");
   }
   for (auto [i, entry] : enumerate(first.items)) {
     unsigned k = unsigned(i) % first.n + 1;
