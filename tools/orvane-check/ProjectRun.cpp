@@ -382,6 +382,35 @@ std::string notOurs(StringRef dir) {
   return ec ? "?" : "";
 }
 
+/// A task's line of the summary as JSON: its status, what was expected
+/// and whether it was met, and its problems.
+json::Object taskJSON(const ProjectTask &task, const TaskOutcome &outcome,
+                      bool ok) {
+  json::Array problems;
+  for (const report::JUnitCase &test : outcome.suite.cases) {
+    json::Object problem{{"name", test.name},
+                         {"status", test.status},
+                         {"seconds", test.seconds}};
+    if (test.status == "fail") {
+      problem["violated"] = test.violated;
+      if (test.step)
+        problem["step"] = *test.step;
+    }
+    if (!test.message.empty())
+      problem["message"] = test.message;
+    problems.push_back(std::move(problem));
+  }
+  json::Object object{{"name", outcome.suite.name},
+                      {"status", outcome.status},
+                      {"expected", expectedText(task.expect)},
+                      {"met", ok},
+                      {"seconds", outcome.seconds},
+                      {"problems", std::move(problems)}};
+  if (!outcome.reason.empty())
+    object["reason"] = outcome.reason;
+  return object;
+}
+
 /// Runs one task in `dir`, which does not exist yet.
 TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
                     StringRef dir, const ProjectRunOptions &options) {
@@ -510,12 +539,14 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
   SmallString<256> projectDir(sys::path::parent_path(path));
   if (projectDir.empty())
     projectDir = ".";
+  StringRef taskRoot = options.taskRoot.empty() ? StringRef(projectDir)
+                                                : StringRef(options.taskRoot);
   StringRef stem = sys::path::stem(path);
   std::vector<std::string> dirs, replaced;
   for (const ProjectTask *task : *tasks) {
     std::string dir =
-        inDir(projectDir, task->name.empty() ? stem.str()
-                                             : (stem + "_" + task->name).str());
+        inDir(taskRoot, task->name.empty() ? stem.str()
+                                           : (stem + "_" + task->name).str());
     // Only a directory a run may have left is replaced, never what a link
     // points to, nor a directory of the user's that happens to have the
     // name.
@@ -558,9 +589,17 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
 
   unsigned metCount = 0;
   std::vector<report::JUnitSuite> suites;
+  json::Array taskReports;
   for (auto [task, outcome, dir] : zip(*tasks, outcomes, dirs)) {
     bool ok = met(outcome.status, task->expect);
     metCount += ok;
+    outcome.suite.name = sys::path::filename(dir).str();
+    outcome.suite.seconds = outcome.seconds;
+    if (options.json) {
+      taskReports.push_back(taskJSON(*task, outcome, ok));
+      suites.push_back(std::move(outcome.suite));
+      continue;
+    }
     outs() << outcome.status << " "
            << (task->name.empty() ? stem.str() : task->name) << " (expected "
            << expectedText(task->expect) << (ok ? "" : ", not met") << ") "
@@ -569,12 +608,14 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
       outs() << "  note: " << note << "\n";
     if (!outcome.reason.empty())
       outs() << "  " << outcome.reason << "\n";
-    outcome.suite.name = sys::path::filename(dir).str();
-    outcome.suite.seconds = outcome.seconds;
     suites.push_back(std::move(outcome.suite));
   }
-  outs() << metCount << " of " << tasks->size()
-         << " tasks met their expected status\n";
+  if (options.json)
+    outs() << formatv("{0:2}\n", json::Value(json::Object{
+                                     {"tasks", std::move(taskReports)}}));
+  else
+    outs() << metCount << " of " << tasks->size()
+           << " tasks met their expected status\n";
   if (!options.junitFile.empty()) {
     if (!report::writeJUnitFile(options.junitFile, suites, error)) {
       errs() << "orvane-check: error: " << error << "\n";

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ProjectRun.h"
+#include "Regression.h"
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
@@ -173,6 +174,32 @@ cl::opt<std::string>
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
                          "as a witness of the competition's format"),
                 cl::value_desc("file"), cl::cat(category));
+
+cl::opt<bool> regression("regression",
+                         cl::desc("The input is a regression list: decide "
+                                  "its items (one --shard of them)"),
+                         cl::cat(category));
+cl::opt<std::string> resultsDir("results",
+                                cl::desc("Where a regression's shard writes "
+                                         "its results"),
+                                cl::value_desc("dir"), cl::cat(category));
+cl::opt<bool> mergeShards("merge",
+                          cl::desc("The inputs are a regression's results "
+                                   "directories: merge their shards"),
+                          cl::cat(category));
+cl::opt<std::string> jsonOut("json-out",
+                             cl::desc("Write a regression's report as JSON"),
+                             cl::value_desc("file"), cl::cat(category));
+cl::opt<bool> rerunFailed("rerun-failed",
+                          cl::desc("The input is a regression's report: "
+                                   "print a list of the items that did not "
+                                   "pass"),
+                          cl::cat(category));
+// Where a regression puts a project's task directories.
+cl::opt<std::string> taskRoot("task-root", cl::Hidden,
+                              cl::desc("Write a project's task directories "
+                                       "here"),
+                              cl::value_desc("dir"), cl::cat(category));
 
 //===----------------------------------------------------------------------===//
 // BTOR2 models and Verilog designs
@@ -999,7 +1026,7 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
 /// options that would say it too are refused.
 int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
-           &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
+           &moduleName, &depth, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
            &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing})
     if (option->getNumOccurrences())
@@ -1018,10 +1045,82 @@ int runProjectFile(const char *argv0) {
   run.replace = replaceTaskDirs;
   run.memoryLimitMB = memoryLimit;
   run.junitFile = junitFile;
+  run.json = json;
+  run.taskRoot = taskRoot;
   if (jobs == 0)
     return fail("-j must be at least 1");
   return runProject(inputFiles.front(),
                     ArrayRef<std::string>(inputFiles).drop_front(), run);
+}
+
+/// `--regression`, `--merge` and `--rerun-failed`: the list or the results
+/// say what each item is and how it is decided; the command line only how
+/// the run is spread and limited.
+int runRegressionMode(const char *argv0) {
+  if (regression + mergeShards + rerunFailed > 1)
+    return fail("one of --regression, --merge and --rerun-failed");
+  for (const cl::Option *option : std::initializer_list<const cl::Option *>{
+           &replaceTaskDirs, &moduleName, &depth, &json, &vcdDir, &filter,
+           &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
+           &checkCertificateFile, &corruptProofs, &top, &witnessFile,
+           &coverMode, &keepGoing, &taskRoot})
+    if (option->getNumOccurrences())
+      return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
+                  " does not apply to a regression: its list gives each "
+                  "item's options");
+  if (defines.getNumOccurrences() || includeDirs.getNumOccurrences() ||
+      topParams.getNumOccurrences())
+    return fail("-D, -I and --param do not apply to a regression: its list "
+                "gives each item's options");
+  if (!regression)
+    for (const cl::Option *option : std::initializer_list<const cl::Option *>{
+             &shard, &resultsDir, &jobs, &timeout, &memoryLimit})
+      if (option->getNumOccurrences())
+        return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
+                    " applies to a regression's run "
+                    "(--regression)");
+  if (rerunFailed) {
+    if (inputFiles.size() != 1 || !jsonOut.empty() || !junitFile.empty())
+      return fail("--rerun-failed takes one report and writes the list on "
+                  "standard output");
+    return orvane::check::printRerunList(inputFiles.front());
+  }
+  if (mergeShards)
+    return orvane::check::mergeRegression(inputFiles, jsonOut, junitFile);
+  if (inputFiles.size() != 1)
+    return fail("--regression takes one list");
+  orvane::check::RegressionRunOptions run;
+  run.self = llvm::sys::fs::getMainExecutable(
+      argv0, reinterpret_cast<void *>(&runRegressionMode));
+  if (resultsDir.empty())
+    return fail("--regression needs --results DIR");
+  run.resultsDir = resultsDir;
+  if (jobs == 0)
+    return fail("-j must be at least 1");
+  run.jobs = jobs;
+  if (shard.getNumOccurrences()) {
+    std::optional<std::pair<unsigned, unsigned>> spec = parseShard(shard);
+    if (!spec)
+      return fail("--shard takes K/N with 1 <= K <= N, not '" + shard + "'");
+    std::tie(run.shard, run.shards) = *spec;
+  }
+  if (run.shards > 1 && (!jsonOut.empty() || !junitFile.empty()))
+    return fail("a shard writes its results into --results; --merge writes "
+                "the report of them all");
+  if (!std::isfinite(timeout) || timeout < 0 || timeout > kMaxTimeout)
+    return fail("--timeout must be a number of seconds from 0 (no limit) "
+                "to " +
+                llvm::Twine(unsigned(kMaxTimeout)));
+  run.timeoutSeconds = timeout;
+  if (memoryLimit.getNumOccurrences()) {
+    if (memoryLimit && memoryLimit < kMinMemoryLimit)
+      return fail("--memory-limit must be 0 (no limit) or at least " +
+                  llvm::Twine(kMinMemoryLimit) + " MB");
+    run.memoryLimitMB = memoryLimit;
+  }
+  run.jsonOut = jsonOut;
+  run.junitOut = junitFile;
+  return orvane::check::runRegression(inputFiles.front(), run);
 }
 
 } // namespace
@@ -1039,6 +1138,11 @@ static int checkMain(int argc, char **argv) {
                                    &llvm::errs()))
     return kExitUndecided;
 
+  if (regression || mergeShards || rerunFailed)
+    return runRegressionMode(argv[0]);
+  if (!resultsDir.empty() || !jsonOut.empty())
+    return fail("--results and --json-out apply to a regression "
+                "(--regression, --merge)");
   StringRef inputFile = inputFiles.front();
   if (llvm::sys::path::extension(inputFile) == ".sby")
     return runProjectFile(argv[0]);
