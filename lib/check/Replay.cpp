@@ -320,7 +320,7 @@ void check::showArrayWords(Trace &trace) {
   unsigned array = 0;
   for (unsigned s = 0; s < trace.signals.size(); ++s) {
     const Signal &signal = trace.signals[s];
-    if (!signal.indexWidth) {
+    if (!signal.indexWidth || signal.arrayIndex) {
       signals.push_back(signal);
       for (auto [row, out] : llvm::zip(trace.values, values))
         out.push_back(row[s]);
@@ -331,7 +331,7 @@ void check::showArrayWords(Trace &trace) {
         bool others = index == Trace::kEveryOtherWord;
         signals.push_back(
             {signal.name + "[" + (others ? "*" : std::to_string(index)) + "]",
-             signal.width, signal.kind});
+             signal.width, signal.kind, signal.indexWidth, index});
         for (auto [k, out] : llvm::enumerate(values)) {
           const ArrayContents &contents = trace.arrays[k][array];
           out.push_back(others ? contents.fill : contents.at(index));
