@@ -126,6 +126,15 @@ cl::opt<bool> prove("prove",
                     cl::desc("No bound: run until each sequential problem "
                              "is proved or fails (give a --timeout)"),
                     cl::cat(category));
+cl::opt<bool> coverMode("cover",
+                        cl::desc("Cover mode: every cover must be reached, "
+                                 "each with its own shortest trace"),
+                        cl::cat(category));
+cl::opt<bool> keepGoing("keep-going",
+                        cl::desc("Report every failing assertion with its "
+                                 "own shortest counterexample, and decide "
+                                 "the others"),
+                        cl::cat(category));
 cl::opt<std::string>
     certificateFile("certificate",
                     cl::desc("Write the certificate of every proof"),
@@ -480,6 +489,43 @@ std::string proofSummary(const Certificate &proof) {
          std::to_string(proof.clauses.size()) + " invariant clauses";
 }
 
+/// `--keep-going`: each assertion's own verdict, after the problem's first
+/// failure, which is shown above them.
+void printAssertions(llvm::raw_ostream &os, const Problem &problem,
+                     const Result &result) {
+  bool firstShown = false;
+  for (const AssertionResult &assertion : result.assertions) {
+    std::string label = printable(assertion.label);
+    switch (assertion.status) {
+    case Status::Fail:
+      if (!firstShown && !result.coverMissed &&
+          assertion.label == result.violated && assertion.step == result.step) {
+        firstShown = true;
+        continue;
+      }
+      os << "  violated: " << label;
+      if (problem.bound)
+        os << " at step " << assertion.step
+           << (assertion.shortest ? ", a shortest counterexample"
+                                  : ", not known to be a shortest one");
+      os << "\n";
+      printTrace(os, assertion.counterexample);
+      break;
+    case Status::Proved:
+      os << "  assertion " << label << " proved ("
+         << proofSummary(*assertion.proof) << ")\n";
+      break;
+    case Status::Pass:
+      os << "  assertion " << label << " holds in steps 0.."
+         << (problem.bound ? problem.bound - 1 : 0) << "\n";
+      break;
+    default:
+      os << "  assertion " << label << " undecided\n";
+      break;
+    }
+  }
+}
+
 void printText(llvm::raw_ostream &os, const Problem &problem,
                const Result &result) {
   static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
@@ -501,7 +547,9 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << "  " << printable(result.message) << "\n";
   if (result.proof)
     os << "  proof: " << proofSummary(*result.proof) << "\n";
-  if (result.status == Status::Fail) {
+  if (result.status == Status::Fail && result.coverMissed)
+    os << "  " << printable(result.message) << "\n";
+  else if (result.status == Status::Fail) {
     os << "  violated: " << printable(result.violated);
     if (problem.bound)
       os << " at step " << result.step
@@ -510,13 +558,15 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << "\n";
     printTrace(os, result.counterexample);
   }
+  printAssertions(os, problem, result);
   if (!result.note.empty())
     os << "  note: " << result.note << "\n";
   for (const CoverResult &cover : result.covers) {
     os << "  cover " << printable(cover.label);
-    if (cover.reached)
+    if (cover.reached) {
       os << " reached at step " << cover.step << "\n";
-    else if (cover.proof)
+      printTrace(os, cover.trace);
+    } else if (cover.proof)
       os << " unreachable (proved: " << proofSummary(*cover.proof) << ")\n";
     else if (result.status == Status::Unknown)
       // The search stopped early: not reached is not unreachable.
@@ -535,6 +585,43 @@ llvm::json::Value jsonValue(const llvm::APInt &value) {
   if (value.getActiveBits() <= 64)
     return value.getZExtValue();
   return decimal(value);
+}
+
+llvm::json::Object traceToJSON(const Trace &trace) {
+  llvm::json::Array signals, steps;
+  for (const Signal &signal : trace.signals)
+    signals.push_back(llvm::json::Object{{"name", signal.name},
+                                         {"kind", signalKindName(signal.kind)},
+                                         {"width", signal.width}});
+  for (const auto &values : trace.values) {
+    llvm::json::Array step;
+    for (const llvm::APInt &value : values)
+      step.push_back(jsonValue(value));
+    steps.push_back(std::move(step));
+  }
+  return llvm::json::Object{{"signals", std::move(signals)},
+                            {"steps", std::move(steps)}};
+}
+
+/// `--keep-going`: per assertion its label, status and, for a failure, its
+/// step and counterexample; for a proof, the engine.
+llvm::json::Array assertionsToJSON(const Problem &problem,
+                                   const Result &result) {
+  llvm::json::Array entries;
+  for (const AssertionResult &assertion : result.assertions) {
+    llvm::json::Object entry{{"label", assertion.label},
+                             {"status", stringifyStatus(assertion.status)}};
+    if (assertion.status == Status::Fail) {
+      entry["step"] = assertion.step;
+      if (problem.bound)
+        entry["shortest"] = assertion.shortest;
+      entry["counterexample"] = traceToJSON(assertion.counterexample);
+    }
+    if (assertion.proof)
+      entry["engine"] = assertion.proof->engine;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 llvm::json::Object toJSON(const Problem &problem, const Result &result) {
@@ -573,29 +660,23 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
     object["violated"] = result.violated;
     if (problem.bound)
       object["shortest"] = result.shortest;
-    llvm::json::Array signals, steps;
-    for (const Signal &signal : result.counterexample.signals)
-      signals.push_back(
-          llvm::json::Object{{"name", signal.name},
-                             {"kind", signalKindName(signal.kind)},
-                             {"width", signal.width}});
-    for (const auto &values : result.counterexample.values) {
-      llvm::json::Array step;
-      for (const llvm::APInt &value : values)
-        step.push_back(jsonValue(value));
-      steps.push_back(std::move(step));
-    }
-    object["counterexample"] = llvm::json::Object{
-        {"signals", std::move(signals)}, {"steps", std::move(steps)}};
+    if (!result.coverMissed)
+      object["counterexample"] = traceToJSON(result.counterexample);
   }
-  if (result.status == Status::Error || result.status == Status::Unknown)
+  if (result.status == Status::Error || result.status == Status::Unknown ||
+      result.coverMissed)
     object["message"] = result.message;
+  if (!result.assertions.empty())
+    object["assertions"] = assertionsToJSON(problem, result);
   llvm::json::Array covers;
   for (const CoverResult &cover : result.covers) {
     llvm::json::Object entry{{"label", cover.label},
                              {"reached", cover.reached}};
+    entry["status"] = coverStatus(cover, result.status);
     if (cover.reached)
       entry["step"] = cover.step;
+    if (!cover.trace.values.empty())
+      entry["trace"] = traceToJSON(cover.trace);
     if (cover.proof)
       entry["proved"] = true;
     if (cover.searched)
@@ -722,6 +803,32 @@ bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
   return true;
 }
 
+/// A waveform per reached cover (`NAME-cover-LABEL.vcd`) and, with
+/// --keep-going, per failing assertion after the first (`NAME-LABEL.vcd`).
+bool writeMoreVCDFiles(StringRef dir, const Problem &problem,
+                       const Result &result, llvm::StringSet<> &taken) {
+  bool ok = true;
+  for (const CoverResult &cover : result.covers)
+    if (!cover.trace.values.empty())
+      ok &= writeVCDFile(
+          dir, vcdFileName(problem.name + "-cover-" + cover.label, taken),
+          problem, cover.trace);
+  bool firstSkipped = false;
+  for (const AssertionResult &assertion : result.assertions) {
+    if (assertion.status != Status::Fail)
+      continue;
+    if (!firstSkipped && !result.coverMissed &&
+        assertion.label == result.violated && assertion.step == result.step) {
+      firstSkipped = true;
+      continue;
+    }
+    ok &= writeVCDFile(dir,
+                       vcdFileName(problem.name + "-" + assertion.label, taken),
+                       problem, assertion.counterexample);
+  }
+  return ok;
+}
+
 //===----------------------------------------------------------------------===//
 // Progress
 //===----------------------------------------------------------------------===//
@@ -834,16 +941,18 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
     const Certificate &certificate = entry.second;
     const Problem *problem = llvm::find_if(
         problems, [&](const Problem &p) { return p.name == name; });
-    std::string property = certificate.cover
-                               ? "cover " + std::to_string(*certificate.cover)
-                               : "assertions";
+    std::string property =
+        certificate.cover ? "cover " + std::to_string(*certificate.cover)
+        : certificate.assertion
+            ? "assertion " + std::to_string(*certificate.assertion)
+            : "assertions";
     if (problem == problems.end()) {
       llvm::outs() << "REJECTED " << quoteExcerpt(name) << " (" << property
                    << "): no problem of that name\n";
       ++rejected;
       continue;
     }
-    if (!certificate.cover)
+    if (!certificate.cover && !certificate.assertion)
       covered[problem - problems.begin()] = 1;
     std::string why;
     bool undecided = false;
@@ -892,7 +1001,7 @@ int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
            &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
-           &checkCertificateFile, &top, &witnessFile})
+           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
@@ -991,6 +1100,10 @@ static int checkMain(int argc, char **argv) {
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
   options.engine = engineChoice;
   options.prove = prove;
+  options.cover = coverMode;
+  options.keepGoing = keepGoing;
+  if (keepGoing && !solver.empty())
+    return fail("--keep-going decides in-process: no --solver");
   if (corruptProofs)
     options.alterCertificate = [](Certificate &proof) {
       proof.clauses.clear();
@@ -1090,10 +1203,16 @@ static int checkMain(int argc, char **argv) {
     for (const CoverResult &cover : result.covers)
       if (cover.proof)
         printCertificate(certificateText, problem.name, *cover.proof);
-    if (!vcdDir.empty() && result.status == Status::Fail)
+    for (const AssertionResult &assertion : result.assertions)
+      if (assertion.proof && assertion.proof->assertion)
+        printCertificate(certificateText, problem.name, *assertion.proof);
+    if (!vcdDir.empty() && result.status == Status::Fail && !result.coverMissed)
       writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
                                    problem, result.counterexample);
-    if (!witnessFile.empty() && result.status == Status::Fail)
+    if (!vcdDir.empty())
+      writeFailed |= !writeMoreVCDFiles(vcdDir, problem, result, vcdNames);
+    if (!witnessFile.empty() && result.status == Status::Fail &&
+        !result.coverMissed)
       writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
     if (!junitFile.empty())
       junit.cases.push_back(orvane::report::junitCase(problem, result));
