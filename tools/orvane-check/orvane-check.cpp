@@ -15,7 +15,11 @@
 #include "hw/HWOps.h"
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
+#include "report/JSONReport.h"
 #include "report/JUnit.h"
+#include "report/TextReport.h"
+#include "report/VCD.h"
+#include "report/Witness.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
@@ -54,6 +58,7 @@
 
 using namespace mlir;
 using namespace orvane::check;
+using namespace orvane::report;
 namespace cl = llvm::cl;
 
 namespace {
@@ -292,33 +297,6 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   return module;
 }
 
-/// Writes the failure of the model's design as a witness.
-bool writeWitnessFile(StringRef path, const ModelInput &input,
-                      const Result &result) {
-  std::string error;
-  FailureOr<orvane::btor2::Witness> witness =
-      orvane::btor2::witnessFromTrace(input.model, input.names, result, error);
-  if (failed(witness)) {
-    llvm::errs() << "orvane-check: error: cannot write the witness: " << error
-                 << "\n";
-    return false;
-  }
-  std::error_code ec;
-  llvm::raw_fd_ostream os(path, ec, llvm::sys::fs::OF_Text);
-  if (!ec) {
-    orvane::btor2::writeWitness(os, input.model, *witness);
-    os.close();
-    ec = os.error();
-  }
-  if (ec) {
-    llvm::errs() << path
-                 << ": error: cannot write the witness: " << ec.message()
-                 << "\n";
-    return false;
-  }
-  return true;
-}
-
 //===----------------------------------------------------------------------===//
 // Input
 //===----------------------------------------------------------------------===//
@@ -387,339 +365,6 @@ bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
     return WalkResult::advance();
   });
   return matched;
-}
-
-//===----------------------------------------------------------------------===//
-// Reports
-//===----------------------------------------------------------------------===//
-
-/// `text` on one line of a report or in an SMT-LIB comment: names come
-/// from the input, and a line break or control character in one must not
-/// start a line of its own.
-std::string printable(StringRef text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c < 0x20 || c == 0x7f)
-      out += "\\" + llvm::utohexstr(c, /*LowerCase=*/false, /*Width=*/2);
-    else
-      out += char(c);
-  }
-  return out;
-}
-
-StringRef signalKindName(SignalKind kind) {
-  switch (kind) {
-  case SignalKind::Input:
-    return "input";
-  case SignalKind::Register:
-    return "register";
-  case SignalKind::Clock:
-    return "clock";
-  case SignalKind::Symbolic:
-    return "symbolic";
-  case SignalKind::Output:
-    return "output";
-  case SignalKind::Statement:
-    return "statement";
-  }
-  llvm_unreachable("unknown signal kind");
-}
-
-std::string decimal(const llvm::APInt &value) {
-  return llvm::toString(value, 10, /*Signed=*/false);
-}
-
-StringRef boundWord(const Problem &problem) {
-  return problem.kind == ProblemKind::BMC ? "bound" : "depth";
-}
-
-void printTrace(llvm::raw_ostream &os, const Trace &trace) {
-  // Symbolic values are fixed for the run: one line before the steps.
-  bool anySymbolic = false;
-  for (auto [i, signal] : llvm::enumerate(trace.signals)) {
-    if (signal.kind != SignalKind::Symbolic || trace.values.empty())
-      continue;
-    os << (anySymbolic ? "  " : "  symbolic: ") << printable(signal.name)
-       << " = " << decimal(trace.values.front()[i]);
-    anySymbolic = true;
-  }
-  if (anySymbolic)
-    os << "\n";
-  // Statement values are left to the waveform: the violated one is named
-  // above.
-  const SignalKind perStep[] = {SignalKind::Input, SignalKind::Register,
-                                SignalKind::Clock, SignalKind::Output};
-  if (llvm::none_of(trace.signals, [&](const Signal &signal) {
-        return llvm::is_contained(perStep, signal.kind);
-      }))
-    return;
-  for (auto [step, values] : llvm::enumerate(trace.values)) {
-    os << "  step " << step << ":";
-    for (SignalKind kind : perStep) {
-      bool first = true;
-      for (auto [i, signal] : llvm::enumerate(trace.signals)) {
-        if (signal.kind != kind)
-          continue;
-        os << (first ? "  " + signalKindName(kind).str() + "s " : " ")
-           << printable(signal.name) << "=" << decimal(values[i]);
-        first = false;
-      }
-    }
-    os << "\n";
-  }
-}
-
-/// How a proof was found: `k-induction, k 3, simple path`.
-std::string proofSummary(const Certificate &proof) {
-  if (proof.engine == "kind")
-    return "k-induction, k " + std::to_string(proof.k) +
-           (proof.simplePath ? ", simple path" : "");
-  return proof.engine + ", frame " + std::to_string(proof.frame) + ", " +
-         std::to_string(proof.clauses.size()) + " invariant clauses";
-}
-
-void printText(llvm::raw_ostream &os, const Problem &problem,
-               const Result &result) {
-  static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
-                                      "PROVED"};
-  os << words[static_cast<int>(result.status)] << " " << printable(problem.name)
-     << " (" << stringifyProblemKind(problem.kind);
-  if (problem.bound && prove)
-    os << ", unbounded";
-  else if (problem.bound)
-    os << ", " << boundWord(problem) << " " << problem.bound;
-  // A pass that checked nothing says so where the pass is read.
-  if (result.nothingToCheck)
-    os << "; nothing to check: no assertion";
-  if (result.vacuousAt)
-    os << "; vacuous: no run satisfies the assumptions beyond step "
-       << *result.vacuousAt;
-  os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
-  if (result.status == Status::Error || result.status == Status::Unknown)
-    os << "  " << printable(result.message) << "\n";
-  if (result.proof)
-    os << "  proof: " << proofSummary(*result.proof) << "\n";
-  if (result.status == Status::Fail) {
-    os << "  violated: " << printable(result.violated);
-    if (problem.bound)
-      os << " at step " << result.step
-         << (result.shortest ? ", a shortest counterexample"
-                             : ", not known to be a shortest one");
-    os << "\n";
-    printTrace(os, result.counterexample);
-  }
-  if (!result.note.empty())
-    os << "  note: " << result.note << "\n";
-  for (const CoverResult &cover : result.covers) {
-    os << "  cover " << printable(cover.label);
-    if (cover.reached)
-      os << " reached at step " << cover.step << "\n";
-    else if (cover.proof)
-      os << " unreachable (proved: " << proofSummary(*cover.proof) << ")\n";
-    else if (result.status == Status::Unknown)
-      // The search stopped early: not reached is not unreachable.
-      os << " not reached before the time limit\n";
-    else if (cover.searched && *cover.searched == 0)
-      // Another engine ended the run before any step was searched.
-      os << " not searched before the run ended\n";
-    else if (cover.searched)
-      os << " not reached in " << *cover.searched << " steps\n";
-    else
-      os << " unreachable\n";
-  }
-}
-
-llvm::json::Value jsonValue(const llvm::APInt &value) {
-  if (value.getActiveBits() <= 64)
-    return value.getZExtValue();
-  return decimal(value);
-}
-
-llvm::json::Object toJSON(const Problem &problem, const Result &result) {
-  llvm::json::Object object{
-      {"name", problem.name},
-      {"kind", stringifyProblemKind(problem.kind)},
-      {"status", stringifyStatus(result.status)},
-      {"bound", problem.bound},
-      {"seconds", result.seconds},
-  };
-  if (prove && problem.bound)
-    object["unbounded"] = true;
-  if (result.proof) {
-    object["engine"] = result.proof->engine;
-    if (result.proof->engine == "kind") {
-      object["k"] = result.proof->k;
-      object["simple_path"] = result.proof->simplePath;
-    } else {
-      object["frame"] = result.proof->frame;
-      object["invariant_clauses"] = result.proof->clauses.size();
-    }
-  }
-  if (result.cleared && result.status == Status::Unknown)
-    object["cleared"] = *result.cleared;
-  if (result.nothingToCheck)
-    object["note"] =
-        "nothing to check" + (result.note.empty() ? "" : "; " + result.note);
-  else if (!result.note.empty())
-    object["note"] = result.note;
-  if (result.vacuousAt) {
-    object["vacuous"] = true;
-    object["vacuous_step"] = *result.vacuousAt;
-  }
-  if (result.status == Status::Fail) {
-    object["step"] = result.step;
-    object["violated"] = result.violated;
-    if (problem.bound)
-      object["shortest"] = result.shortest;
-    llvm::json::Array signals, steps;
-    for (const Signal &signal : result.counterexample.signals)
-      signals.push_back(
-          llvm::json::Object{{"name", signal.name},
-                             {"kind", signalKindName(signal.kind)},
-                             {"width", signal.width}});
-    for (const auto &values : result.counterexample.values) {
-      llvm::json::Array step;
-      for (const llvm::APInt &value : values)
-        step.push_back(jsonValue(value));
-      steps.push_back(std::move(step));
-    }
-    object["counterexample"] = llvm::json::Object{
-        {"signals", std::move(signals)}, {"steps", std::move(steps)}};
-  }
-  if (result.status == Status::Error || result.status == Status::Unknown)
-    object["message"] = result.message;
-  llvm::json::Array covers;
-  for (const CoverResult &cover : result.covers) {
-    llvm::json::Object entry{{"label", cover.label},
-                             {"reached", cover.reached}};
-    if (cover.reached)
-      entry["step"] = cover.step;
-    if (cover.proof)
-      entry["proved"] = true;
-    if (cover.searched)
-      entry["searched"] = *cover.searched;
-    covers.push_back(std::move(entry));
-  }
-  object["covers"] = std::move(covers);
-  return object;
-}
-
-//===----------------------------------------------------------------------===//
-// Waveforms
-//===----------------------------------------------------------------------===//
-
-/// Letters, digits, '-' and '_' only: a file name that no problem name can
-/// lead outside the directory or hide, and a scope name that viewers do not
-/// split.
-std::string safeName(StringRef problemName) {
-  std::string base;
-  for (char c : problemName.take_front(100))
-    base += llvm::isAlnum(c) || c == '-' || c == '_' ? c : '_';
-  return base.empty() ? "problem" : base;
-}
-
-/// `NAME.vcd`, made unique among the files of this run.
-std::string vcdFileName(StringRef problemName, llvm::StringSet<> &taken) {
-  std::string base = safeName(problemName);
-  std::string name = base + ".vcd";
-  for (unsigned n = 1; !taken.insert(name).second; ++n)
-    name = base + "-" + std::to_string(n) + ".vcd";
-  return name;
-}
-
-/// VCD identifiers: printable characters from '!' on, in base 94.
-std::string vcdIdentifier(size_t index) {
-  std::string id;
-  do {
-    id += static_cast<char>('!' + index % 94);
-    index /= 94;
-  } while (index);
-  return id;
-}
-
-/// A reference of letters, digits and '_' only: viewers split names at
-/// dots and end them at blanks.
-std::string vcdReference(StringRef name) {
-  std::string out;
-  for (char c : name)
-    out += llvm::isAlnum(c) ? c : '_';
-  return out.empty() ? "_" : out;
-}
-
-void writeVCDValue(llvm::raw_ostream &os, const Signal &signal,
-                   const llvm::APInt &value, StringRef id) {
-  if (signal.width == 1) {
-    os << (value.isZero() ? '0' : '1') << id << "\n";
-    return;
-  }
-  llvm::SmallString<64> bits;
-  value.toStringUnsigned(bits, 2);
-  os << "b" << bits << " " << id << "\n";
-}
-
-void writeVCD(llvm::raw_ostream &os, const Problem &problem,
-              const Trace &trace) {
-  os << "$version orvane-check $end\n$timescale 1ns $end\n";
-  os << "$scope module " << safeName(problem.name) << " $end\n";
-  for (auto [i, signal] : llvm::enumerate(trace.signals))
-    os << "$var wire " << signal.width << " " << vcdIdentifier(i) << " "
-       << vcdReference(signal.name) << " $end\n";
-  os << "$upscope $end\n$enddefinitions $end\n";
-  const std::vector<llvm::APInt> *previous = nullptr;
-  for (auto [step, values] : llvm::enumerate(trace.values)) {
-    os << "#" << step << "\n";
-    if (!previous)
-      os << "$dumpvars\n";
-    for (auto [i, signal] : llvm::enumerate(trace.signals))
-      if (!previous || (*previous)[i] != values[i])
-        writeVCDValue(os, signal, values[i], vcdIdentifier(i));
-    if (!previous)
-      os << "$end\n";
-    previous = &values;
-  }
-  // The last step lasts one time unit, so viewers show its values.
-  os << "#" << trace.values.size() << "\n";
-}
-
-/// Makes `dir` if needed and tries a file in it, so that a waveform that
-/// cannot be written is found before any problem is decided; the reason
-/// when it cannot.
-std::string checkVCDDir(StringRef dir) {
-  if (std::error_code error = llvm::sys::fs::create_directories(dir))
-    return ("--vcd: cannot create " + dir + ": " + error.message()).str();
-  if (!llvm::sys::fs::is_directory(dir))
-    return ("--vcd: " + dir + " is not a directory").str();
-  llvm::SmallString<256> probe(dir);
-  llvm::sys::path::append(probe, ".orvane-check-%%%%%%");
-  int fd;
-  llvm::SmallString<256> path;
-  if (std::error_code error = llvm::sys::fs::createUniqueFile(probe, fd, path))
-    return ("--vcd: cannot write in " + dir + ": " + error.message()).str();
-  llvm::sys::Process::SafelyCloseFileDescriptor(fd);
-  llvm::sys::fs::remove(path);
-  return "";
-}
-
-bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
-                  const Trace &trace) {
-  llvm::SmallString<256> path(dir);
-  llvm::sys::path::append(path, fileName);
-  std::error_code error;
-  llvm::raw_fd_ostream os(path, error, llvm::sys::fs::OF_Text);
-  if (!error) {
-    writeVCD(os, problem, trace);
-    os.close();
-    error = os.error();
-  }
-  if (error) {
-    llvm::errs() << path
-                 << ": error: cannot write the waveform: " << error.message()
-                 << "\n";
-    return false;
-  }
-  return true;
 }
 
 //===----------------------------------------------------------------------===//
@@ -1055,7 +700,7 @@ static int checkMain(int argc, char **argv) {
 
   if (!vcdDir.empty())
     if (std::string error = checkVCDDir(vcdDir); !error.empty())
-      return fail(error);
+      return fail("--vcd: " + error);
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
@@ -1068,7 +713,9 @@ static int checkMain(int argc, char **argv) {
   }
 
   // Results are reported in file order as soon as each one is in.
-  unsigned counts[5] = {0, 0, 0, 0, 0};
+  Tally tally;
+  ReportOptions reportOptions;
+  reportOptions.unbounded = prove;
   std::string certificates;
   llvm::raw_string_ostream certificateText(certificates);
   llvm::json::Array reports;
@@ -1078,23 +725,36 @@ static int checkMain(int argc, char **argv) {
   junit.name = llvm::sys::path::filename(inputFile).str();
   for (auto [problem, future] : llvm::zip(problems, results)) {
     const Result &result = future.get();
-    ++counts[static_cast<int>(result.status)];
+    tally.add(result.status);
     progress.clear();
     if (json)
-      reports.push_back(toJSON(problem, result));
+      reports.push_back(problemToJSON(problem, result, reportOptions));
     else
-      printText(llvm::outs(), problem, result);
+      printProblem(llvm::outs(), problem, result, reportOptions);
     llvm::outs().flush();
     if (result.proof)
       printCertificate(certificateText, problem.name, *result.proof);
     for (const CoverResult &cover : result.covers)
       if (cover.proof)
         printCertificate(certificateText, problem.name, *cover.proof);
-    if (!vcdDir.empty() && result.status == Status::Fail)
-      writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
-                                   problem, result.counterexample);
-    if (!witnessFile.empty() && result.status == Status::Fail)
-      writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
+    if (!vcdDir.empty() && result.status == Status::Fail) {
+      llvm::SmallString<256> path(vcdDir);
+      llvm::sys::path::append(path, vcdFileName(problem.name, vcdNames));
+      if (std::string error;
+          !writeVCDFile(path, problem.name, result.counterexample, error)) {
+        llvm::errs() << path << ": error: cannot write the waveform: " << error
+                     << "\n";
+        writeFailed = true;
+      }
+    }
+    if (std::string error; !witnessFile.empty() &&
+                           result.status == Status::Fail &&
+                           !writeWitnessFile(witnessFile, modelInput.model,
+                                             modelInput.names, result, error)) {
+      llvm::errs() << "orvane-check: error: cannot write the witness: " << error
+                   << "\n";
+      writeFailed = true;
+    }
     if (!junitFile.empty())
       junit.cases.push_back(orvane::report::junitCase(problem, result));
   }
@@ -1104,26 +764,10 @@ static int checkMain(int argc, char **argv) {
     writeFailed = true;
   }
 
-  unsigned proved = counts[static_cast<int>(Status::Proved)];
-  unsigned passed = counts[static_cast<int>(Status::Pass)] + proved;
-  unsigned failedCount = counts[static_cast<int>(Status::Fail)];
-  unsigned errors = counts[static_cast<int>(Status::Error)];
-  unsigned unknown = counts[static_cast<int>(Status::Unknown)];
-  if (json) {
-    llvm::outs() << llvm::formatv(
-        "{0:2}\n", llvm::json::Value(
-                       llvm::json::Object{{"problems", std::move(reports)}}));
-  } else {
-    llvm::outs() << passed << " passed";
-    if (proved)
-      llvm::outs() << " (" << proved << " proved)";
-    llvm::outs() << ", " << failedCount << " failed";
-    if (errors)
-      llvm::outs() << ", " << errors << " errors";
-    if (unknown)
-      llvm::outs() << ", " << unknown << " unknown";
-    llvm::outs() << "\n";
-  }
+  if (json)
+    writeJSONReport(llvm::outs(), std::move(reports));
+  else
+    printTally(llvm::outs(), tally);
   if (!certificateFile.empty()) {
     std::error_code error;
     llvm::raw_fd_ostream os(certificateFile, error, llvm::sys::fs::OF_Text);
@@ -1139,9 +783,9 @@ static int checkMain(int argc, char **argv) {
       writeFailed = true;
     }
   }
-  if (failedCount)
+  if (tally.failed)
     return 1;
-  return errors || unknown || writeFailed ? kExitUndecided : 0;
+  return tally.errors || tally.unknown || writeFailed ? kExitUndecided : 0;
 }
 
 int main(int argc, char **argv) {

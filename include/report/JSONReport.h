@@ -1,0 +1,31 @@
+//===- JSONReport.h - Results as JSON for programs --------------*- C++ -*-===//
+//
+// One JSON document per run, `{"problems": [...]}`, each problem an object
+// with its verdict, counterexample (values as numbers, or decimal strings
+// beyond 64 bits), proof and covers.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_REPORT_JSONREPORT_H
+#define ORVANE_REPORT_JSONREPORT_H
+
+#include "report/TextReport.h"
+
+#include "llvm/Support/JSON.h"
+
+namespace orvane::report {
+
+/// The object of one decided problem.
+llvm::json::Object problemToJSON(const check::Problem &problem,
+                                 const check::Result &result,
+                                 const ReportOptions &options);
+
+/// A value of a counterexample: a number up to 64 bits, else its decimal
+/// digits as a string, which JSON readers do not round.
+llvm::json::Value jsonValue(const llvm::APInt &value);
+
+/// Writes the run's document, indented.
+void writeJSONReport(llvm::raw_ostream &os, llvm::json::Array problems);
+
+} // namespace orvane::report
+
+#endif // ORVANE_REPORT_JSONREPORT_H

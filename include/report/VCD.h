@@ -1,0 +1,44 @@
+//===- VCD.h - Counterexamples as waveforms ---------------------*- C++ -*-===//
+//
+// A counterexample as a Value Change Dump, which waveform viewers (GTKWave,
+// Surfer) open: a file per failing problem, in a directory of the run.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ORVANE_REPORT_VCD_H
+#define ORVANE_REPORT_VCD_H
+
+#include "check/Check.h"
+
+#include "llvm/ADT/StringRef.h"
+#include "llvm/ADT/StringSet.h"
+#include "llvm/Support/raw_ostream.h"
+
+#include <string>
+
+namespace orvane::report {
+
+/// Letters, digits, '-' and '_' only: a file name that no problem name can
+/// lead outside the directory or hide, and a scope name that viewers do not
+/// split.
+std::string safeName(llvm::StringRef problemName);
+
+/// `NAME.vcd`, made unique among the names already in `taken`, which it
+/// joins.
+std::string vcdFileName(llvm::StringRef problemName, llvm::StringSet<> &taken);
+
+/// Writes the trace of `problemName` as a waveform.
+void writeVCD(llvm::raw_ostream &os, llvm::StringRef problemName,
+              const check::Trace &trace);
+
+/// Makes `dir` if needed and tries a file in it, so that a waveform that
+/// cannot be written is found before any problem is decided; the reason
+/// when it cannot, else an empty string.
+std::string checkVCDDir(llvm::StringRef dir);
+
+/// `writeVCD` into the file at `path`; on failure `error` says why.
+bool writeVCDFile(llvm::StringRef path, llvm::StringRef problemName,
+                  const check::Trace &trace, std::string &error);
+
+} // namespace orvane::report
+
+#endif // ORVANE_REPORT_VCD_H

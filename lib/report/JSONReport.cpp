@@ -1,0 +1,93 @@
+//===- JSONReport.cpp - Results as JSON for programs ----------------------===//
+#include "report/JSONReport.h"
+
+#include "llvm/ADT/StringExtras.h"
+#include "llvm/Support/FormatVariadic.h"
+
+using namespace llvm;
+using namespace orvane::check;
+
+namespace orvane::report {
+
+llvm::json::Value jsonValue(const llvm::APInt &value) {
+  if (value.getActiveBits() <= 64)
+    return value.getZExtValue();
+  return llvm::toString(value, 10, /*Signed=*/false);
+}
+
+llvm::json::Object problemToJSON(const Problem &problem, const Result &result,
+                                 const ReportOptions &options) {
+  llvm::json::Object object{
+      {"name", problem.name},
+      {"kind", stringifyProblemKind(problem.kind)},
+      {"status", stringifyStatus(result.status)},
+      {"bound", problem.bound},
+      {"seconds", result.seconds},
+  };
+  if (options.unbounded && problem.bound)
+    object["unbounded"] = true;
+  if (result.proof) {
+    object["engine"] = result.proof->engine;
+    if (result.proof->engine == "kind") {
+      object["k"] = result.proof->k;
+      object["simple_path"] = result.proof->simplePath;
+    } else {
+      object["frame"] = result.proof->frame;
+      object["invariant_clauses"] = result.proof->clauses.size();
+    }
+  }
+  if (result.cleared && result.status == Status::Unknown)
+    object["cleared"] = *result.cleared;
+  if (result.nothingToCheck)
+    object["note"] =
+        "nothing to check" + (result.note.empty() ? "" : "; " + result.note);
+  else if (!result.note.empty())
+    object["note"] = result.note;
+  if (result.vacuousAt) {
+    object["vacuous"] = true;
+    object["vacuous_step"] = *result.vacuousAt;
+  }
+  if (result.status == Status::Fail) {
+    object["step"] = result.step;
+    object["violated"] = result.violated;
+    if (problem.bound)
+      object["shortest"] = result.shortest;
+    llvm::json::Array signals, steps;
+    for (const Signal &signal : result.counterexample.signals)
+      signals.push_back(
+          llvm::json::Object{{"name", signal.name},
+                             {"kind", signalKindName(signal.kind)},
+                             {"width", signal.width}});
+    for (const auto &values : result.counterexample.values) {
+      llvm::json::Array step;
+      for (const llvm::APInt &value : values)
+        step.push_back(jsonValue(value));
+      steps.push_back(std::move(step));
+    }
+    object["counterexample"] = llvm::json::Object{
+        {"signals", std::move(signals)}, {"steps", std::move(steps)}};
+  }
+  if (result.status == Status::Error || result.status == Status::Unknown)
+    object["message"] = result.message;
+  llvm::json::Array covers;
+  for (const CoverResult &cover : result.covers) {
+    llvm::json::Object entry{{"label", cover.label},
+                             {"reached", cover.reached}};
+    if (cover.reached)
+      entry["step"] = cover.step;
+    if (cover.proof)
+      entry["proved"] = true;
+    if (cover.searched)
+      entry["searched"] = *cover.searched;
+    covers.push_back(std::move(entry));
+  }
+  object["covers"] = std::move(covers);
+  return object;
+}
+
+void writeJSONReport(raw_ostream &os, json::Array problems) {
+  os << formatv("{0:2}\n",
+                json::Value(json::Object{{"problems", std::move(problems)}}));
+}
+
+} // namespace orvane::report
