@@ -26,9 +26,17 @@ std::string safeName(llvm::StringRef problemName);
 /// joins.
 std::string vcdFileName(llvm::StringRef problemName, llvm::StringSet<> &taken);
 
-/// Writes the trace of `problemName` as a waveform.
+struct VCDOptions {
+  /// Each clock of the trace is the design's, one active edge per step:
+  /// drawn at its step's level (the active one) at time 2k and at the other
+  /// level at 2k+1. Otherwise a clock's level is its value at the step.
+  bool toggleClocks = false;
+};
+
+/// Writes the trace of `problemName` as a waveform: step k at time 2k, the
+/// signals of an instance (`u1.q`) in its scope.
 void writeVCD(llvm::raw_ostream &os, llvm::StringRef problemName,
-              const check::Trace &trace);
+              const check::Trace &trace, const VCDOptions &options = {});
 
 /// Makes `dir` if needed and tries a file in it, so that a waveform that
 /// cannot be written is found before any problem is decided; the reason
@@ -37,7 +45,8 @@ std::string checkVCDDir(llvm::StringRef dir);
 
 /// `writeVCD` into the file at `path`; on failure `error` says why.
 bool writeVCDFile(llvm::StringRef path, llvm::StringRef problemName,
-                  const check::Trace &trace, std::string &error);
+                  const check::Trace &trace, const VCDOptions &options,
+                  std::string &error);
 
 } // namespace orvane::report
 

@@ -48,8 +48,14 @@ StringRef signalKindName(SignalKind kind) {
 
 namespace {
 
-std::string decimal(const llvm::APInt &value) {
-  return llvm::toString(value, 10, /*Signed=*/false);
+/// A bit as 0 or 1, a word in hexadecimal (`0x2a`), as engineers read
+/// buses.
+std::string shownValue(const llvm::APInt &value) {
+  if (value.getBitWidth() <= 1)
+    return value.isZero() ? "0" : "1";
+  return "0x" + llvm::toString(value, 16, /*Signed=*/false,
+                               /*formatAsCLiteral=*/false,
+                               /*UpperCase=*/false);
 }
 
 StringRef boundWord(const Problem &problem) {
@@ -65,7 +71,7 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
     if (signal.kind != SignalKind::Symbolic || trace.values.empty())
       continue;
     os << (anySymbolic ? "  " : "  symbolic: ") << printable(signal.name)
-       << " = " << decimal(trace.values.front()[i]);
+       << " = " << shownValue(trace.values.front()[i]);
     anySymbolic = true;
   }
   if (anySymbolic)
@@ -86,7 +92,7 @@ void printTrace(llvm::raw_ostream &os, const Trace &trace) {
         if (signal.kind != kind)
           continue;
         os << (first ? "  " + signalKindName(kind).str() + "s " : " ")
-           << printable(signal.name) << "=" << decimal(values[i]);
+           << printable(signal.name) << "=" << shownValue(values[i]);
         first = false;
       }
     }

@@ -4,6 +4,7 @@
 #include "llvm/ADT/STLExtras.h"
 #include "llvm/ADT/SmallString.h"
 #include "llvm/ADT/StringExtras.h"
+#include "llvm/ADT/StringMap.h"
 #include "llvm/Support/FileSystem.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/Process.h"
@@ -40,18 +41,19 @@ std::string vcdIdentifier(size_t index) {
   return id;
 }
 
-/// A reference of letters, digits and '_' only: viewers split names at
-/// dots and end them at blanks.
+/// A reference of letters, digits, '_' and the characters of `$past(x,2)`:
+/// viewers split names at dots and end them at blanks, and read brackets
+/// as a bit range.
 std::string vcdReference(StringRef name) {
   std::string out;
   for (char c : name)
-    out += llvm::isAlnum(c) ? c : '_';
+    out += llvm::isAlnum(c) || StringRef("$(),").contains(c) ? c : '_';
   return out.empty() ? "_" : out;
 }
 
-void writeVCDValue(llvm::raw_ostream &os, const Signal &signal,
+void writeVCDValue(llvm::raw_ostream &os, unsigned width,
                    const llvm::APInt &value, StringRef id) {
-  if (signal.width == 1) {
+  if (width == 1) {
     os << (value.isZero() ? '0' : '1') << id << "\n";
     return;
   }
@@ -60,30 +62,78 @@ void writeVCDValue(llvm::raw_ostream &os, const Signal &signal,
   os << "b" << bits << " " << id << "\n";
 }
 
+/// The signals of an instance: a name `u1.q` is `q` in scope `u1`.
+struct Scope {
+  std::string name;
+  std::vector<std::pair<std::string, size_t>> vars;
+  std::vector<std::unique_ptr<Scope>> scopes;
+  llvm::StringMap<Scope *> byName;
+
+  Scope &child(StringRef childName) {
+    Scope *&found = byName[childName];
+    if (!found) {
+      scopes.push_back(std::make_unique<Scope>());
+      found = scopes.back().get();
+      found->name = childName.str();
+    }
+    return *found;
+  }
+
+  void write(llvm::raw_ostream &os, const Trace &trace) const {
+    for (const auto &[reference, index] : vars)
+      os << "$var wire " << trace.signals[index].width << " "
+         << vcdIdentifier(index) << " " << reference << " $end\n";
+    for (const auto &scope : scopes) {
+      os << "$scope module " << vcdReference(scope->name) << " $end\n";
+      scope->write(os, trace);
+      os << "$upscope $end\n";
+    }
+  }
+};
+
 } // namespace
 
-void writeVCD(llvm::raw_ostream &os, StringRef problemName,
-              const Trace &trace) {
+void writeVCD(llvm::raw_ostream &os, StringRef problemName, const Trace &trace,
+              const VCDOptions &options) {
   os << "$version orvane-check $end\n$timescale 1ns $end\n";
+  Scope top;
+  for (auto [i, signal] : llvm::enumerate(trace.signals)) {
+    SmallVector<StringRef> parts;
+    StringRef(signal.name).split(parts, '.');
+    Scope *scope = &top;
+    for (StringRef part : ArrayRef(parts).drop_back())
+      scope = &scope->child(part);
+    scope->vars.emplace_back(vcdReference(parts.back()), i);
+  }
   os << "$scope module " << safeName(problemName) << " $end\n";
-  for (auto [i, signal] : llvm::enumerate(trace.signals))
-    os << "$var wire " << signal.width << " " << vcdIdentifier(i) << " "
-       << vcdReference(signal.name) << " $end\n";
+  top.write(os, trace);
   os << "$upscope $end\n$enddefinitions $end\n";
+  auto toggles = [&](const Signal &signal) {
+    return options.toggleClocks && signal.kind == SignalKind::Clock &&
+           signal.width == 1;
+  };
+  // Step k at time 2k, where the clock's active edge is; its other level
+  // at 2k+1.
   const std::vector<llvm::APInt> *previous = nullptr;
   for (auto [step, values] : llvm::enumerate(trace.values)) {
-    os << "#" << step << "\n";
+    os << "#" << 2 * step << "\n";
     if (!previous)
       os << "$dumpvars\n";
     for (auto [i, signal] : llvm::enumerate(trace.signals))
-      if (!previous || (*previous)[i] != values[i])
-        writeVCDValue(os, signal, values[i], vcdIdentifier(i));
+      if (!previous || (*previous)[i] != values[i] || toggles(signal))
+        writeVCDValue(os, signal.width, values[i], vcdIdentifier(i));
     if (!previous)
       os << "$end\n";
+    if (llvm::any_of(trace.signals, toggles)) {
+      os << "#" << 2 * step + 1 << "\n";
+      for (auto [i, signal] : llvm::enumerate(trace.signals))
+        if (toggles(signal))
+          writeVCDValue(os, 1, ~values[i], vcdIdentifier(i));
+    }
     previous = &values;
   }
-  // The last step lasts one time unit, so viewers show its values.
-  os << "#" << trace.values.size() << "\n";
+  // The last step lasts until the next would start, so viewers show it.
+  os << "#" << 2 * trace.values.size() << "\n";
 }
 
 std::string checkVCDDir(StringRef dir) {
@@ -103,11 +153,11 @@ std::string checkVCDDir(StringRef dir) {
 }
 
 bool writeVCDFile(StringRef path, StringRef problemName, const Trace &trace,
-                  std::string &error) {
+                  const VCDOptions &options, std::string &error) {
   std::error_code ec;
   raw_fd_ostream os(path, ec, sys::fs::OF_Text);
   if (!ec) {
-    writeVCD(os, problemName, trace);
+    writeVCD(os, problemName, trace, options);
     os.close();
     ec = os.error();
   }

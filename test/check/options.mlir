@@ -74,9 +74,9 @@
 // SEQ: #0
 // SEQ-NEXT: $dumpvars
 // SEQ: b0 [[R]]
-// SEQ: #1
-// SEQ: b1 [[R]]
 // SEQ: #2
+// SEQ: b1 [[R]]
+// SEQ: #4
 // SEQ: b10 [[R]]
 
 verif.formal @first {} {

@@ -181,6 +181,8 @@ struct ModelInput {
   orvane::btor2::Model model;
   orvane::btor2::PortNames names;
   std::string module;
+  /// How its traces are shown.
+  orvane::btor2::ReadableTraceOptions shown;
 };
 
 enum class InputKind { IR, BTOR2, Verilog };
@@ -229,6 +231,9 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     buffer = llvm::MemoryBuffer::getMemBufferCopy(design->btor2,
                                                   path.str() + ".btor2");
     name = design->top;
+    input.shown.hideUnnamed = true;
+    input.shown.clock = design->clock;
+    input.shown.clockPositive = design->clockPositive;
     importOptions.covers = std::move(design->covers);
     importOptions.labels = std::move(design->labels);
     statements = std::move(design->statements);
@@ -716,6 +721,7 @@ static int checkMain(int argc, char **argv) {
   Tally tally;
   ReportOptions reportOptions;
   reportOptions.unbounded = prove;
+
   std::string certificates;
   llvm::raw_string_ostream certificateText(certificates);
   llvm::json::Array reports;
@@ -727,10 +733,21 @@ static int checkMain(int argc, char **argv) {
     const Result &result = future.get();
     tally.add(result.status);
     progress.clear();
+    // A model's trace is shown under the design's names; the witness is
+    // written from the checker's own.
+    Result readable;
+    const Result *shown = &result;
+    if (kind != InputKind::IR && result.status == Status::Fail) {
+      readable = result;
+      readable.counterexample =
+          orvane::btor2::readableTrace(modelInput.model, modelInput.names,
+                                       result.counterexample, modelInput.shown);
+      shown = &readable;
+    }
     if (json)
-      reports.push_back(problemToJSON(problem, result, reportOptions));
+      reports.push_back(problemToJSON(problem, *shown, reportOptions));
     else
-      printProblem(llvm::outs(), problem, result, reportOptions);
+      printProblem(llvm::outs(), problem, *shown, reportOptions);
     llvm::outs().flush();
     if (result.proof)
       printCertificate(certificateText, problem.name, *result.proof);
@@ -738,10 +755,17 @@ static int checkMain(int argc, char **argv) {
       if (cover.proof)
         printCertificate(certificateText, problem.name, *cover.proof);
     if (!vcdDir.empty() && result.status == Status::Fail) {
+      // The clock of a Verilog design has one active edge per step.
+      VCDOptions vcdOptions;
+      vcdOptions.toggleClocks = llvm::any_of(
+          shown->counterexample.signals, [&](const Signal &signal) {
+            return signal.kind == SignalKind::Clock &&
+                   signal.name == modelInput.shown.clock;
+          });
       llvm::SmallString<256> path(vcdDir);
       llvm::sys::path::append(path, vcdFileName(problem.name, vcdNames));
-      if (std::string error;
-          !writeVCDFile(path, problem.name, result.counterexample, error)) {
+      if (std::string error; !writeVCDFile(
+              path, problem.name, shown->counterexample, vcdOptions, error)) {
         llvm::errs() << path << ": error: cannot write the waveform: " << error
                      << "\n";
         writeFailed = true;
