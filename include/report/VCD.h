@@ -43,6 +43,12 @@ void writeVCD(llvm::raw_ostream &os, llvm::StringRef problemName,
 /// when it cannot, else an empty string.
 std::string checkVCDDir(llvm::StringRef dir);
 
+/// Removes the waveforms that an earlier run wrote into `dir` (`*.vcd`
+/// files that start as this library writes them; no other file), so that
+/// the directory holds this run's alone; the reason when it cannot, else an
+/// empty string.
+std::string clearOldWaveforms(llvm::StringRef dir);
+
 /// `writeVCD` into the file at `path`; on failure `error` says why.
 bool writeVCDFile(llvm::StringRef path, llvm::StringRef problemName,
                   const check::Trace &trace, const VCDOptions &options,

@@ -6,6 +6,7 @@
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringMap.h"
 #include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
 #include "llvm/Support/Path.h"
 #include "llvm/Support/Process.h"
 
@@ -91,11 +92,15 @@ struct Scope {
   }
 };
 
+/// The first line of every waveform written here, by which an earlier run's
+/// are known.
+constexpr StringLiteral kHeader = "$version orvane-check $end\n";
+
 } // namespace
 
 void writeVCD(llvm::raw_ostream &os, StringRef problemName, const Trace &trace,
               const VCDOptions &options) {
-  os << "$version orvane-check $end\n$timescale 1ns $end\n";
+  os << kHeader << "$timescale 1ns $end\n";
   Scope top;
   for (auto [i, signal] : llvm::enumerate(trace.signals)) {
     SmallVector<StringRef> parts;
@@ -149,6 +154,26 @@ std::string checkVCDDir(StringRef dir) {
     return ("cannot write in " + dir + ": " + error.message()).str();
   llvm::sys::Process::SafelyCloseFileDescriptor(fd);
   llvm::sys::fs::remove(path);
+  return "";
+}
+
+std::string clearOldWaveforms(StringRef dir) {
+  std::error_code ec;
+  for (sys::fs::directory_iterator it(dir, ec), end; it != end && !ec;
+       it.increment(ec)) {
+    StringRef path = it->path();
+    if (!path.ends_with(".vcd") ||
+        it->type() != sys::fs::file_type::regular_file)
+      continue;
+    // Only a file that this tool wrote: it starts with the tool's header.
+    auto file = MemoryBuffer::getFileSlice(path, kHeader.size(), 0);
+    if (!file || (*file)->getBuffer() != kHeader)
+      continue;
+    if (std::error_code removed = sys::fs::remove(path))
+      return ("cannot remove " + path + ": " + removed.message()).str();
+  }
+  if (ec)
+    return ("cannot list " + dir + ": " + ec.message()).str();
   return "";
 }
 

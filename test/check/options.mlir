@@ -79,6 +79,17 @@
 // SEQ: #4
 // SEQ: b10 [[R]]
 
+// A run's waveforms replace those an earlier run wrote there, and no other
+// file: a passing run leaves the directory without waveforms of its own.
+// RUN: echo 'not a waveform of ours' > %t.vcd/inner/mine.vcd
+// RUN: touch %t.vcd/inner/notes.txt
+// RUN: orvane-check %s --filter first --vcd %t.vcd/inner
+// RUN: ls %t.vcd/inner | FileCheck %s --check-prefix=CLEARED
+// CLEARED-NOT: escape
+// CLEARED: mine.vcd
+// CLEARED-NEXT: notes.txt
+// CLEARED-NOT: second
+
 verif.formal @first {} {
   %t = hw.constant true
   verif.assert %t label "trivial" : i1

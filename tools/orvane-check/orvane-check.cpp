@@ -706,6 +706,10 @@ static int checkMain(int argc, char **argv) {
   if (!vcdDir.empty())
     if (std::string error = checkVCDDir(vcdDir); !error.empty())
       return fail("--vcd: " + error);
+  // The directory shows this run's failures, not an earlier run's too.
+  if (!vcdDir.empty())
+    if (std::string error = clearOldWaveforms(vcdDir); !error.empty())
+      return fail("--vcd: " + error);
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
