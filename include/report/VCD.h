@@ -31,6 +31,9 @@ struct VCDOptions {
   /// drawn at its step's level (the active one) at time 2k and at the other
   /// level at 2k+1. Otherwise a clock's level is its value at the step.
   bool toggleClocks = false;
+  /// The input the trace was found in (its path), recorded in the file for
+  /// `clearOldWaveforms`.
+  std::string input;
 };
 
 /// Writes the trace of `problemName` as a waveform: step k at time 2k, the
@@ -43,11 +46,11 @@ void writeVCD(llvm::raw_ostream &os, llvm::StringRef problemName,
 /// when it cannot, else an empty string.
 std::string checkVCDDir(llvm::StringRef dir);
 
-/// Removes the waveforms that an earlier run wrote into `dir` (`*.vcd`
-/// files that start as this library writes them; no other file), so that
-/// the directory holds this run's alone; the reason when it cannot, else an
-/// empty string.
-std::string clearOldWaveforms(llvm::StringRef dir);
+/// Removes the waveforms that an earlier run on `input` wrote into `dir`
+/// (`*.vcd` files that start as this library writes them for `input`; no
+/// other file), so that this run's do not mix with them; the reason when it
+/// cannot, else an empty string.
+std::string clearOldWaveforms(llvm::StringRef dir, llvm::StringRef input);
 
 /// `writeVCD` into the file at `path`; on failure `error` says why.
 bool writeVCDFile(llvm::StringRef path, llvm::StringRef problemName,

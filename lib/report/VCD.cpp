@@ -92,15 +92,26 @@ struct Scope {
   }
 };
 
-/// The first line of every waveform written here, by which an earlier run's
-/// are known.
-constexpr StringLiteral kHeader = "$version orvane-check $end\n";
+/// How every waveform written here starts: the tool, then the input it
+/// was checked from, by which a later run on that input knows its own.
+std::string header(StringRef input) {
+  std::string out = "$version orvane-check $end\n";
+  if (input.empty())
+    return out;
+  // One token inside the comment, whatever the path holds.
+  out += "$comment input ";
+  for (unsigned char c : input)
+    out += llvm::isAlnum(c) || StringRef("/._-+,=@%").contains(c)
+               ? std::string(1, char(c))
+               : "\\" + llvm::utohexstr(c, /*LowerCase=*/false, 2);
+  return out + " $end\n";
+}
 
 } // namespace
 
 void writeVCD(llvm::raw_ostream &os, StringRef problemName, const Trace &trace,
               const VCDOptions &options) {
-  os << kHeader << "$timescale 1ns $end\n";
+  os << header(options.input) << "$timescale 1ns $end\n";
   Scope top;
   for (auto [i, signal] : llvm::enumerate(trace.signals)) {
     SmallVector<StringRef> parts;
@@ -157,7 +168,8 @@ std::string checkVCDDir(StringRef dir) {
   return "";
 }
 
-std::string clearOldWaveforms(StringRef dir) {
+std::string clearOldWaveforms(StringRef dir, StringRef input) {
+  std::string ours = header(input);
   std::error_code ec;
   for (sys::fs::directory_iterator it(dir, ec), end; it != end && !ec;
        it.increment(ec)) {
@@ -165,9 +177,10 @@ std::string clearOldWaveforms(StringRef dir) {
     if (!path.ends_with(".vcd") ||
         it->type() != sys::fs::file_type::regular_file)
       continue;
-    // Only a file that this tool wrote: it starts with the tool's header.
-    auto file = MemoryBuffer::getFileSlice(path, kHeader.size(), 0);
-    if (!file || (*file)->getBuffer() != kHeader)
+    // Only a file that this tool wrote from this input: it starts with
+    // the header this run writes.
+    auto file = MemoryBuffer::getFileSlice(path, ours.size(), 0);
+    if (!file || (*file)->getBuffer() != ours)
       continue;
     if (std::error_code removed = sys::fs::remove(path))
       return ("cannot remove " + path + ": " + removed.message()).str();

@@ -79,16 +79,19 @@
 // SEQ: #4
 // SEQ: b10 [[R]]
 
-// A run's waveforms replace those an earlier run wrote there, and no other
-// file: a passing run leaves the directory without waveforms of its own.
+// A run's waveforms replace those an earlier run on the same input wrote
+// there, and no other file: a passing run leaves none of its own, and the
+// waveform of another input (a copy's `second`) stays.
 // RUN: echo 'not a waveform of ours' > %t.vcd/inner/mine.vcd
 // RUN: touch %t.vcd/inner/notes.txt
+// RUN: cp %s %t.copy.mlir
+// RUN: not orvane-check %t.copy.mlir --filter second --vcd %t.vcd/inner
 // RUN: orvane-check %s --filter first --vcd %t.vcd/inner
 // RUN: ls %t.vcd/inner | FileCheck %s --check-prefix=CLEARED
 // CLEARED-NOT: escape
 // CLEARED: mine.vcd
 // CLEARED-NEXT: notes.txt
-// CLEARED-NOT: second
+// CLEARED-NEXT: second.vcd
 
 verif.formal @first {} {
   %t = hw.constant true

@@ -706,9 +706,17 @@ static int checkMain(int argc, char **argv) {
   if (!vcdDir.empty())
     if (std::string error = checkVCDDir(vcdDir); !error.empty())
       return fail("--vcd: " + error);
-  // The directory shows this run's failures, not an earlier run's too.
+  // The waveforms of an earlier run on this input are gone: the directory
+  // shows this run's failures, not those of a run before.
+  std::string waveformInput;
+  for (const std::string &file : inputFiles) {
+    llvm::SmallString<256> absolute(file);
+    (void)llvm::sys::fs::make_absolute(absolute);
+    waveformInput += (waveformInput.empty() ? "" : " ") + absolute.str().str();
+  }
   if (!vcdDir.empty())
-    if (std::string error = clearOldWaveforms(vcdDir); !error.empty())
+    if (std::string error = clearOldWaveforms(vcdDir, waveformInput);
+        !error.empty())
       return fail("--vcd: " + error);
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
@@ -761,6 +769,7 @@ static int checkMain(int argc, char **argv) {
     if (!vcdDir.empty() && result.status == Status::Fail) {
       // The clock of a Verilog design has one active edge per step.
       VCDOptions vcdOptions;
+      vcdOptions.input = waveformInput;
       vcdOptions.toggleClocks = llvm::any_of(
           shown->counterexample.signals, [&](const Signal &signal) {
             return signal.kind == SignalKind::Clock &&
