@@ -12,6 +12,9 @@
 
 #include "llvm/Support/JSON.h"
 
+#include <optional>
+#include <string>
+
 namespace orvane::report {
 
 /// The object of one decided problem.
@@ -23,8 +26,19 @@ llvm::json::Object problemToJSON(const check::Problem &problem,
 /// digits as a string, which JSON readers do not round.
 llvm::json::Value jsonValue(const llvm::APInt &value);
 
-/// Writes the run's document, indented.
-void writeJSONReport(llvm::raw_ostream &os, llvm::json::Array problems);
+/// What stopped a run, or a file of it that could not be written.
+struct ReportError {
+  std::string message;
+  /// The file at fault and the line in it, when known.
+  std::string file;
+  std::optional<unsigned> line;
+};
+
+/// Writes the run's document, indented: `{"problems": [...]}`, and with
+/// `error`, `"error": {"message": ..., "file": ..., "line": ...}` (`file`
+/// and `line` null when not known).
+void writeJSONReport(llvm::raw_ostream &os, llvm::json::Array problems,
+                     const ReportError *error = nullptr);
 
 } // namespace orvane::report
 

@@ -85,9 +85,17 @@ llvm::json::Object problemToJSON(const Problem &problem, const Result &result,
   return object;
 }
 
-void writeJSONReport(raw_ostream &os, json::Array problems) {
-  os << formatv("{0:2}\n",
-                json::Value(json::Object{{"problems", std::move(problems)}}));
+void writeJSONReport(raw_ostream &os, json::Array problems,
+                     const ReportError *error) {
+  json::Object document{{"problems", std::move(problems)}};
+  if (error)
+    document["error"] =
+        json::Object{{"message", error->message},
+                     {"file", error->file.empty() ? json::Value(nullptr)
+                                                  : json::Value(error->file)},
+                     {"line", error->line ? json::Value(*error->line)
+                                          : json::Value(nullptr)}};
+  os << formatv("{0:2}\n", json::Value(std::move(document)));
 }
 
 } // namespace orvane::report

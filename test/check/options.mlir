@@ -43,14 +43,15 @@
 // Filters match names and statement labels, anywhere in them.
 // RUN: orvane-check %s --filter 'ir' | FileCheck %s --check-prefix=NAME
 // RUN: not orvane-check %s --filter '^wrap$' | FileCheck %s --check-prefix=LABEL
-// RUN: orvane-check %s --filter 'nothing matches' | FileCheck %s --check-prefix=NONE
+// RUN: %status 2 orvane-check %s --filter 'nothing matches' 2>&1 | FileCheck %s --check-prefix=NONE
 // NAME: PASS first
 // NAME-NEXT: PASS third
 // NAME-NEXT: 2 passed, 0 failed
 // LABEL: FAIL second
 // LABEL-NEXT: violated: wrap
 // LABEL: 0 passed, 1 failed
-// NONE: 0 passed, 0 failed
+// NONE: orvane-check: error: --filter: no problem name or statement label matches 'nothing matches'
+// NONE-NOT: passed
 
 // One waveform per failing problem, named safely inside the directory.
 // RUN: rm -rf %t.vcd && mkdir -p %t.vcd/inner

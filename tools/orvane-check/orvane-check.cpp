@@ -23,6 +23,7 @@
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
+#include "verif/VerifOps.h"
 
 #include "mlir/AsmParser/AsmParser.h"
 #include "mlir/AsmParser/AsmParserState.h"
@@ -66,6 +67,52 @@ namespace {
 /// Undecided problems and bad input.
 constexpr int kExitUndecided = 2;
 constexpr double kMaxTimeout = 7 * 24 * 3600;
+
+/// The run's first error, for the JSON document that `--json` promises on
+/// every path.
+ReportError firstError;
+bool haveError = false;
+
+/// Notes an error at `where` (`FILE:LINE:COL`, a path, or empty for the
+/// command line) unless one was noted already.
+void noteError(StringRef where, StringRef message) {
+  if (haveError)
+    return;
+  haveError = true;
+  firstError.message = message.str();
+  firstError.file.clear();
+  firstError.line.reset();
+  // `FILE:LINE:COL` or `FILE:LINE`; a path may hold colons of its own.
+  StringRef file = where;
+  for (int i = 0; i < 2; ++i) {
+    auto [head, tail] = file.rsplit(':');
+    unsigned number;
+    if (head.empty() || tail.empty() || tail.getAsInteger(10, number))
+      break;
+    file = head;
+    firstError.line = number;
+  }
+  firstError.file = file.str();
+  // A tool's message may name the line itself (Yosys: `FILE:LINE: ERROR`).
+  if (!firstError.line && !file.empty())
+    for (size_t at = message.find(file); at != StringRef::npos;
+         at = message.find(file, at + 1)) {
+      StringRef rest = message.drop_front(at + file.size());
+      unsigned number;
+      if (rest.consume_front(":") &&
+          !rest.take_while(llvm::isDigit).getAsInteger(10, number)) {
+        firstError.line = number;
+        break;
+      }
+    }
+}
+
+/// `WHERE: error: MESSAGE` on standard error, noted for the JSON document.
+void inputError(StringRef where, const llvm::Twine &message) {
+  std::string text = message.str();
+  llvm::errs() << where << ": error: " << text << "\n";
+  noteError(where, text);
+}
 
 cl::OptionCategory category("orvane-check options");
 
@@ -216,6 +263,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
       auto commands = orvane::frontend::verilogReadCommands(sources, error);
       if (!commands) {
         llvm::errs() << "orvane-check: error: " << error << "\n";
+        noteError("", error);
         return {};
       }
       yosys.readCommands = std::move(*commands);
@@ -224,8 +272,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     FailureOr<orvane::btor2::YosysDesign> design =
         orvane::btor2::verilogToBTOR2(path, yosys, error, where);
     if (failed(design)) {
-      llvm::errs() << (where.empty() ? path.str() : where)
-                   << ": error: " << error << "\n";
+      inputError(where.empty() ? path.str() : where, error);
       return {};
     }
     buffer = llvm::MemoryBuffer::getMemBufferCopy(design->btor2,
@@ -240,9 +287,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
-      llvm::errs() << path
-                   << ": error: cannot read the file: " << error.message()
-                   << "\n";
+      inputError(path, "cannot read the file: " + error.message());
       return {};
     }
     buffer = std::move(*file);
@@ -268,11 +313,10 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
         return failure();
       std::string where =
           orvane::btor2::verilogLocation(text, loc.getLine(), path);
-      llvm::errs() << (where.empty() ? path.str() : where)
-                   << ": error: the Verilog route cannot read what Yosys "
-                      "wrote for this design (a limit of the route, not "
-                      "of the design): "
-                   << diagnostic.str() << "\n";
+      inputError(where.empty() ? path.str() : where,
+                 "the Verilog route cannot read what Yosys wrote for this "
+                 "design (a limit of the route, not of the design): " +
+                     diagnostic.str());
       return success();
     });
   FailureOr<orvane::btor2::Model> model =
@@ -289,8 +333,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     std::string error, where;
     if (failed(orvane::frontend::sva::addStatements(*module, statements, path,
                                                     name, error, where))) {
-      llvm::errs() << (where.empty() ? path.str() : where)
-                   << ": error: " << error << "\n";
+      inputError(where.empty() ? path.str() : where, error);
       return {};
     }
     if (failed(mlir::verify(*module)))
@@ -315,7 +358,7 @@ OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
   std::unique_ptr<llvm::MemoryBuffer> buffer =
       orvane::openUntrustedInput(path, &reason);
   if (!buffer) {
-    llvm::errs() << path << ": error: cannot read the file: " << reason << "\n";
+    inputError(path, "cannot read the file: " + reason);
     return {};
   }
   sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
@@ -355,6 +398,34 @@ std::optional<std::pair<unsigned, unsigned>> parseShard(StringRef text) {
       k == 0 || k > n)
     return std::nullopt;
   return std::make_pair(k, n);
+}
+
+/// Keeps the assertions and covers whose label (or, without one, source
+/// location) `regex` matches, and erases the others; the assumptions stay.
+/// False when none matches.
+bool keepStatements(ModuleOp module, const llvm::Regex &regex) {
+  std::vector<Operation *> others;
+  bool matched = false;
+  module->walk([&](Operation *op) {
+    if (!isa<orvane::verif::AssertOp, orvane::verif::ClockedAssertOp,
+             orvane::verif::CoverOp, orvane::verif::ClockedCoverOp>(op))
+      return;
+    std::string name;
+    if (auto label = op->getAttrOfType<StringAttr>("label"))
+      name = label.getValue().str();
+    else if (auto loc = dyn_cast<FileLineColLoc>(op->getLoc()))
+      name = (loc.getFilename().getValue() + ":" + Twine(loc.getLine()) + ":" +
+              Twine(loc.getColumn()))
+                 .str();
+    if (regex.match(name))
+      matched = true;
+    else
+      others.push_back(op);
+  });
+  if (matched)
+    for (Operation *op : others)
+      op->erase();
+  return matched;
 }
 
 bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
@@ -458,7 +529,9 @@ private:
 };
 
 int fail(const llvm::Twine &message) {
-  llvm::errs() << "orvane-check: error: " << message << "\n";
+  std::string text = message.str();
+  llvm::errs() << "orvane-check: error: " << text << "\n";
+  noteError("", text);
   return kExitUndecided;
 }
 
@@ -567,18 +640,58 @@ int runProjectFile(const char *argv0) {
 
 } // namespace
 
+/// Whether `--json` is among the arguments, read before the parser has
+/// (or when it fails to).
+static bool jsonRequested(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    StringRef arg = argv[i];
+    if (arg == "--")
+      break;
+    if (arg == "--json" || arg == "-json" || arg == "--json=true" ||
+        arg == "-json=true")
+      return true;
+  }
+  return false;
+}
+
+static int runChecks(int argc, char **argv, bool &documentWritten);
+
+/// `--json` writes one document on every path: on an error before any
+/// problem was decided, the problems are none and the error says why.
 static int checkMain(int argc, char **argv) {
+  bool documentWritten = false;
+  int status = runChecks(argc, argv, documentWritten);
+  if (!documentWritten && status == kExitUndecided &&
+      (json || jsonRequested(argc, argv))) {
+    if (!haveError)
+      noteError("", "the input could not be checked");
+    writeJSONReport(llvm::outs(), {}, &firstError);
+  }
+  return status;
+}
+
+static int runChecks(int argc, char **argv, bool &documentWritten) {
   cl::HideUnrelatedOptions(category);
   cl::SetVersionPrinter([](llvm::raw_ostream &os) {
     os << "Orvane Verif " ORVANE_VERSION " (orvane-check, on MLIR "
        << LLVM_VERSION_STRING << "; " << engineVersions() << ")\n";
   });
   // Bad options are bad input: status 2, not the parser's exit(1).
-  if (!cl::ParseCommandLineOptions(argc, argv,
-                                   "Decides the verification problems of a "
-                                   "file\n",
-                                   &llvm::errs()))
+  std::string parseErrors;
+  llvm::raw_string_ostream parseStream(parseErrors);
+  bool parsed = cl::ParseCommandLineOptions(
+      argc, argv, "Decides the verification problems of a file\n",
+      &parseStream);
+  llvm::errs() << parseErrors;
+  if (!parsed) {
+    // The parser's first line, without the program's name before it.
+    StringRef message = StringRef(parseErrors).split('\n').first.trim();
+    if (size_t colon = message.find(": ");
+        colon != StringRef::npos && !message.take_front(colon).contains(' '))
+      message = message.drop_front(colon + 2);
+    noteError("", message.empty() ? "bad command line" : message);
     return kExitUndecided;
+  }
 
   StringRef inputFile = inputFiles.front();
   if (llvm::sys::path::extension(inputFile) == ".sby")
@@ -661,6 +774,19 @@ static int checkMain(int argc, char **argv) {
   context.printOpOnDiagnostic(false);
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context);
+  // The first error diagnostic is the JSON document's error; the handler
+  // above still shows it.
+  std::optional<ScopedDiagnosticHandler> noteDiagnostics;
+  noteDiagnostics.emplace(&context, [](Diagnostic &diagnostic) {
+    if (diagnostic.getSeverity() == DiagnosticSeverity::Error) {
+      std::string where;
+      if (auto loc = dyn_cast<FileLineColLoc>(diagnostic.getLocation()))
+        where =
+            (loc.getFilename().getValue() + ":" + Twine(loc.getLine())).str();
+      noteError(where, diagnostic.str());
+    }
+    return failure();
+  });
   std::optional<SourceNames> names;
   ModelInput modelInput;
   OwningOpRef<ModuleOp> module =
@@ -675,13 +801,21 @@ static int checkMain(int argc, char **argv) {
   if (kind != InputKind::IR)
     options.module = modelInput.module;
 
+  // A Verilog design or BTOR2 model is one problem: the filter selects its
+  // assertions and covers by label.
+  if (regex && kind != InputKind::IR && !keepStatements(*module, *regex))
+    return fail("--filter: no assertion or cover label matches '" + filter +
+                "'");
   FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
   if (failed(all))
     return kExitUndecided;
   std::vector<Problem> problems;
   for (Problem &problem : *all)
-    if (!regex || matchesFilter(problem, *regex))
+    if (!regex || kind != InputKind::IR || matchesFilter(problem, *regex))
       problems.push_back(std::move(problem));
+  if (regex && problems.empty())
+    return fail("--filter: no problem name or statement label matches '" +
+                filter + "'");
   if (shardSpec) {
     auto [k, n] = *shardSpec;
     std::vector<Problem> mine;
@@ -719,6 +853,8 @@ static int checkMain(int argc, char **argv) {
         !error.empty())
       return fail("--vcd: " + error);
 
+  // From here a diagnostic is a problem's error, reported with it.
+  noteDiagnostics.reset();
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
   std::vector<std::shared_future<Result>> results;
@@ -779,8 +915,7 @@ static int checkMain(int argc, char **argv) {
       llvm::sys::path::append(path, vcdFileName(problem.name, vcdNames));
       if (std::string error; !writeVCDFile(
               path, problem.name, shown->counterexample, vcdOptions, error)) {
-        llvm::errs() << path << ": error: cannot write the waveform: " << error
-                     << "\n";
+        inputError(path, "cannot write the waveform: " + error);
         writeFailed = true;
       }
     }
@@ -790,6 +925,7 @@ static int checkMain(int argc, char **argv) {
                                              modelInput.names, result, error)) {
       llvm::errs() << "orvane-check: error: cannot write the witness: " << error
                    << "\n";
+      noteError(witnessFile, "cannot write the witness: " + error);
       writeFailed = true;
     }
     if (!junitFile.empty())
@@ -798,12 +934,11 @@ static int checkMain(int argc, char **argv) {
   if (std::string error; !junitFile.empty() && !orvane::report::writeJUnitFile(
                                                    junitFile, junit, error)) {
     llvm::errs() << "orvane-check: error: " << error << "\n";
+    noteError(junitFile, error);
     writeFailed = true;
   }
 
-  if (json)
-    writeJSONReport(llvm::outs(), std::move(reports));
-  else
+  if (!json)
     printTally(llvm::outs(), tally);
   if (!certificateFile.empty()) {
     std::error_code error;
@@ -814,11 +949,17 @@ static int checkMain(int argc, char **argv) {
       error = os.error();
     }
     if (error) {
-      llvm::errs() << certificateFile
-                   << ": error: cannot write the certificates: "
-                   << error.message() << "\n";
+      inputError(certificateFile,
+                 "cannot write the certificates: " + error.message());
       writeFailed = true;
     }
+  }
+  // The document comes last, with the error of a file that could not be
+  // written.
+  if (json) {
+    writeJSONReport(llvm::outs(), std::move(reports),
+                    haveError ? &firstError : nullptr);
+    documentWritten = true;
   }
   if (tally.failed)
     return 1;
