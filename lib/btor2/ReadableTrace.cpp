@@ -200,7 +200,8 @@ Trace btor2::readableTrace(const Model &model, const PortNames &names,
       order.emplace_back(i, 0, i);
     }
   }
-  llvm::stable_sort(order);
+  // The last member, the position, makes the order total.
+  llvm::sort(order);
   std::vector<Signal> sorted;
   std::vector<Source> sortedSources;
   for (const auto &entry : order) {

@@ -231,6 +231,12 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
     reason = "the checker wrote no report (see " + errors + ")";
     return std::nullopt;
   }
+  // A run that stopped before deciding anything says why; its empty list
+  // of problems is no pass.
+  if (const json::Object *error = root->getObject("error")) {
+    reason = error->getString("message").value_or("the checker failed").str();
+    return std::nullopt;
+  }
   std::vector<report::JUnitCase> cases;
   for (const json::Value &value : *problems) {
     const json::Object *problem = value.getAsObject();
