@@ -22,6 +22,9 @@ llvm::json::Object problemToJSON(const check::Problem &problem,
                                  const check::Result &result,
                                  const ReportOptions &options);
 
+/// A trace: `{"signals": [{"name", "kind", "width"}], "steps": [[...]]}`.
+llvm::json::Object traceToJSON(const check::Trace &trace);
+
 /// A value of a counterexample: a number up to 64 bits, else its decimal
 /// digits as a string, which JSON readers do not round.
 llvm::json::Value jsonValue(const llvm::APInt &value);

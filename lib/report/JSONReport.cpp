@@ -15,6 +15,47 @@ llvm::json::Value jsonValue(const llvm::APInt &value) {
   return llvm::toString(value, 10, /*Signed=*/false);
 }
 
+llvm::json::Object traceToJSON(const Trace &trace) {
+  llvm::json::Array signals, steps;
+  for (const Signal &signal : trace.signals)
+    signals.push_back(llvm::json::Object{{"name", signal.name},
+                                         {"kind", signalKindName(signal.kind)},
+                                         {"width", signal.width}});
+  for (const auto &values : trace.values) {
+    llvm::json::Array step;
+    for (const llvm::APInt &value : values)
+      step.push_back(jsonValue(value));
+    steps.push_back(std::move(step));
+  }
+  return llvm::json::Object{{"signals", std::move(signals)},
+                            {"steps", std::move(steps)}};
+}
+
+namespace {
+
+/// `--keep-going`: per assertion its label, status and, for a failure, its
+/// step and counterexample; for a proof, the engine.
+llvm::json::Array assertionsToJSON(const Problem &problem,
+                                   const Result &result) {
+  llvm::json::Array entries;
+  for (const AssertionResult &assertion : result.assertions) {
+    llvm::json::Object entry{{"label", assertion.label},
+                             {"status", stringifyStatus(assertion.status)}};
+    if (assertion.status == Status::Fail) {
+      entry["step"] = assertion.step;
+      if (problem.bound)
+        entry["shortest"] = assertion.shortest;
+      entry["counterexample"] = traceToJSON(assertion.counterexample);
+    }
+    if (assertion.proof)
+      entry["engine"] = assertion.proof->engine;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+} // namespace
+
 llvm::json::Object problemToJSON(const Problem &problem, const Result &result,
                                  const ReportOptions &options) {
   llvm::json::Object object{
@@ -52,29 +93,23 @@ llvm::json::Object problemToJSON(const Problem &problem, const Result &result,
     object["violated"] = result.violated;
     if (problem.bound)
       object["shortest"] = result.shortest;
-    llvm::json::Array signals, steps;
-    for (const Signal &signal : result.counterexample.signals)
-      signals.push_back(
-          llvm::json::Object{{"name", signal.name},
-                             {"kind", signalKindName(signal.kind)},
-                             {"width", signal.width}});
-    for (const auto &values : result.counterexample.values) {
-      llvm::json::Array step;
-      for (const llvm::APInt &value : values)
-        step.push_back(jsonValue(value));
-      steps.push_back(std::move(step));
-    }
-    object["counterexample"] = llvm::json::Object{
-        {"signals", std::move(signals)}, {"steps", std::move(steps)}};
+    if (!result.coverMissed)
+      object["counterexample"] = traceToJSON(result.counterexample);
   }
-  if (result.status == Status::Error || result.status == Status::Unknown)
+  if (result.status == Status::Error || result.status == Status::Unknown ||
+      result.coverMissed)
     object["message"] = result.message;
+  if (!result.assertions.empty())
+    object["assertions"] = assertionsToJSON(problem, result);
   llvm::json::Array covers;
   for (const CoverResult &cover : result.covers) {
     llvm::json::Object entry{{"label", cover.label},
                              {"reached", cover.reached}};
+    entry["status"] = coverStatus(cover, result.status);
     if (cover.reached)
       entry["step"] = cover.step;
+    if (!cover.trace.values.empty())
+      entry["trace"] = traceToJSON(cover.trace);
     if (cover.proof)
       entry["proved"] = true;
     if (cover.searched)

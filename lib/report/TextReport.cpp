@@ -108,6 +108,47 @@ std::string proofSummary(const Certificate &proof) {
          std::to_string(proof.clauses.size()) + " invariant clauses";
 }
 
+namespace {
+
+/// `--keep-going`: each assertion's own verdict, after the problem's first
+/// failure, which is shown above them.
+void printAssertions(llvm::raw_ostream &os, const Problem &problem,
+                     const Result &result) {
+  bool firstShown = false;
+  for (const AssertionResult &assertion : result.assertions) {
+    std::string label = printable(assertion.label);
+    switch (assertion.status) {
+    case Status::Fail:
+      if (!firstShown && !result.coverMissed &&
+          assertion.label == result.violated && assertion.step == result.step) {
+        firstShown = true;
+        continue;
+      }
+      os << "  violated: " << label;
+      if (problem.bound)
+        os << " at step " << assertion.step
+           << (assertion.shortest ? ", a shortest counterexample"
+                                  : ", not known to be a shortest one");
+      os << "\n";
+      printTrace(os, assertion.counterexample);
+      break;
+    case Status::Proved:
+      os << "  assertion " << label << " proved ("
+         << proofSummary(*assertion.proof) << ")\n";
+      break;
+    case Status::Pass:
+      os << "  assertion " << label << " holds in steps 0.."
+         << (problem.bound ? problem.bound - 1 : 0) << "\n";
+      break;
+    default:
+      os << "  assertion " << label << " undecided\n";
+      break;
+    }
+  }
+}
+
+} // namespace
+
 void printProblem(llvm::raw_ostream &os, const Problem &problem,
                   const Result &result, const ReportOptions &options) {
   static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
@@ -129,7 +170,9 @@ void printProblem(llvm::raw_ostream &os, const Problem &problem,
     os << "  " << printable(result.message) << "\n";
   if (result.proof)
     os << "  proof: " << proofSummary(*result.proof) << "\n";
-  if (result.status == Status::Fail) {
+  if (result.status == Status::Fail && result.coverMissed)
+    os << "  " << printable(result.message) << "\n";
+  else if (result.status == Status::Fail) {
     os << "  violated: " << printable(result.violated);
     if (problem.bound)
       os << " at step " << result.step
@@ -138,13 +181,15 @@ void printProblem(llvm::raw_ostream &os, const Problem &problem,
     os << "\n";
     printTrace(os, result.counterexample);
   }
+  printAssertions(os, problem, result);
   if (!result.note.empty())
     os << "  note: " << result.note << "\n";
   for (const CoverResult &cover : result.covers) {
     os << "  cover " << printable(cover.label);
-    if (cover.reached)
+    if (cover.reached) {
       os << " reached at step " << cover.step << "\n";
-    else if (cover.proof)
+      printTrace(os, cover.trace);
+    } else if (cover.proof)
       os << " unreachable (proved: " << proofSummary(*cover.proof) << ")\n";
     else if (result.status == Status::Unknown)
       // The search stopped early: not reached is not unreachable.

@@ -192,6 +192,8 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
                       {"--json", "--engine", engineWord(task.engine).str(),
                        "--vcd", inDir(dir, "vcd"), "--memory-limit",
                        std::to_string(options.memoryLimitMB)});
+  if (task.mode == TaskMode::Cover)
+    command.args.push_back("--cover");
   if (task.mode == TaskMode::Prove)
     command.args.push_back("--prove");
   else
@@ -271,7 +273,9 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
             continue;
           std::string line =
               "cover " + cover->getString("label").value_or("").str();
-          if (cover->getBoolean("reached").value_or(false))
+          if (cover->getString("status") == "undecided")
+            line += " undecided";
+          else if (cover->getBoolean("reached").value_or(false))
             line += " reached at step " +
                     std::to_string(cover->getInteger("step").value_or(0));
           else if (cover->getBoolean("proved").value_or(false))
@@ -300,7 +304,8 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
 void logCase(raw_ostream &log, const report::JUnitCase &test) {
   log << StringRef(test.status).upper() << " " << test.name << " "
       << format("%.3fs", test.seconds) << "\n";
-  if (test.status == "fail") {
+  // A cover not reached says so in its message.
+  if (test.status == "fail" && test.message.empty()) {
     log << "  violated: " << test.violated;
     if (test.step)
       log << " at step " << *test.step;
@@ -308,22 +313,6 @@ void logCase(raw_ostream &log, const report::JUnitCase &test) {
   }
   if (!test.message.empty())
     log << "  " << test.message << "\n";
-}
-
-/// The design's BTOR2 with `bad` as its only bad property.
-std::string keepOneBad(StringRef btor, StringRef bad) {
-  std::string text;
-  SmallVector<StringRef> lines;
-  btor.split(lines, '\n');
-  for (StringRef line : lines) {
-    SmallVector<StringRef, 4> words;
-    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
-    if (words.size() >= 3 && words[1] == "bad" &&
-        (words.size() != 4 || words[3] != bad))
-      continue;
-    text += line.str() + "\n";
-  }
-  return text;
 }
 
 /// The design Yosys prepared as IR, its covers and the labels of its
@@ -367,68 +356,6 @@ std::string importDesign(const btor2::YosysDesign &design, StringRef btorPath,
   raw_string_ostream os(text);
   module->print(os);
   return text;
-}
-
-/// Cover mode: the assertions must hold within the depth, as in bmc mode,
-/// and each cover must be reached, which its own run shows: a cover is a
-/// bad property there, so reaching it is that run's failure, with a trace
-/// that was replayed.
-bool decideCovers(const ProjectTask &task, StringRef dir,
-                  const btor2::YosysDesign &design,
-                  const ProjectRunOptions &options, TaskOutcome &outcome,
-                  std::vector<std::string> &statuses, raw_ostream &log) {
-  std::string coverDir = inDir(dir, "covers");
-  // The covers' bad properties, in the report's (source) order.
-  std::vector<std::pair<std::string, std::string>> covers;
-  SmallVector<StringRef> lines;
-  StringRef(design.btor2).split(lines, '\n');
-  for (StringRef line : lines) {
-    SmallVector<StringRef, 4> words;
-    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
-    if (words.size() == 4 && words[1] == "bad")
-      if (auto it = design.covers.find(words[3]); it != design.covers.end())
-        covers.push_back({words[3].str(), it->second});
-  }
-  if (covers.empty())
-    log << "note: the design has no cover\n";
-  std::string error;
-  for (auto [i, cover] : llvm::enumerate(covers)) {
-    const std::string &label = cover.second;
-    std::string name = "cover_" + std::to_string(i + 1);
-    std::string path = inDir(coverDir, name + ".btor2");
-    if (!writeFile(path, keepOneBad(design.btor2, cover.first), error)) {
-      outcome.reason = error;
-      return false;
-    }
-    std::optional<std::vector<report::JUnitCase>> cases =
-        runChecker(task, dir, path, inDir(coverDir, name + ".json"), options,
-                   outcome.reason, log);
-    if (!cases)
-      return false;
-    for (report::JUnitCase &test : *cases) {
-      test.name = "cover " + label;
-      // Reached is the run's failure; not reached is the task's.
-      if (test.status == "fail") {
-        log << "cover " << label << " reached at step "
-            << (test.step ? *test.step : 0) << " (" << name << ")\n";
-        test.status = "pass";
-      } else if (test.status == "pass" || test.status == "proved") {
-        test.message =
-            "cover " + label +
-            (test.status == "proved"
-                 ? " unreachable"
-                 : " not reached in " + std::to_string(task.depth) + " steps");
-        log << test.message << "\n";
-        test.violated = "cover " + label;
-        test.status = "fail";
-      } else {
-        logCase(log, test);
-      }
-      statuses.push_back(test.status);
-      outcome.suite.cases.push_back(std::move(test));
-    }
-  }
-  return true;
 }
 
 /// The first entry of a task directory that a run does not write; empty
@@ -534,16 +461,11 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
   std::vector<std::string> statuses;
   for (auto [test, covers] : zip(*cases, coverLines)) {
     logCase(log, test);
-    // Cover mode decides each cover in a run of its own, below.
-    if (task.mode != TaskMode::Cover)
-      for (const std::string &cover : covers)
-        log << "  " << cover << "\n";
+    for (const std::string &cover : covers)
+      log << "  " << cover << "\n";
     statuses.push_back(test.status);
     outcome.suite.cases.push_back(std::move(test));
   }
-  if (task.mode == TaskMode::Cover &&
-      !decideCovers(task, dir, *prepared, options, outcome, statuses, log))
-    return finish();
   outcome.status = statusOf(statuses);
   return finish();
 }

@@ -178,6 +178,15 @@ cl::opt<bool> prove("prove",
                     cl::desc("No bound: run until each sequential problem "
                              "is proved or fails (give a --timeout)"),
                     cl::cat(category));
+cl::opt<bool> coverMode("cover",
+                        cl::desc("Cover mode: every cover must be reached, "
+                                 "each with its own shortest trace"),
+                        cl::cat(category));
+cl::opt<bool> keepGoing("keep-going",
+                        cl::desc("Report every failing assertion with its "
+                                 "own shortest counterexample, and decide "
+                                 "the others"),
+                        cl::cat(category));
 cl::opt<std::string>
     certificateFile("certificate",
                     cl::desc("Write the certificate of every proof"),
@@ -557,16 +566,18 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
     const Certificate &certificate = entry.second;
     const Problem *problem = llvm::find_if(
         problems, [&](const Problem &p) { return p.name == name; });
-    std::string property = certificate.cover
-                               ? "cover " + std::to_string(*certificate.cover)
-                               : "assertions";
+    std::string property =
+        certificate.cover ? "cover " + std::to_string(*certificate.cover)
+        : certificate.assertion
+            ? "assertion " + std::to_string(*certificate.assertion)
+            : "assertions";
     if (problem == problems.end()) {
       llvm::outs() << "REJECTED " << quoteExcerpt(name) << " (" << property
                    << "): no problem of that name\n";
       ++rejected;
       continue;
     }
-    if (!certificate.cover)
+    if (!certificate.cover && !certificate.assertion)
       covered[problem - problems.begin()] = 1;
     std::string why;
     bool undecided = false;
@@ -615,7 +626,7 @@ int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
            &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
-           &checkCertificateFile, &top, &witnessFile})
+           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
@@ -754,6 +765,10 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
   options.engine = engineChoice;
   options.prove = prove;
+  options.cover = coverMode;
+  options.keepGoing = keepGoing;
+  if (keepGoing && !solver.empty())
+    return fail("--keep-going decides in-process: no --solver");
   if (corruptProofs)
     options.alterCertificate = [](Certificate &proof) {
       proof.clauses.clear();
@@ -881,15 +896,22 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
     const Result &result = future.get();
     tally.add(result.status);
     progress.clear();
-    // A model's trace is shown under the design's names; the witness is
+    // A model's traces are shown under the design's names; the witness is
     // written from the checker's own.
     Result readable;
     const Result *shown = &result;
-    if (kind != InputKind::IR && result.status == Status::Fail) {
+    if (kind != InputKind::IR) {
       readable = result;
-      readable.counterexample =
-          orvane::btor2::readableTrace(modelInput.model, modelInput.names,
-                                       result.counterexample, modelInput.shown);
+      auto view = [&](Trace &trace) {
+        if (!trace.values.empty())
+          trace = orvane::btor2::readableTrace(
+              modelInput.model, modelInput.names, trace, modelInput.shown);
+      };
+      view(readable.counterexample);
+      for (CoverResult &cover : readable.covers)
+        view(cover.trace);
+      for (AssertionResult &assertion : readable.assertions)
+        view(assertion.counterexample);
       shown = &readable;
     }
     if (json)
@@ -902,25 +924,52 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
     for (const CoverResult &cover : result.covers)
       if (cover.proof)
         printCertificate(certificateText, problem.name, *cover.proof);
-    if (!vcdDir.empty() && result.status == Status::Fail) {
+    for (const AssertionResult &assertion : result.assertions)
+      if (assertion.proof && assertion.proof->assertion)
+        printCertificate(certificateText, problem.name, *assertion.proof);
+    // A waveform for the failure, one per reached cover
+    // (`NAME-cover-LABEL.vcd`) and, with --keep-going, one per failing
+    // assertion after the first (`NAME-LABEL.vcd`).
+    auto waveform = [&](StringRef name, const Trace &trace) {
       // The clock of a Verilog design has one active edge per step.
       VCDOptions vcdOptions;
       vcdOptions.input = waveformInput;
-      vcdOptions.toggleClocks = llvm::any_of(
-          shown->counterexample.signals, [&](const Signal &signal) {
+      vcdOptions.toggleClocks =
+          llvm::any_of(trace.signals, [&](const Signal &signal) {
             return signal.kind == SignalKind::Clock &&
                    signal.name == modelInput.shown.clock;
           });
       llvm::SmallString<256> path(vcdDir);
-      llvm::sys::path::append(path, vcdFileName(problem.name, vcdNames));
-      if (std::string error; !writeVCDFile(
-              path, problem.name, shown->counterexample, vcdOptions, error)) {
+      llvm::sys::path::append(path, vcdFileName(name, vcdNames));
+      if (std::string error;
+          !writeVCDFile(path, problem.name, trace, vcdOptions, error)) {
         inputError(path, "cannot write the waveform: " + error);
         writeFailed = true;
+      }
+    };
+    if (!vcdDir.empty()) {
+      if (result.status == Status::Fail && !result.coverMissed)
+        waveform(problem.name, shown->counterexample);
+      for (const CoverResult &cover : shown->covers)
+        if (!cover.trace.values.empty())
+          waveform(problem.name + "-cover-" + cover.label, cover.trace);
+      bool firstSkipped = false;
+      for (const AssertionResult &assertion : shown->assertions) {
+        if (assertion.status != Status::Fail)
+          continue;
+        if (!firstSkipped && !result.coverMissed &&
+            assertion.label == result.violated &&
+            assertion.step == result.step) {
+          firstSkipped = true;
+          continue;
+        }
+        waveform(problem.name + "-" + assertion.label,
+                 assertion.counterexample);
       }
     }
     if (std::string error; !witnessFile.empty() &&
                            result.status == Status::Fail &&
+                           !result.coverMissed &&
                            !writeWitnessFile(witnessFile, modelInput.model,
                                              modelInput.names, result, error)) {
       llvm::errs() << "orvane-check: error: cannot write the witness: " << error
