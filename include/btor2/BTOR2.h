@@ -256,8 +256,8 @@ struct ReadableTraceOptions {
 };
 
 /// The counterexample `trace` of the design of `model` as a person reads
-/// it: a state without a name of its own under that of a wire equal to it
-/// (`limit` for an `$anyconst`), the model's named wires and outputs at
+/// it: a state without a name of its own under that of a wire or an output
+/// equal to it (`limit` for an `$anyconst`, `q` for an `output reg q`), the model's named wires and outputs at
 /// every step (outputs of the trace), and the words of a memory (`mem[N]`)
 /// in numeric order. The witness is written from the trace itself.
 check::Trace readableTrace(const Model &model, const PortNames &names,

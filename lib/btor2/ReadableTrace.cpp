@@ -83,7 +83,8 @@ Trace btor2::readableTrace(const Model &model, const PortNames &names,
       continue;
     Ref source = node.args[0];
     const Node &target = model.nodes[source.node];
-    if (isAlias && !source.negated &&
+    // An output that is a register (`output reg q`) names the register.
+    if (!source.negated &&
         (target.kind == Kind::State || target.kind == Kind::Input) &&
         target.symbol.empty() && !alias.count(source.node)) {
       alias[source.node] = shownName(node.symbol).str();
