@@ -763,6 +763,8 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
   }
   if (emitSMTLIBOpt && (json || !vcdDir.empty()))
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
+  if (!checkCertificateFile.empty() && json)
+    return fail("--check-certificate writes its own report: no --json");
   options.engine = engineChoice;
   options.prove = prove;
   options.cover = coverMode;
