@@ -257,9 +257,10 @@ struct ReadableTraceOptions {
 
 /// The counterexample `trace` of the design of `model` as a person reads
 /// it: a state without a name of its own under that of a wire or an output
-/// equal to it (`limit` for an `$anyconst`, `q` for an `output reg q`), the model's named wires and outputs at
-/// every step (outputs of the trace), and the words of a memory (`mem[N]`)
-/// in numeric order. The witness is written from the trace itself.
+/// equal to it (`limit` for an `$anyconst`, `q` for an `output reg q`), the
+/// model's named wires and outputs at every step (outputs of the trace),
+/// and the words of a memory (`mem[N]`) in numeric order. A witness is
+/// written from the checker's trace, not from this one.
 check::Trace readableTrace(const Model &model, const PortNames &names,
                            const check::Trace &trace,
                            const ReadableTraceOptions &options);
