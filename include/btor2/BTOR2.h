@@ -240,6 +240,32 @@ mlir::LogicalResult exportBTOR2(mlir::ModuleOp module, llvm::raw_ostream &os,
                                 const ExportOptions &options = {});
 
 //===----------------------------------------------------------------------===//
+// Traces for people
+//===----------------------------------------------------------------------===//
+
+struct ReadableTraceOptions {
+  /// Leave out the states and inputs the model gives no name (Yosys' own
+  /// registers for clocked statements, free values for `x`), where the
+  /// model is a design's: they carry nothing of the design's.
+  bool hideUnnamed = false;
+  /// The input that clocks the design, when it has one
+  /// (`YosysDesign::clock`): shown as a clock at its active level, which
+  /// waveforms toggle, in place of the design's clock argument.
+  std::string clock;
+  bool clockPositive = true;
+};
+
+/// The counterexample `trace` of the design of `model` as a person reads
+/// it: a state without a name of its own under that of a wire or an output
+/// equal to it (`limit` for an `$anyconst`, `q` for an `output reg q`), the
+/// model's named wires and outputs at every step (outputs of the trace),
+/// and the words of a memory (`mem[N]`) in numeric order. A witness is
+/// written from the checker's trace, not from this one.
+check::Trace readableTrace(const Model &model, const PortNames &names,
+                           const check::Trace &trace,
+                           const ReadableTraceOptions &options);
+
+//===----------------------------------------------------------------------===//
 // Witnesses
 //===----------------------------------------------------------------------===//
 
@@ -319,6 +345,10 @@ struct YosysDesign {
   /// The concurrent assertions of the source, for
   /// `frontend::sva::addStatements` once the design is built.
   std::vector<frontend::sva::Statement> statements;
+  /// The net that clocks every flip-flop, and whether on its rising edge;
+  /// empty when there is no flip-flop.
+  std::string clock;
+  bool clockPositive = true;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text
