@@ -319,6 +319,9 @@ struct YosysDesign {
   /// The concurrent assertions of the source, for
   /// `frontend::sva::addStatements` once the design is built.
   std::vector<frontend::sva::Statement> statements;
+  /// Yosys' description of the prepared design (`write_json`), for writers
+  /// that name its ports and nets as the source does.
+  std::string json;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text

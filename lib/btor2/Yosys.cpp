@@ -781,6 +781,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
   });
+  design.json = (**jsonText).getBuffer().str();
   auto rtlilText = readFile(rtlil);
   if (!rtlilText)
     return failure();

@@ -16,6 +16,7 @@
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
 #include "report/JUnit.h"
+#include "report/Testbench.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
@@ -164,6 +165,11 @@ cl::opt<std::string>
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
                          "as a witness of the competition's format"),
                 cl::value_desc("file"), cl::cat(category));
+cl::opt<std::string>
+    testbenchFile("testbench",
+                  cl::desc("Write a failure of a Verilog design as a "
+                           "SystemVerilog testbench that replays it"),
+                  cl::value_desc("file"), cl::cat(category));
 
 //===----------------------------------------------------------------------===//
 // BTOR2 models and Verilog designs
@@ -176,6 +182,10 @@ struct ModelInput {
   orvane::btor2::Model model;
   orvane::btor2::PortNames names;
   std::string module;
+  /// A Verilog design's top, Yosys' description of it and its concurrent
+  /// assertions, for a testbench.
+  std::string top, json;
+  std::vector<orvane::frontend::sva::Statement> statements;
 };
 
 enum class InputKind { IR, BTOR2, Verilog };
@@ -227,6 +237,8 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     importOptions.covers = std::move(design->covers);
     importOptions.labels = std::move(design->labels);
     statements = std::move(design->statements);
+    input.top = design->top;
+    input.json = std::move(design->json);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
@@ -289,6 +301,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   module->walk([&](orvane::hw::HWModuleOp design) {
     input.module = design.getSymName().str();
   });
+  input.statements = std::move(statements);
   return module;
 }
 
@@ -317,6 +330,29 @@ bool writeWitnessFile(StringRef path, const ModelInput &input,
     return false;
   }
   return true;
+}
+
+/// Writes the failure of a Verilog design as a testbench that replays it.
+bool writeTestbenchFile(StringRef path, const ModelInput &input,
+                        const Result &result) {
+  std::string error;
+  FailureOr<orvane::btor2::Witness> witness =
+      orvane::btor2::witnessFromTrace(input.model, input.names, result, error);
+  orvane::report::TestbenchDesign design;
+  design.top = input.top;
+  design.yosysJSON = input.json;
+  design.parameters = topParams;
+  design.files = inputFiles;
+  design.defines = defines;
+  design.includeDirs = includeDirs;
+  design.statements = input.statements;
+  if (succeeded(witness) &&
+      orvane::report::writeTestbenchFile(path, input.model, *witness, design,
+                                         {result.violated, result.step}, error))
+    return true;
+  llvm::errs() << "orvane-check: error: cannot write the testbench: " << error
+               << "\n";
+  return false;
 }
 
 //===----------------------------------------------------------------------===//
@@ -892,7 +928,7 @@ int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
            &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
-           &checkCertificateFile, &top, &witnessFile})
+           &checkCertificateFile, &top, &witnessFile, &testbenchFile})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
@@ -958,6 +994,8 @@ static int checkMain(int argc, char **argv) {
     return fail("-D, -I and --param apply to a Verilog design (.sv, .v)");
   if (!witnessFile.empty() && kind == InputKind::IR)
     return fail("--witness applies to a BTOR2 model or a Verilog design");
+  if (!testbenchFile.empty() && kind != InputKind::Verilog)
+    return fail("--testbench applies to a Verilog design (.sv, .v)");
   if (!moduleName.empty() && kind != InputKind::IR)
     return fail("a BTOR2 model or Verilog design is one design: no --module");
   if (depth == 0)
@@ -1095,6 +1133,8 @@ static int checkMain(int argc, char **argv) {
                                    problem, result.counterexample);
     if (!witnessFile.empty() && result.status == Status::Fail)
       writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
+    if (!testbenchFile.empty() && result.status == Status::Fail)
+      writeFailed |= !writeTestbenchFile(testbenchFile, modelInput, result);
     if (!junitFile.empty())
       junit.cases.push_back(orvane::report::junitCase(problem, result));
   }
