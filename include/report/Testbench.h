@@ -23,8 +23,12 @@
 
 namespace orvane::btor2 {
 struct Model;
-struct Witness;
+struct PortNames;
 } // namespace orvane::btor2
+
+namespace orvane::check {
+struct Result;
+} // namespace orvane::check
 
 namespace orvane::frontend::sva {
 struct Statement;
@@ -51,26 +55,20 @@ struct TestbenchDesign {
   llvm::ArrayRef<frontend::sva::Statement> statements;
 };
 
-/// The failure a testbench replays.
-struct TestbenchFailure {
-  /// The violated statement's label or location, and the failing step.
-  std::string violated;
-  unsigned step = 0;
-};
-
-/// Writes the testbench of `witness`, a failure on `model` (the BTOR2 model
-/// Yosys wrote of `design`). Fails, with `error` set, when the design's
-/// description cannot be read or its clock is not an input of the top.
+/// Writes the testbench of `failure`, a failure of the design built from
+/// `model` (the BTOR2 model Yosys wrote of `design`, its ports named in
+/// traces by `names`). Fails, with `error` set, when the design's
+/// description cannot be read or the clock is not an input of the top.
 bool writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
-                    const btor2::Witness &witness,
-                    const TestbenchDesign &design,
-                    const TestbenchFailure &failure, std::string &error);
+                    const btor2::PortNames &names,
+                    const TestbenchDesign &design, const check::Result &failure,
+                    std::string &error);
 
 /// `writeTestbench` into the file at `path`.
 bool writeTestbenchFile(llvm::StringRef path, const btor2::Model &model,
-                        const btor2::Witness &witness,
+                        const btor2::PortNames &names,
                         const TestbenchDesign &design,
-                        const TestbenchFailure &failure, std::string &error);
+                        const check::Result &failure, std::string &error);
 
 } // namespace orvane::report
 

@@ -18,6 +18,7 @@
 #include "report/Testbench.h"
 
 #include "btor2/BTOR2.h"
+#include "check/Check.h"
 #include "frontend/SVA.h"
 
 #include "llvm/ADT/DenseMap.h"
@@ -99,7 +100,10 @@ bool describe(StringRef jsonText, StringRef topName, Description &out,
   }
   if (const llvm::json::Object *ports = top->getObject("ports"))
     for (const auto &[name, value] : *ports)
-      if (const llvm::json::Object *port = value.getAsObject()) {
+      // The wires of concurrent assertions are made ports for the checker
+      // (`expose w:*__sva_*`): the source's top has none of them.
+      if (const llvm::json::Object *port = value.getAsObject();
+          port && !StringRef(name).contains("__sva_")) {
         StringRef direction = port->getString("direction").value_or("");
         out.ports.push_back({name.str(), direction != "output",
                              direction != "input", bitsOf(*port)});
@@ -241,17 +245,59 @@ bool isConcurrent(StringRef violated,
   });
 }
 
+/// Per step, the values of the model's inputs and states, by position;
+/// none for those the trace does not show (the wires and registers of
+/// concurrent assertions, which are not the source's).
+struct Frame {
+  std::vector<std::optional<APInt>> inputs, states;
+};
+
+/// The trace's values of the model's inputs and states: a concurrent
+/// assertion is no bad property of the model, so that a witness of the
+/// model's own cannot say its failure.
+std::vector<Frame> framesOf(const btor2::PortNames &names,
+                            const check::Result &result) {
+  const check::Trace &trace = result.counterexample;
+  llvm::StringMap<unsigned> signal;
+  for (auto [i, s] : llvm::enumerate(trace.signals))
+    if (s.kind == check::SignalKind::Input ||
+        s.kind == check::SignalKind::Register)
+      signal.try_emplace(s.name, i);
+  unsigned steps = std::min<size_t>(result.step + 1, trace.values.size());
+  auto columns = [&](const std::vector<std::string> &of) {
+    std::vector<std::optional<unsigned>> out;
+    for (const std::string &name : of) {
+      auto it = signal.find(name);
+      out.push_back(it == signal.end() ? std::nullopt
+                                       : std::optional(it->second));
+    }
+    return out;
+  };
+  std::vector<std::optional<unsigned>> inputs = columns(names.inputs),
+                                       states = columns(names.states);
+  std::vector<Frame> frames(steps);
+  for (unsigned k = 0; k < steps; ++k) {
+    for (std::optional<unsigned> c : inputs)
+      frames[k].inputs.push_back(c ? std::optional(trace.values[k][*c])
+                                   : std::nullopt);
+    for (std::optional<unsigned> c : states)
+      frames[k].states.push_back(c ? std::optional(trace.values[k][*c])
+                                   : std::nullopt);
+  }
+  return frames;
+}
+
 } // namespace
 
 bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
-                            const btor2::Witness &witness,
+                            const btor2::PortNames &names,
                             const TestbenchDesign &design,
-                            const TestbenchFailure &failure,
-                            std::string &error) {
+                            const check::Result &failure, std::string &error) {
   Description description;
   if (!describe(design.yosysJSON, design.top, description, error))
     return false;
-  if (witness.frames.empty()) {
+  std::vector<Frame> frames = framesOf(names, failure);
+  if (frames.empty()) {
     error = "the counterexample has no step";
     return false;
   }
@@ -303,7 +349,7 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
       continue;
     StringRef name = stateNames[i];
     auto net = description.nets.find(name);
-    if (name.empty() || net == description.nets.end()) {
+    if (name.empty() || net == description.nets.end() || !frames[0].states[i]) {
       ++anonymous;
       continue;
     }
@@ -332,17 +378,15 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
     if (port.input && !port.output && &port != clock)
       driven.push_back(&port);
 
-  unsigned last = witness.frames.size() - 1;
+  unsigned last = frames.size() - 1;
   std::string bench = "tb_" + design.top;
   std::string active = rising ? "1'b1" : "1'b0",
               inactive = rising ? "1'b0" : "1'b1";
   auto valueAt = [&](unsigned step, bool state,
                      unsigned position) -> const APInt * {
-    const btor2::Witness::Frame &frame = witness.frames[step];
-    for (const auto &[p, value] : state ? frame.states : frame.inputs)
-      if (p == position)
-        return &value;
-    return nullptr;
+    const std::optional<APInt> &value =
+        (state ? frames[step].states : frames[step].inputs)[position];
+    return value ? &*value : nullptr;
   };
 
   os << "// Replays a counterexample of orvane-check on "
@@ -535,15 +579,15 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
 }
 
 bool report::writeTestbenchFile(StringRef path, const btor2::Model &model,
-                                const btor2::Witness &witness,
+                                const btor2::PortNames &names,
                                 const TestbenchDesign &design,
-                                const TestbenchFailure &failure,
+                                const check::Result &failure,
                                 std::string &error) {
   std::string text;
   llvm::raw_string_ostream os(text);
   TestbenchDesign named = design;
   named.testbench = path.str();
-  if (!writeTestbench(os, model, witness, named, failure, error))
+  if (!writeTestbench(os, model, names, named, failure, error))
     return false;
   std::error_code ec;
   llvm::raw_fd_ostream file(path, ec, llvm::sys::fs::OF_Text);

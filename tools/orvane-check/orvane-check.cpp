@@ -335,9 +335,6 @@ bool writeWitnessFile(StringRef path, const ModelInput &input,
 /// Writes the failure of a Verilog design as a testbench that replays it.
 bool writeTestbenchFile(StringRef path, const ModelInput &input,
                         const Result &result) {
-  std::string error;
-  FailureOr<orvane::btor2::Witness> witness =
-      orvane::btor2::witnessFromTrace(input.model, input.names, result, error);
   orvane::report::TestbenchDesign design;
   design.top = input.top;
   design.yosysJSON = input.json;
@@ -346,9 +343,9 @@ bool writeTestbenchFile(StringRef path, const ModelInput &input,
   design.defines = defines;
   design.includeDirs = includeDirs;
   design.statements = input.statements;
-  if (succeeded(witness) &&
-      orvane::report::writeTestbenchFile(path, input.model, *witness, design,
-                                         {result.violated, result.step}, error))
+  std::string error;
+  if (orvane::report::writeTestbenchFile(path, input.model, input.names, design,
+                                         result, error))
     return true;
   llvm::errs() << "orvane-check: error: cannot write the testbench: " << error
                << "\n";
