@@ -340,7 +340,10 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
 
   // What the design leaves free, and how each is given.
   std::vector<FreeValue> free;
-  unsigned anonymous = 0;
+  // Free values without a name of the source; those the trace does not
+  // show belong to the checker's reading of concurrent assertions, which
+  // the simulator evaluates itself.
+  unsigned anonymous = 0, ofAssertions = 0;
   std::vector<std::string> unreachable;
   for (auto [i, node] : llvm::enumerate(model.states)) {
     bool initial = model.initialValues[i].has_value();
@@ -349,7 +352,11 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
       continue;
     StringRef name = stateNames[i];
     auto net = description.nets.find(name);
-    if (name.empty() || net == description.nets.end() || !frames[0].states[i]) {
+    if (!frames[0].states[i]) {
+      ++ofAssertions;
+      continue;
+    }
+    if (name.empty() || net == description.nets.end()) {
       ++anonymous;
       continue;
     }
@@ -415,14 +422,22 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
      << (clock ? "" : " (none: the design has no flip-flops)")
      << " for k >= 1; the inputs of\n// step k change with that edge. A "
         "concurrent assertion samples step k at the\n// edge after it, at "
-        "time 10(k+1).\n";
-  if (anonymous || !unreachable.empty()) {
+        "time 10(k+1).\n//\n"
+        "// At time 0, Verilator evaluates the design's combinational "
+        "statements once\n// before this testbench gives the values below: a "
+        "statement that reads one\n// of them may fail there, at time 0.\n";
+  if (anonymous || ofAssertions || !unreachable.empty()) {
     os << "//\n// Not driven, the simulator keeping its own values there:\n";
     if (anonymous)
       os << "//   " << anonymous
          << " value(s) that Yosys' model leaves free and the source has no "
             "name for\n//   ($past before the first edge, the registers of "
             "clocked statements,\n//   don't-care bits)\n";
+    if (ofAssertions)
+      os << "//   " << ofAssertions
+         << " register(s) of the checker's reading of concurrent assertions "
+            "($past and\n//   the like), which the simulator evaluates "
+            "itself\n";
     for (const std::string &name : unreachable)
       os << "//   " << commented(name)
          << " (not a name the testbench can reach)\n";
