@@ -318,25 +318,28 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
     rising = description.clock->second;
   }
 
-  // The source's name of each state: its own symbol, an output of it, or a
-  // net that is a copy of it.
+  // The source's name of each state: its own symbol, else a net that is a
+  // copy of it, else an output of the top (a net, which the testbench can
+  // force but not set, unless the register is the output itself).
   llvm::DenseMap<unsigned, unsigned> statePosition;
   for (auto [i, node] : llvm::enumerate(model.states))
     statePosition[node] = i;
   std::vector<std::string> stateNames(model.states.size());
   for (auto [i, node] : llvm::enumerate(model.states))
     stateNames[i] = model.nodes[node].symbol;
-  for (const btor2::Node &node : model.nodes) {
-    if (node.symbol.empty() || node.args.empty() || node.args[0].negated)
-      continue;
-    bool alias =
-        node.kind == btor2::Kind::Output ||
-        (node.kind == btor2::Kind::Uext && node.upper == 0 && node.lower == 0 &&
-         node.width == model.nodes[node.args[0].node].width);
-    auto it = statePosition.find(node.args[0].node);
-    if (alias && it != statePosition.end() && stateNames[it->second].empty())
-      stateNames[it->second] = node.symbol;
-  }
+  for (btor2::Kind kind : {btor2::Kind::Uext, btor2::Kind::Output})
+    for (const btor2::Node &node : model.nodes) {
+      if (node.kind != kind || node.symbol.empty() || node.args.empty() ||
+          node.args[0].negated)
+        continue;
+      if (kind == btor2::Kind::Uext &&
+          (node.upper || node.lower ||
+           node.width != model.nodes[node.args[0].node].width))
+        continue;
+      auto it = statePosition.find(node.args[0].node);
+      if (it != statePosition.end() && stateNames[it->second].empty())
+        stateNames[it->second] = node.symbol;
+    }
 
   // What the design leaves free, and how each is given.
   std::vector<FreeValue> free;
