@@ -577,9 +577,12 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
        << identifier(clock->name) << " = " << active << ";\n    #1;\n";
   else
     os << "    #4;\n";
-  os << "    $display(\"orvane-tb: assertion " << label << " did not fail at "
-     << "step " << last << ": the simulation does not follow the "
-     << "counterexample\");\n    $finish;\n  end\n";
+  // A simulator that goes on after a failed assertion has shown the
+  // failure above; Verilator stops at it.
+  os << "    $display(\"orvane-tb: assertion " << label << " did not stop the "
+     << "simulation at step " << last << ": the simulation does not follow "
+     << "the counterexample (a simulator that goes on after a failed "
+     << "assertion shows it above)\");\n    $finish;\n  end\n";
   if (clock) {
     os << "\n  // The inputs of each step change with the edge that starts "
           "it.\n"

@@ -117,7 +117,7 @@ def fixed(work):
         f.write(verilog.DESIGNS[0][2].replace("count != 9", "count != 10"))
     status, out = simulate(work, "counter_fixed", design,
                            os.path.join(work, "counter.tb.sv"))
-    said = "did not fail at step 9" in out
+    said = "did not stop the simulation at step 9" in out
     return ("counter_fixed", status == 0 and said,
             "the testbench says so" if said else out[-600:])
 
