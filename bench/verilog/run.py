@@ -113,7 +113,7 @@ def agreement(mode, depth, a, b):
         if "fail" in (sa, sb) and sa not in undecided[:3] and \
                 sb not in undecided[:3]:
             return "NO"
-        if sa == "proved":
+        if sa == "proved" and sb == "not proved":
             return "yes (k-induction does not reach it at this depth)"
         return "undecided (%s)" % ", ".join(
             side for side, status in (("ours", sa), ("smtbmc", sb))
@@ -172,7 +172,8 @@ def main():
                     flush=True)
     meta = {"machine": "%s, %d cores, Python %s" % (
         platform.machine(), os.cpu_count(), platform.python_version()),
-        "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())}
+        "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
+        "timeout": args.timeout}
     with open(os.path.join(HERE, "results.json"), "w") as f:
         json.dump({"meta": meta, "rows": rows}, f, indent=1)
     write_section(meta, rows)
@@ -198,8 +199,13 @@ def write_section(meta, rows):
              "formal flow's model, at the same depth: bmc (`--engine bmc "
              "--depth N` beside `-t N`) and prove (`--prove` beside "
              "k-induction, `-t N` then `-i -t N`). Seconds are whole "
-             "processes, wall clock, Yosys included on both sides.", "",
-             "- %s, %s" % (meta["machine"], meta["date"]), "",
+             "processes, wall clock, Yosys included on both sides, from one "
+             "run on a machine shared with other builds and tests: the "
+             "seconds of one design vary by up to three times between "
+             "runs, the verdicts do not.", "",
+             "- %s, %s; time limit %s s per run (—: none answered within "
+             "it)" % (meta["machine"], meta["date"], meta.get("timeout", "?")),
+             "",
              "| design | depth | mode | ours s | verdict | smtbmc s | verdict "
              "| agreement |", "|---|---|---|---|---|---|---|---|"]
     for r in rows:

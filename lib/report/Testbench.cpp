@@ -482,20 +482,22 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
     }
   // Said before the edge, at which a clocked statement may fail.
   std::string label = quoted(failure.violated);
-  os << "\n  task automatic orvane_say(int k);\n    if (k == " << last
+  os << "\n  task automatic orvane_say(int orvane_n);\n    if (orvane_n == "
+     << last
      << ")\n      $display(\"orvane-tb: step %0d: the counterexample fails "
         "assertion "
      << label
-     << " here\", k);\n    else\n      $display(\"orvane-tb: step %0d\", "
-        "k);\n  endtask\n";
-  // Ends the step before `k` and starts step `k` with the active edge.
-  os << "\n  task automatic orvane_step(int k);\n";
+     << " here\", orvane_n);\n    else\n      $display(\"orvane-tb: step "
+        "%0d\", "
+        "orvane_n);\n  endtask\n";
+  // Ends the step before `orvane_n` and starts it with the active edge.
+  os << "\n  task automatic orvane_step(int orvane_n);\n";
   if (clock)
     os << "    #5 " << identifier(clock->name) << " = " << inactive
        << ";\n    #5;\n";
   else
     os << "    #10;\n";
-  os << "    orvane_say(k);\n";
+  os << "    orvane_say(orvane_n);\n";
   if (clock)
     os << "    " << identifier(clock->name) << " = " << active << ";\n";
   os << "  endtask\n";
@@ -563,8 +565,8 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
     return text;
   };
   if (clock) {
-    os << "    orvane_say(0);\n    for (int k = 1; k <= " << last
-       << "; ++k)\n      orvane_step(k);\n";
+    os << "    orvane_say(0);\n    for (int orvane_n = 1; orvane_n <= " << last
+       << "; ++orvane_n)\n      orvane_step(orvane_n);\n";
   } else {
     os << "    orvane_say(0);\n";
     for (unsigned k = 1; k <= last; ++k)
