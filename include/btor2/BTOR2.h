@@ -349,6 +349,9 @@ struct YosysDesign {
   /// empty when there is no flip-flop.
   std::string clock;
   bool clockPositive = true;
+  /// Yosys' description of the prepared design (`write_json`), for writers
+  /// that name its ports and nets as the source does.
+  std::string json;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text

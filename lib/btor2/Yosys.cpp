@@ -929,6 +929,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
   });
+  design.json = jsonText;
   auto rtlilFile = readFile(rtlil);
   if (!rtlilFile)
     return failure();

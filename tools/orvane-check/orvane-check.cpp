@@ -21,6 +21,7 @@
 #include "report/TextReport.h"
 #include "report/VCD.h"
 #include "report/Witness.h"
+#include "report/Testbench.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
@@ -226,6 +227,11 @@ cl::opt<std::string>
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
                          "as a witness of the competition's format"),
                 cl::value_desc("file"), cl::cat(category));
+cl::opt<std::string>
+    testbenchFile("testbench",
+                  cl::desc("Write a failure of a Verilog design as a "
+                           "SystemVerilog testbench that replays it"),
+                  cl::value_desc("file"), cl::cat(category));
 
 cl::opt<bool> regression("regression",
                          cl::desc("The input is a regression list: decide "
@@ -266,6 +272,10 @@ struct ModelInput {
   std::string module;
   /// How its traces are shown.
   orvane::btor2::ReadableTraceOptions shown;
+  /// A Verilog design's top, Yosys' description of it and its concurrent
+  /// assertions, for a testbench.
+  std::string top, json;
+  std::vector<orvane::frontend::sva::Statement> statements;
 };
 
 enum class InputKind { IR, BTOR2, Verilog };
@@ -320,6 +330,8 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     importOptions.covers = std::move(design->covers);
     importOptions.labels = std::move(design->labels);
     statements = std::move(design->statements);
+    input.top = design->top;
+    input.json = std::move(design->json);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
@@ -378,7 +390,28 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   module->walk([&](orvane::hw::HWModuleOp design) {
     input.module = design.getSymName().str();
   });
+  input.statements = std::move(statements);
   return module;
+}
+
+/// Writes the failure of a Verilog design as a testbench that replays it.
+bool writeTestbenchFile(StringRef path, const ModelInput &input,
+                        const Result &result) {
+  orvane::report::TestbenchDesign design;
+  design.top = input.top;
+  design.yosysJSON = input.json;
+  design.parameters = topParams;
+  design.files = inputFiles;
+  design.defines = defines;
+  design.includeDirs = includeDirs;
+  design.statements = input.statements;
+  std::string error;
+  if (orvane::report::writeTestbenchFile(path, input.model, input.names, design,
+                                         result, error))
+    return true;
+  llvm::errs() << "orvane-check: error: cannot write the testbench: " << error
+               << "\n";
+  return false;
 }
 
 //===----------------------------------------------------------------------===//
@@ -653,7 +686,8 @@ int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
            &moduleName, &depth, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
-           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing})
+           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing,
+           &testbenchFile})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
@@ -837,6 +871,8 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
     return fail("-D, -I and --param apply to a Verilog design (.sv, .v)");
   if (!witnessFile.empty() && kind == InputKind::IR)
     return fail("--witness applies to a BTOR2 model or a Verilog design");
+  if (!testbenchFile.empty() && kind != InputKind::Verilog)
+    return fail("--testbench applies to a Verilog design (.sv, .v)");
   if (!moduleName.empty() && kind != InputKind::IR)
     return fail("a BTOR2 model or Verilog design is one design: no --module");
   if (depth == 0)
@@ -1082,6 +1118,12 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
       llvm::errs() << "orvane-check: error: cannot write the witness: " << error
                    << "\n";
       noteError(witnessFile, "cannot write the witness: " + error);
+      writeFailed = true;
+    }
+    if (!testbenchFile.empty() && result.status == Status::Fail &&
+        !result.coverMissed &&
+        !writeTestbenchFile(testbenchFile, modelInput, result)) {
+      noteError(testbenchFile, "cannot write the testbench");
       writeFailed = true;
     }
     if (!junitFile.empty())
