@@ -376,6 +376,8 @@ Value DesignBuilder::translate(const Node &node) {
     Value c = arg(0), x = arg(1), y = arg(2);
     return make<arith::SelectOp>(c, x, y);
   }
+  case Kind::Read:
+  case Kind::Write:
   case Kind::Input:
   case Kind::State:
   case Kind::Init:

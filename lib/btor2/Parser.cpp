@@ -146,6 +146,8 @@ std::optional<OpInfo> lookup(StringRef word) {
       .Case("sdivo", OpInfo{K::Sdivo, S::Binary})
       .Case("concat", OpInfo{K::Concat, S::Binary})
       .Case("ite", OpInfo{K::Ite, S::Ternary})
+      .Case("read", OpInfo{K::Read, S::Binary})
+      .Case("write", OpInfo{K::Write, S::Ternary})
       .Case("output", OpInfo{K::Output, S::Property})
       .Case("bad", OpInfo{K::Bad, S::Property})
       .Case("constraint", OpInfo{K::Constraint, S::Property})
@@ -157,11 +159,31 @@ struct Token {
   unsigned column;
 };
 
+/// A sort: bit-vectors of `width` bits, or with `indexWidth` arrays of
+/// such elements.
+struct Sort {
+  unsigned width = 0, indexWidth = 0;
+  bool isArray() const { return indexWidth != 0; }
+  bool operator==(const Sort &other) const {
+    return width == other.width && indexWidth == other.indexWidth;
+  }
+  bool operator!=(const Sort &other) const { return !(*this == other); }
+};
+
+std::string describe(Sort sort) {
+  if (sort.isArray())
+    return "an array of " + std::to_string(sort.indexWidth) +
+           "-bit indices and " + std::to_string(sort.width) + "-bit elements";
+  return std::to_string(sort.width) + (sort.width == 1 ? " bit" : " bits");
+}
+
 /// What an id stands for.
 struct Definition {
   enum { Sort, Value, Other } what;
   /// The width of a sort, or the node index of a value.
   unsigned index;
+  /// For an array sort, the width of its index.
+  unsigned indexWidth = 0;
 };
 
 class Parser {
@@ -281,8 +303,8 @@ private:
     return true;
   }
 
-  /// A sort id: its width.
-  FailureOr<unsigned> sort() {
+  /// A sort id.
+  FailureOr<Sort> sort() {
     FailureOr<Token> token = next("a sort id");
     if (failed(token))
       return failure();
@@ -304,7 +326,7 @@ private:
       error(*token) << "id " << id << " is not a sort";
       return failure();
     }
-    return it->second.index;
+    return Sort{it->second.index, it->second.indexWidth};
   }
 
   /// A node reference, `-ID` for the bit-wise not of one.
@@ -344,6 +366,11 @@ private:
   }
 
   unsigned widthOf(Ref ref) const { return model.nodes[ref.node].width; }
+  Sort sortOf(Ref ref) const {
+    const Node &node = model.nodes[ref.node];
+    return {node.width, node.indexWidth};
+  }
+  bool isArray(Ref ref) const { return model.nodes[ref.node].isArray(); }
 
   LogicalResult mismatch(const Token &token, const Twine &message) {
     error(token) << "sort mismatch: " << message;
@@ -375,10 +402,6 @@ private:
     if (word == "fair" || word == "justice") {
       error(*opToken) << "liveness properties ('" << word
                       << "') are not supported";
-      return failure();
-    }
-    if (word == "read" || word == "write") {
-      error(*opToken) << "array operator '" << word << "' is not supported";
       return failure();
     }
     std::optional<OpInfo> info = lookup(word);
@@ -420,6 +443,13 @@ private:
       }
       slot = index;
       if (node.kind == Kind::Init) {
+        if (isArray(node.args[1])) {
+          error(idToken) << "the initial value of array state "
+                         << model.nodes[node.args[0].node].id
+                         << " is an array; only an element value, which "
+                            "every element takes, is supported";
+          return failure();
+        }
         FailureOr<APInt> value = fold(node.args[1], idToken);
         if (failed(value))
           return failure();
@@ -447,10 +477,8 @@ private:
     FailureOr<Token> kind = next("'bitvec' or 'array'");
     if (failed(kind))
       return failure();
-    if (kind->text == "array") {
-      error(*kind) << "array sorts are not supported";
-      return failure();
-    }
+    if (kind->text == "array")
+      return parseArraySort(id);
     if (kind->text != "bitvec") {
       error(*kind) << "expected 'bitvec' or 'array', found '"
                    << shown(kind->text) << "'";
@@ -475,6 +503,38 @@ private:
       return failure();
     }
     ids[id] = {Definition::Sort, unsigned(*width)};
+    return success();
+  }
+
+  /// `sort array I E`: I and E bit-vector sorts.
+  LogicalResult parseArraySort(uint64_t id) {
+    Token indexToken = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
+    FailureOr<Sort> index = sort();
+    if (failed(index))
+      return failure();
+    Token elementToken = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
+    FailureOr<Sort> element = sort();
+    if (failed(element))
+      return failure();
+    if (index->isArray() || element->isArray()) {
+      error(index->isArray() ? indexToken : elementToken)
+          << "arrays of arrays are not supported";
+      return failure();
+    }
+    if (index->width > kMaxIndexWidth) {
+      error(indexToken) << "an array index of " << index->width
+                        << " bits is beyond the limit of " << kMaxIndexWidth
+                        << " bits";
+      return failure();
+    }
+    if (cursor < tokens.size())
+      ++cursor; // a symbol, as for bit-vector sorts
+    if (cursor < tokens.size()) {
+      error(tokens[cursor])
+          << "unexpected '" << shown(tokens[cursor].text) << "'";
+      return failure();
+    }
+    ids[id] = {Definition::Sort, element->width, index->width};
     return success();
   }
 
@@ -561,21 +621,92 @@ private:
     return ref.negated ? ~value : value;
   }
 
+  /// The sorts of the operators that take or give arrays: `read`, `write`,
+  /// `ite` of arrays, `eq` and `neq` of arrays. Every other operator takes
+  /// and gives bit-vectors only.
+  LogicalResult checkArraySorts(const Node &node, Sort result, StringRef word,
+                                const Token &opToken, Token *const *where) {
+    for (auto [i, arg] : llvm::enumerate(node.args))
+      if (arg.negated && isArray(arg))
+        return mismatch(*where[i], "an array cannot be negated");
+    auto expect = [&](unsigned i, Sort want, StringRef what) {
+      Sort have = sortOf(node.args[i]);
+      if (have == want)
+        return success();
+      return mismatch(*where[i], "'" + word + "' takes " + what + " of " +
+                                     describe(want) + ", this one has " +
+                                     describe(have));
+    };
+    auto isBitVector = [&](const Token &token, Sort sort) {
+      if (!sort.isArray())
+        return success();
+      return mismatch(token, "'" + word + "' takes bit-vectors, not " +
+                                 describe(sort));
+    };
+    switch (node.kind) {
+    case Kind::Read: {
+      Sort array = sortOf(node.args[0]);
+      if (!array.isArray())
+        return mismatch(*where[0], "'read' takes an array, this one has " +
+                                       describe(array));
+      if (failed(expect(1, {array.indexWidth, 0}, "an index")))
+        return failure();
+      return expect(0, {result.width, array.indexWidth}, "an array");
+    }
+    case Kind::Write:
+      if (!result.isArray())
+        return mismatch(opToken, "'write' gives an array, the sort is " +
+                                     describe(result));
+      if (failed(expect(0, result, "an array")) ||
+          failed(expect(1, {result.indexWidth, 0}, "an index")))
+        return failure();
+      return expect(2, {result.width, 0}, "a value");
+    case Kind::Ite:
+      if (!result.isArray() && !isArray(node.args[1]) && !isArray(node.args[2]))
+        return success();
+      if (failed(expect(0, {1, 0}, "a condition")) ||
+          failed(expect(1, result, "operands")))
+        return failure();
+      return expect(2, result, "operands");
+    case Kind::Eq:
+    case Kind::Neq:
+      if (!isArray(node.args[0]) && !isArray(node.args[1]))
+        break;
+      if (failed(isBitVector(opToken, result)) ||
+          failed(expect(1, sortOf(node.args[0]), "operands")))
+        return failure();
+      if (result.width != 1)
+        return mismatch(opToken, "'" + word +
+                                     "' takes a sort of 1 bit, this one has " +
+                                     Twine(result.width));
+      return success();
+    default:
+      break;
+    }
+    if (failed(isBitVector(opToken, result)))
+      return failure();
+    for (auto [i, arg] : llvm::enumerate(node.args))
+      if (failed(isBitVector(*where[i], sortOf(arg))))
+        return failure();
+    return success();
+  }
+
   LogicalResult parseOperands(const OpInfo &info, Node &node,
                               const Token &opToken) {
     StringRef word = opToken.text;
     Token a, b, c;
     switch (info.shape) {
     case Shape::Declare: {
-      FailureOr<unsigned> width = sort();
-      if (failed(width))
+      FailureOr<Sort> declared = sort();
+      if (failed(declared))
         return failure();
-      node.width = *width;
+      node.width = declared->width;
+      node.indexWidth = declared->indexWidth;
       return success();
     }
     case Shape::Bind: {
-      FailureOr<unsigned> width = sort();
-      if (failed(width))
+      FailureOr<Sort> bound = sort();
+      if (failed(bound))
         return failure();
       FailureOr<Ref> state = operand(a, /*allowNegated=*/false);
       if (failed(state))
@@ -588,21 +719,34 @@ private:
       FailureOr<Ref> value = operand(b);
       if (failed(value))
         return failure();
-      node.width = *width;
+      node.width = bound->width;
+      node.indexWidth = bound->indexWidth;
       node.args = {*state, *value};
-      if (widthOf(*state) != *width)
-        return mismatch(a, "the state has " + Twine(widthOf(*state)) +
-                               " bits, the sort " + Twine(*width));
-      if (widthOf(*value) != *width)
-        return mismatch(b, "the value has " + Twine(widthOf(*value)) +
-                               " bits, the state " + Twine(*width));
+      if (sortOf(*state) != *bound)
+        return mismatch(a, "the state has " + describe(sortOf(*state)) +
+                               ", the sort " + describe(*bound));
+      // An array state's init may be one element value for all elements.
+      Sort expected = *bound;
+      if (node.kind == Kind::Init && bound->isArray() && !isArray(*value))
+        expected.indexWidth = 0;
+      if (sortOf(*value) != expected)
+        return mismatch(b, "the value has " + describe(sortOf(*value)) +
+                               ", the state " + describe(*bound));
+      if (value->negated && isArray(*value))
+        return mismatch(b, "an array cannot be negated");
       return success();
     }
     case Shape::Literal:
     case Shape::Fixed: {
-      FailureOr<unsigned> width = sort();
-      if (failed(width))
+      FailureOr<Sort> literalSort = sort();
+      if (failed(literalSort))
         return failure();
+      if (literalSort->isArray()) {
+        error(opToken) << "'" << shown(word)
+                       << "' takes a bit-vector sort, not an array";
+        return failure();
+      }
+      unsigned *width = &literalSort->width;
       node.width = *width;
       if (info.shape == Shape::Literal)
         return literal(node, info.variant);
@@ -617,7 +761,10 @@ private:
         return failure();
       node.args = {*value};
       node.width = widthOf(*value);
-      if (node.kind != Kind::Output && node.width != 1)
+      node.indexWidth = sortOf(*value).indexWidth;
+      if (isArray(*value) && value->negated)
+        return mismatch(a, "an array cannot be negated");
+      if (node.kind != Kind::Output && (node.width != 1 || isArray(*value)))
         return mismatch(a, "'" + word + "' takes a 1-bit value, this one has " +
                                Twine(node.width) + " bits");
       return success();
@@ -626,10 +773,11 @@ private:
       break;
     }
 
-    FailureOr<unsigned> width = sort();
-    if (failed(width))
+    FailureOr<Sort> resultSort = sort();
+    if (failed(resultSort))
       return failure();
-    node.width = *width;
+    node.width = resultSort->width;
+    node.indexWidth = resultSort->indexWidth;
     unsigned numArgs = info.shape == Shape::Binary    ? 2
                        : info.shape == Shape::Ternary ? 3
                                                       : 1;
@@ -640,6 +788,11 @@ private:
         return failure();
       node.args.push_back(*arg);
     }
+    if (failed(checkArraySorts(node, *resultSort, word, opToken, where)))
+      return failure();
+    if (node.kind == Kind::Read || node.kind == Kind::Write ||
+        resultSort->isArray() || isArray(node.args.back()))
+      return success();
     unsigned w = node.width;
     unsigned wa = widthOf(node.args[0]);
     auto same = [&](const Token &token, unsigned have, unsigned want,
@@ -812,6 +965,8 @@ StringRef btor2::keyword(Kind kind) {
     CASE(Sdivo, "sdivo")
     CASE(Concat, "concat")
     CASE(Ite, "ite")
+    CASE(Read, "read")
+    CASE(Write, "write")
     CASE(Output, "output")
     CASE(Bad, "bad")
     CASE(Constraint, "constraint")

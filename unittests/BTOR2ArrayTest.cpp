@@ -1,0 +1,156 @@
+//===- BTOR2ArrayTest.cpp - BTOR2 arrays: meaning and witnesses -----------===//
+#include "btor2/BTOR2.h"
+
+#include "TestDiagnostics.h"
+#include "mlir/IR/MLIRContext.h"
+#include "llvm/Support/raw_ostream.h"
+#include "gtest/gtest.h"
+
+#include <string>
+
+using namespace mlir;
+using namespace orvane;
+using namespace orvane::btor2;
+
+namespace {
+
+ArrayValue array(unsigned indexWidth, uint64_t fill,
+                 std::initializer_list<std::pair<uint64_t, uint64_t>> set) {
+  ArrayValue a;
+  a.indexWidth = indexWidth;
+  a.fill = APInt(4, fill);
+  for (auto [index, value] : set)
+    a.set(index, APInt(4, value));
+  return a;
+}
+
+// Equality compares every element: an index that neither array names
+// holds the fills, unless every index is named.
+TEST(BTOR2ArrayValue, EqualityComparesEveryElement) {
+  struct Case {
+    ArrayValue a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {array(2, 0, {}), array(2, 0, {}), true},
+      {array(2, 0, {{1, 5}}), array(2, 0, {{1, 5}}), true},
+      {array(2, 0, {{1, 5}}), array(2, 0, {{1, 6}}), false},
+      {array(2, 0, {{1, 5}}), array(2, 0, {{2, 5}}), false},
+      // A write of the fill leaves the array as it was.
+      {array(2, 3, {{1, 3}}), array(2, 3, {}), true},
+      // Different fills agree only where every index is named.
+      {array(2, 0, {{0, 7}, {1, 7}, {2, 7}}), array(2, 7, {}), false},
+      {array(2, 0, {{0, 7}, {1, 7}, {2, 7}, {3, 7}}), array(2, 7, {}), true},
+      {array(1, 0, {{0, 1}}), array(1, 1, {{1, 0}}), true},
+      {array(1, 0, {{0, 1}}), array(1, 1, {{1, 2}}), false},
+  };
+  for (auto [i, c] : llvm::enumerate(cases)) {
+    EXPECT_EQ(c.a.equals(c.b), c.equal) << "case " << i;
+    EXPECT_EQ(c.b.equals(c.a), c.equal) << "case " << i;
+  }
+}
+
+// A memory of four 4-bit words, written where `we` is set: the bad property
+// reads 5 at `addr`. The memory starts at 0 (`init` by an element value),
+// so 5 must first be written; a second memory, without init, starts with
+// free contents, and its bad property needs one of them to be 9; `same`
+// compares the memory with itself written back unchanged.
+constexpr const char *kMemoryModel = R"(1 sort bitvec 1
+2 sort bitvec 2
+3 sort bitvec 4
+4 sort array 2 3
+5 input 1 we
+6 input 2 addr
+7 input 3 data
+8 state 4 mem
+9 zero 3
+10 init 4 8 9
+11 write 4 8 6 7
+12 ite 4 5 11 8
+13 next 4 8 12
+14 read 3 8 6
+15 constd 3 5
+16 eq 1 14 15
+17 bad 16 five
+18 state 4 rom
+19 read 3 18 6
+20 constd 3 9
+21 eq 1 19 20
+22 next 4 18 18
+23 bad 21 nine
+24 write 4 8 6 14
+25 neq 1 24 8
+26 bad 25 same
+)";
+
+struct WitnessCase {
+  const char *witness;
+  /// Empty when the witness replays; otherwise the replay's error.
+  const char *error;
+};
+
+// Witnesses worked out by hand: each reads back to the same text, and
+// replays or fails as the model says. Elements not given hold 0.
+TEST(BTOR2ArrayWitness, HandWorkedWitnessesReplay) {
+  MLIRContext context;
+  test::DiagnosticCapture diagnostics(&context);
+  FailureOr<Model> model = parseModel(kMemoryModel, "memory.btor2", &context);
+  ASSERT_TRUE(succeeded(model)) << diagnostics.first();
+  const WitnessCase cases[] = {
+      // 5 written at 1 at step 0, read at step 1.
+      {"sat\nb0\n#0\n@0\n0 1 we@0\n1 01 addr@0\n2 0101 data@0\n@1\n0 0 we@1\n"
+       "1 01 addr@1\n2 0000 data@1\n.\n",
+       ""},
+      // Written elsewhere: the word read is still 0.
+      {"sat\nb0\n#0\n@0\n0 1 we@0\n1 10 addr@0\n2 0101 data@0\n@1\n0 0 we@1\n"
+       "1 01 addr@1\n2 0000 data@1\n.\n",
+       "bad property 0 is not true at step 1"},
+      // The free memory's word 3 is 9 at step 0 and keeps it.
+      {"sat\nb1\n#0\n1 [11] 1001 rom@0\n@0\n0 0 we@0\n1 00 addr@0\n"
+       "2 0000 data@0\n@1\n0 0 we@1\n1 11 addr@1\n2 0000 data@1\n.\n",
+       ""},
+      // Without that element the word is 0.
+      {"sat\nb1\n#0\n@0\n0 0 we@0\n1 11 addr@0\n2 0000 data@0\n.\n",
+       "bad property 1 is not true at step 0"},
+      // The initialised memory cannot start otherwise.
+      {"sat\nb0\n#0\n0 [01] 0101 mem@0\n@0\n0 0 we@0\n1 01 addr@0\n"
+       "2 0000 data@0\n.\n",
+       "element 1 of state 0 differs from its initial value at step 0"},
+      // Writing back what was read changes nothing.
+      {"sat\nb2\n#0\n@0\n0 0 we@0\n1 10 addr@0\n2 0000 data@0\n.\n",
+       "bad property 2 is not true at step 0"},
+  };
+  for (auto [i, c] : llvm::enumerate(cases)) {
+    std::string error;
+    FailureOr<Witness> witness = readWitness(c.witness, *model, error);
+    ASSERT_TRUE(succeeded(witness)) << "case " << i << ": " << error;
+    std::string written;
+    llvm::raw_string_ostream os(written);
+    writeWitness(os, *model, *witness);
+    EXPECT_EQ(written, c.witness) << "case " << i;
+    error.clear();
+    bool replayed = succeeded(replayWitness(*model, *witness, error));
+    EXPECT_EQ(replayed, !*c.error) << "case " << i << ": " << error;
+    EXPECT_EQ(error, c.error) << "case " << i;
+  }
+
+  const std::pair<const char *, const char *> refused[] = {
+      {"sat\nb0\n@0\n1 [1] 01\n.\n",
+       "line 4: input 1 is not an array: it takes no index"},
+      {"sat\nb0\n#0\n0 0101\n.\n",
+       "line 4: state 0 is an array: expected '[INDEX] VALUE'"},
+      {"sat\nb0\n#0\n0 [1] 0101\n.\n",
+       "line 4: expected 2 binary digits of index, found '1'"},
+      {"sat\nb0\n#0\n0 [01] 101\n.\n",
+       "line 4: expected 4 binary digits, found '101'"},
+      {"sat\nb0\n#0\n0 [01 0101\n.\n",
+       "line 4: expected '[INDEX]', found '[01'"},
+  };
+  for (auto [text, message] : refused) {
+    std::string error;
+    EXPECT_TRUE(failed(readWitness(text, *model, error))) << text;
+    EXPECT_EQ(error, message);
+  }
+}
+
+} // namespace
