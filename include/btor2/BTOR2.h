@@ -141,6 +141,11 @@ struct Model {
   /// outputs, each in file order: positions among these are the positions
   /// a witness refers to.
   std::vector<unsigned> inputs, states, bads, constraints, outputs;
+  /// The last `stepZeroStates` of `states` are not the file's: each stands
+  /// for an init that reads states, is 1 at step 0 only, and a constraint
+  /// (after the file's) ties the state to its init value there. Witnesses
+  /// name the file's states only.
+  size_t stepZeroStates = 0;
   /// Per state (in `states` order) the node of its init and next line.
   std::vector<std::optional<unsigned>> inits, nexts;
   /// The folded initial value of each state that has one; for an array
@@ -160,9 +165,10 @@ struct ParseLimits {
 
 /// Parses BTOR2 text. Emits one diagnostic at `fileName:line:col` through
 /// `context` and fails on a malformed line, an unknown operator, a sort
-/// mismatch, an id used before it is defined, an array of arrays, an array
-/// state initialised by an array, or a liveness property (`fair`,
-/// `justice`).
+/// mismatch, an id used before it is defined, an array of arrays, an init
+/// that reads an input, or a liveness property (`fair`, `justice`). An init
+/// that reads states (an array-valued one among them) holds at step 0:
+/// `Model::stepZeroStates` says how.
 mlir::FailureOr<Model> parseModel(llvm::StringRef text,
                                   llvm::StringRef fileName,
                                   mlir::MLIRContext *context,

@@ -206,6 +206,8 @@ public:
       if (failed(parseLine(line, lineNo)))
         return failure();
     }
+    if (failed(addStepZeroConstraints()))
+      return failure();
     return std::move(model);
   }
 
@@ -443,17 +445,17 @@ private:
       }
       slot = index;
       if (node.kind == Kind::Init) {
-        if (isArray(node.args[1])) {
-          error(idToken) << "the initial value of array state "
-                         << model.nodes[node.args[0].node].id
-                         << " is an array; only an element value, which "
-                            "every element takes, is supported";
-          return failure();
+        // An array-valued init reads an array, which only states hold.
+        SmallVector<unsigned> statesRead;
+        FailureOr<APInt> value = fold(node.args[1], idToken, &statesRead);
+        if (succeeded(value)) {
+          model.initialValues[position] = *value;
+        } else {
+          if (statesRead.empty())
+            return failure();
+          stepZeroInits.push_back(
+              {position, index, std::move(statesRead), lineNo, idToken.column});
         }
-        FailureOr<APInt> value = fold(node.args[1], idToken);
-        if (failed(value))
-          return failure();
-        model.initialValues[position] = *value;
       }
       break;
     }
@@ -589,8 +591,11 @@ private:
     return success();
   }
 
-  /// The value of a reference to constants only.
-  FailureOr<APInt> fold(Ref ref, const Token &where) {
+  /// The value of a reference to constants only. With `statesRead`, a
+  /// value that reads states is no error: they are added there, and the
+  /// result is failure without a diagnostic.
+  FailureOr<APInt> fold(Ref ref, const Token &where,
+                        SmallVectorImpl<unsigned> *statesRead = nullptr) {
     // Operands come before their users: a walk in index order from the
     // root's first reachable node would do, but inits are small, so a
     // depth-first walk with an explicit stack is enough.
@@ -599,6 +604,12 @@ private:
     while (!stack.empty()) {
       auto &[index, nextArg] = stack.back();
       const Node &node = model.nodes[index];
+      if (node.kind == Kind::State && statesRead) {
+        statesRead->push_back(index);
+        values[index] = APInt(std::max(node.width, 1u), 0);
+        stack.pop_back();
+        continue;
+      }
       if (node.kind == Kind::Input || node.kind == Kind::State) {
         error(where) << "the initial value is not a constant (it reads "
                      << (node.kind == Kind::Input ? "input " : "state ")
@@ -617,8 +628,84 @@ private:
       values[index] = evaluate(node, args);
       stack.pop_back();
     }
+    if (statesRead && !statesRead->empty())
+      return failure();
     APInt value = values[ref.node];
     return ref.negated ? ~value : value;
+  }
+
+  /// An init whose value reads states: it holds at step 0 only, where
+  /// those states have their own step-0 values.
+  struct StepZeroInit {
+    unsigned position, init;
+    SmallVector<unsigned> statesRead;
+    unsigned line, column;
+  };
+  std::vector<StepZeroInit> stepZeroInits;
+
+  /// Each init that reads states becomes a constraint on step 0, made of
+  /// nodes after the file's: a 1-bit state that is 1 at step 0 only, and
+  /// `constraint (first -> state == value)`. Its state has no init of its
+  /// own, so a witness gives its step-0 value, which the constraint checks.
+  /// An init that reads a state whose own init reads states is refused:
+  /// the two would be one equation that no step computes.
+  LogicalResult addStepZeroConstraints() {
+    for (const StepZeroInit &pending : stepZeroInits) {
+      const Node &init = model.nodes[pending.init];
+      if (model.nodes[init.args[0].node].isArray() && !isArray(init.args[1])) {
+        lineNo = pending.line;
+        error(pending.column)
+            << "the initial value of every element of array state "
+            << model.nodes[init.args[0].node].id
+            << " reads states; only a constant or an array is supported";
+        return failure();
+      }
+      for (unsigned read : pending.statesRead) {
+        unsigned position = statePosition.lookup(read);
+        if (model.inits[position] && !model.initialValues[position]) {
+          lineNo = pending.line;
+          error(pending.column)
+              << "the initial value reads state " << model.nodes[read].id
+              << ", whose own initial value is not a constant";
+          return failure();
+        }
+      }
+    }
+    model.stepZeroStates = stepZeroInits.size();
+    for (const StepZeroInit &pending : stepZeroInits) {
+      const Node &init = model.nodes[pending.init];
+      const Node &state = model.nodes[init.args[0].node];
+      auto add = [&](Kind kind, unsigned width,
+                     SmallVector<Ref, 3> args) -> unsigned {
+        Node node;
+        node.kind = kind;
+        node.id = init.id;
+        node.width = width;
+        node.line = init.line;
+        node.column = init.column;
+        node.args = std::move(args);
+        model.nodes.push_back(std::move(node));
+        return model.nodes.size() - 1;
+      };
+      unsigned first = add(Kind::State, 1, {});
+      model.nodes[first].symbol =
+          (state.symbol.empty() ? "state_" + std::to_string(state.id)
+                                : state.symbol) +
+          ".initialising";
+      unsigned one = add(Kind::Const, 1, {});
+      model.nodes[one].value = APInt(1, 1);
+      unsigned zero = add(Kind::Const, 1, {});
+      model.nodes[zero].value = APInt(1, 0);
+      statePosition[first] = model.states.size();
+      model.states.push_back(first);
+      model.inits.push_back(add(Kind::Init, 1, {{first}, {one}}));
+      model.initialValues.push_back(APInt(1, 1));
+      model.nexts.push_back(add(Kind::Next, 1, {{first}, {zero}}));
+      unsigned same = add(Kind::Eq, 1, {init.args[0], init.args[1]});
+      unsigned holds = add(Kind::Implies, 1, {{first}, {same}});
+      model.constraints.push_back(add(Kind::Constraint, 1, {{holds}}));
+    }
+    return success();
   }
 
   /// The sorts of the operators that take or give arrays: `read`, `write`,

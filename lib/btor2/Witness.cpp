@@ -83,7 +83,7 @@ FailureOr<Witness> btor2::witnessFromTrace(const Model &model,
   };
   for (unsigned k = 0; k < steps; ++k) {
     Witness::Frame frame;
-    for (unsigned i = 0; i < model.states.size(); ++i) {
+    for (unsigned i = 0; i < model.states.size() - model.stepZeroStates; ++i) {
       if (k > 0 && model.nexts[i])
         continue;
       if (isArrayPort(model.states[i])) {
