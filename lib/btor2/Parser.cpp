@@ -611,6 +611,8 @@ private:
         continue;
       }
       if (node.kind == Kind::Input || node.kind == Kind::State) {
+        if (statesRead)
+          statesRead->clear(); // refused whatever else it reads
         error(where) << "the initial value is not a constant (it reads "
                      << (node.kind == Kind::Input ? "input " : "state ")
                      << node.id << ")";
@@ -853,7 +855,7 @@ private:
         return mismatch(a, "an array cannot be negated");
       if (node.kind != Kind::Output && (node.width != 1 || isArray(*value)))
         return mismatch(a, "'" + word + "' takes a 1-bit value, this one has " +
-                               Twine(node.width) + " bits");
+                               describe(sortOf(*value)));
       return success();
     }
     default:
