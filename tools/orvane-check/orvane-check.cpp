@@ -303,6 +303,14 @@ bool writeWitnessFile(StringRef path, const ModelInput &input,
                  << "\n";
     return false;
   }
+  // A witness is a promise of its own: it is run on the model, without
+  // the solver that found it, before it is written.
+  if (failed(orvane::btor2::replayWitness(input.model, *witness, error))) {
+    llvm::errs() << "orvane-check: error: the witness does not replay on the "
+                    "model: "
+                 << error << "\n";
+    return false;
+  }
   std::error_code ec;
   llvm::raw_fd_ostream os(path, ec, llvm::sys::fs::OF_Text);
   if (!ec) {
