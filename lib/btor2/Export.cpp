@@ -16,6 +16,7 @@
 #include "verif/VerifOps.h"
 
 #include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/IR/Matchers.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/TypeSwitch.h"
@@ -388,10 +389,31 @@ LogicalResult Exporter::emitValueOp(Operation *op) {
         os << " " << arg(0) << " " << arg(1) << " " << arg(2);
       })
       .Case([&](hw::ArrayEqOp) { id = binary("eq"); })
+      .Case([&](hw::ArrayBroadcastOp broadcast) {
+        // BTOR2 has no array constants: a state that starts with every
+        // element at the value and keeps it is one.
+        APInt value;
+        if (!matchPattern(broadcast.getValue(), m_ConstantInt(&value))) {
+          handled = false;
+          return;
+        }
+        uint64_t element = constant(value);
+        id = line("state", *resultType);
+        symbol(nameOf(result));
+        os << "\n";
+        uint64_t sortId = sort(*resultType);
+        os << ++lastId << " init " << sortId << " " << id << " " << element
+           << "\n";
+        os << ++lastId << " next " << sortId << " " << id << " " << id << "\n";
+      })
       .Default([&](Operation *) { handled = false; });
-  if (!handled)
+  if (!handled) {
+    if (isa<hw::ArrayBroadcastOp>(op))
+      return op->emitError("an array of one value that is not a constant "
+                           "has no BTOR2 form");
     return op->emitError("'") << op->getName() << "' has no BTOR2 form";
-  if (!isa<UnrealizedConversionCastOp>(op)) {
+  }
+  if (!isa<UnrealizedConversionCastOp, hw::ArrayBroadcastOp>(op)) {
     symbol(nameOf(result));
     os << "\n";
   }
