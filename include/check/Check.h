@@ -12,6 +12,7 @@
 #include "llvm/ADT/APInt.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,24 @@ struct Signal {
   std::string name;
   unsigned width = 1;
   SignalKind kind = SignalKind::Input;
+  /// An array's index bits (its `width` is an element's); 0 for a
+  /// bit-vector. Only while a trace is read and replayed: a reported trace
+  /// shows an array as its words (see `Trace::arrays`).
+  unsigned indexWidth = 0;
+};
+
+/// The contents of an array: `words` at their indices, `fill` at every other
+/// index.
+struct ArrayContents {
+  llvm::APInt fill;
+  std::map<uint64_t, llvm::APInt> words;
+
+  const llvm::APInt &at(uint64_t index) const {
+    auto it = words.find(index);
+    return it == words.end() ? fill : it->second;
+  }
+  /// The same element at every index of `indexWidth` bits.
+  bool sameAs(const ArrayContents &other, unsigned indexWidth) const;
 };
 
 /// A counterexample: `values[k][i]` is signal `i` at step `k`, of the
@@ -90,7 +109,20 @@ struct Signal {
 struct Trace {
   std::vector<Signal> signals;
   std::vector<std::vector<llvm::APInt>> values;
+  /// `arrays[k][j]`: the j-th array signal (in signal order) at step k; its
+  /// entry in `values` is a zero element. Once the trace is replayed the
+  /// arrays are shown as the words the run reads or writes, each a signal
+  /// `name[index]` (`name[*]` for all the words no signal shows, where the
+  /// run compares them as a whole), and these are empty.
+  std::vector<std::vector<ArrayContents>> arrays;
+  /// Set by the replay: for each array signal, the indices of the words to
+  /// show, in order; `kEveryOtherWord` stands for `name[*]`.
+  std::vector<std::vector<uint64_t>> arrayWords;
+  static constexpr uint64_t kEveryOtherWord = ~uint64_t(0);
 };
+
+/// Replaces the array signals of a replayed trace by the words it shows.
+void showArrayWords(Trace &trace);
 
 /// Why a property holds at every step, in a form that is checked again on
 /// its own before it is believed (`checkCertificate`). Registers are named

@@ -79,7 +79,9 @@ public:
     auto solver =
         smt::SolverOp::create(builder, loc, TypeRange(), ValueRange());
     builder.setInsertionPointToStart(&solver.getBodyRegion().emplaceBlock());
-    smt::SetLogicOp::create(builder, loc, "QF_BV");
+    // Z3 reads constant arrays in any logic, but decides them in QF_ABV
+    // only incompletely.
+    smt::SetLogicOp::create(builder, loc, circuit.hasArrays ? "ALL" : "QF_BV");
     smt::PushOp::create(builder, loc, 1);
     name = std::move(what);
   }
@@ -140,6 +142,31 @@ public:
         builder, loc, smt::BitVectorType::get(builder.getContext(), width),
         builder.getStringAttr("v" + Twine(counter++)));
   }
+  /// A fresh value of a port's type.
+  Value declare(const tosmt::Port &port) {
+    if (!port.isArray())
+      return declare(port.width);
+    MLIRContext *context = builder.getContext();
+    return smt::DeclareFunOp::create(
+        builder, loc,
+        smt::ArrayType::get(context,
+                            smt::BitVectorType::get(context, port.indexWidth),
+                            smt::BitVectorType::get(context, port.width)),
+        builder.getStringAttr("v" + Twine(counter++)));
+  }
+  /// A register's initial value: for an array, the literal at every index.
+  Value initial(const tosmt::Port &port, const APInt &value) {
+    Value element = constant(value);
+    if (!port.isArray())
+      return element;
+    return smt::ArrayBroadcastOp::create(
+        builder, loc,
+        smt::ArrayType::get(
+            builder.getContext(),
+            smt::BitVectorType::get(builder.getContext(), port.indexWidth),
+            element.getType()),
+        element);
+  }
   Value declareBool() {
     return smt::DeclareFunOp::create(
         builder, loc, smt::BoolType::get(builder.getContext()),
@@ -198,14 +225,14 @@ public:
     SmallVector<Value> values;
     unsigned first = circuit.numClocks + circuit.numInputs;
     for (unsigned i = 0; i < circuit.numSymbolics; ++i)
-      values.push_back(declare(circuit.ports[first + i].width));
+      values.push_back(declare(circuit.ports[first + i]));
     return values;
   }
   /// Fresh inputs for one step.
   SmallVector<Value> inputs() {
     SmallVector<Value> values;
     for (unsigned i = 0; i < circuit.numInputs; ++i)
-      values.push_back(declare(circuit.ports[circuit.numClocks + i].width));
+      values.push_back(declare(circuit.ports[circuit.numClocks + i]));
     return values;
   }
   /// One step on `registers` (the design clock low, as in every step of a
@@ -381,7 +408,8 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
       return "constant register " + std::to_string(r) +
              " is out of range or repeated";
     const std::optional<APInt> &initial = circuit.registers[r].initial;
-    if (value.getBitWidth() != circuit.ports[firstReg + r].width)
+    if (value.getBitWidth() != circuit.ports[firstReg + r].width ||
+        circuit.ports[firstReg + r].isArray())
       return "the constant of register '" + cert.registerNames[r] +
              "' has the wrong width";
     if (!initial || *initial != value)
@@ -407,6 +435,10 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
               circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
                   .width)
         return "a clause names a bit that is not in the design";
+      else if (circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
+                   .isArray())
+        return "a clause names a bit of an array, which clauses cannot "
+               "name yet";
   return "";
 }
 
@@ -497,13 +529,15 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     inconclusive = script.undecided();
     return script.result();
   };
-  auto width = [&](unsigned r) { return circuit.ports[firstReg + r].width; };
+  auto portOf = [&](unsigned r) -> const tosmt::Port & {
+    return circuit.ports[firstReg + r];
+  };
   // A state with the constant registers at their values, the others free.
   auto freeState = [&] {
     SmallVector<Value> regs;
     for (unsigned r = 0; r < numRegs; ++r)
       regs.push_back(fixed[r] ? script.constant(*fixed[r])
-                              : script.declare(width(r)));
+                              : script.declare(portOf(r)));
     return regs;
   };
   // A state of the initial states: every register free or at its initial
@@ -511,9 +545,10 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
   auto initialState = [&] {
     SmallVector<Value> regs;
     for (unsigned r = 0; r < numRegs; ++r)
-      regs.push_back(circuit.registers[r].initial
-                         ? script.constant(*circuit.registers[r].initial)
-                         : script.declare(width(r)));
+      regs.push_back(
+          circuit.registers[r].initial
+              ? script.initial(portOf(r), *circuit.registers[r].initial)
+              : script.declare(portOf(r)));
     return regs;
   };
   // The registers after a step: fresh, equal to the next values (constant
@@ -525,7 +560,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
         regs.push_back(script.constant(*fixed[r]));
         continue;
       }
-      regs.push_back(script.declare(width(r)));
+      regs.push_back(script.declare(portOf(r)));
       script.require(script.equal(regs.back(), results[r]));
     }
     return regs;
@@ -558,7 +593,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       SmallVector<Value> a = freeState(), b;
       for (unsigned r = 0; r < numRegs; ++r)
         b.push_back(path.count(r) || fixed[r] ? a[r]
-                                              : script.declare(width(r)));
+                                              : script.declare(portOf(r)));
       SmallVector<Value> inputs = script.inputs();
       SmallVector<Value> resultsA = script.step(symbolics, a, inputs);
       SmallVector<Value> resultsB = script.step(symbolics, b, inputs);

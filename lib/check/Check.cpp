@@ -482,6 +482,12 @@ static void noteWhatWasChecked(Sequential &seq, const Options &options,
   }
 }
 
+// The scripts declare and read back bit-vectors only.
+static constexpr llvm::StringLiteral kArraysInScripts =
+    "the design has arrays, which SMT-LIB scripts for a solver program "
+    "(--solver, --emit-smtlib) do not carry yet; the in-process engines "
+    "take them";
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
@@ -508,6 +514,10 @@ Result check::decide(const Problem &problem, const Options &options) {
            prepared->sequential->circuit.statements)
         if (statement.kind == tosmt::StatementKind::Cover)
           result.covers.push_back({statement.label, false, 0});
+  } else if (!options.solverCommand.empty() && prepared->sequential &&
+             prepared->sequential->circuit.hasArrays) {
+    result.status = Status::Error;
+    result.message = kArraysInScripts;
   } else if (!options.solverCommand.empty()) {
     result = decideWithSolverProgram(*prepared, problem, options, deadline);
   } else if (prepared->sequential && !prepared->sequential->combinational &&
@@ -540,6 +550,8 @@ Result check::decide(const Problem &problem, const Options &options) {
   if (result.status == Status::Fail && succeeded(prepared) &&
       prepared->sequential)
     hideInternals(prepared->sequential->circuit, result.counterexample);
+  if (result.status == Status::Fail)
+    showArrayWords(result.counterexample);
   if ((result.status == Status::Pass || result.status == Status::Proved) &&
       prepared->sequential)
     noteWhatWasChecked(*prepared->sequential, options, deadline, result);
@@ -556,6 +568,8 @@ LogicalResult check::emitSMTLIB(const Problem &problem, const Options &options,
   FailureOr<Prepared> prepared = prepare(problem, options, none, error);
   if (failed(prepared))
     return emitError(error.loc) << error.message;
+  if (prepared->sequential && prepared->sequential->circuit.hasArrays)
+    return emitError(problem.op->getLoc()) << kArraysInScripts;
   std::vector<Query> queries;
   return buildScript(*prepared, os, queries, none);
 }

@@ -39,6 +39,10 @@ using namespace orvane::check::engine;
 using llvm::APInt;
 
 std::string engine::pdrUnsupported(const Sequential &seq) {
+  // The bit-level engines take the step function's bit-vectors; an array
+  // port would first have to be bit-blasted into its words.
+  if (seq.circuit.hasArrays)
+    return "the design has arrays, which the bit-level engines do not take";
   return everyStepForm(seq);
 }
 

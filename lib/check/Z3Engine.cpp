@@ -223,6 +223,21 @@ z3::expr engine::bvConstant(z3::context &ctx, const APInt &value) {
   return ctx.bv_val(llvm::toString(value, 10, false).c_str(), width);
 }
 
+z3::sort engine::portSort(z3::context &ctx, unsigned width,
+                          unsigned indexWidth) {
+  if (!indexWidth)
+    return ctx.bv_sort(width);
+  return ctx.array_sort(ctx.bv_sort(indexWidth), ctx.bv_sort(width));
+}
+
+z3::expr engine::initialTerm(z3::context &ctx, const APInt &value,
+                             unsigned indexWidth) {
+  z3::expr element = bvConstant(ctx, value);
+  if (!indexWidth)
+    return element;
+  return z3::const_array(ctx.bv_sort(indexWidth), element);
+}
+
 void Z3Step::compile(func::FuncOp func) {
   Block &body = func.getBody().front();
   llvm::DenseMap<Value, unsigned> slotOf;
@@ -291,6 +306,13 @@ void Z3Step::compile(func::FuncOp func) {
         .Case([&](smt::OrOp) { instr.kind = Kind::Or; })
         .Case([&](smt::XOrOp) { instr.kind = Kind::Xor; })
         .Case([&](smt::ImpliesOp) { instr.kind = Kind::Implies; })
+        .Case([&](smt::ArraySelectOp) { instr.kind = Kind::ArraySelect; })
+        .Case([&](smt::ArrayStoreOp) { instr.kind = Kind::ArrayStore; })
+        .Case([&](smt::ArrayBroadcastOp b) {
+          instr.kind = Kind::ArrayBroadcast;
+          auto type = cast<smt::ArrayType>(b.getType());
+          instr.a = cast<smt::BitVectorType>(type.getDomainType()).getWidth();
+        })
         .Default([&](Operation *) { ok = false; });
     if (!ok) {
       unsupported = &op;
@@ -433,11 +455,74 @@ void Z3Step::run(const std::vector<z3::expr> &args,
     case Kind::Implies:
       out = z3::implies(in(0), in(1));
       break;
+    case Kind::ArraySelect:
+      out = z3::select(in(0), in(1));
+      break;
+    case Kind::ArrayStore:
+      out = z3::store(in(0), in(1), in(2));
+      break;
+    case Kind::ArrayBroadcast:
+      out = z3::const_array(ctx.bv_sort(instr.a), in(0));
+      break;
     }
   }
   results.clear();
   for (unsigned slot : resultSlots)
     results.push_back(slots[slot]);
+}
+
+// The contents of an array in a model: Z3 gives them as stores over a
+// constant array, or as a function with a default. Anything else is read as
+// zeros, which the replay then refuses.
+static ArrayContents arrayContents(const z3::model &model, const z3::expr &term,
+                                   unsigned indexWidth, unsigned width) {
+  ArrayContents contents{APInt::getZero(width), {}};
+  z3::expr value = model.eval(term, true);
+  while (value.is_app()) {
+    Z3_decl_kind kind = value.decl().decl_kind();
+    if (kind == Z3_OP_STORE && value.num_args() == 3) {
+      // The outer store is the later write.
+      contents.words.try_emplace(
+          numeral(value.arg(1), indexWidth).getZExtValue(),
+          numeral(value.arg(2), width));
+      value = value.arg(0);
+      continue;
+    }
+    if (kind == Z3_OP_CONST_ARRAY) {
+      contents.fill = numeral(value.arg(0), width);
+    } else if (kind == Z3_OP_AS_ARRAY) {
+      z3::context &ctx = value.ctx();
+      z3::func_decl function(ctx, Z3_get_as_array_func_decl(ctx, value));
+      z3::func_interp interp = model.get_func_interp(function);
+      for (unsigned i = 0, e = interp.num_entries(); i < e; ++i) {
+        z3::func_entry entry = interp.entry(i);
+        contents.words.try_emplace(
+            numeral(entry.arg(0), indexWidth).getZExtValue(),
+            numeral(entry.value(), width));
+      }
+      if (Z3_func_interp_get_else(ctx, interp))
+        contents.fill = numeral(interp.else_value(), width);
+    }
+    break;
+  }
+  return contents;
+}
+
+void engine::readPorts(const z3::model &model, const tosmt::Circuit &circuit,
+                       const std::vector<z3::expr> &ports, Trace &trace) {
+  std::vector<APInt> values;
+  std::vector<ArrayContents> arrays;
+  for (auto [port, term] : llvm::zip(circuit.ports, ports)) {
+    if (port.isArray()) {
+      values.push_back(APInt::getZero(port.width));
+      arrays.push_back(arrayContents(model, term, port.indexWidth, port.width));
+      continue;
+    }
+    values.push_back(numeral(model.eval(term, true), port.width));
+  }
+  trace.values.push_back(std::move(values));
+  if (circuit.hasArrays)
+    trace.arrays.push_back(std::move(arrays));
 }
 
 APInt engine::numeral(const z3::expr &value, unsigned width) {
@@ -470,8 +555,9 @@ static void reduce(Sequential &seq, z3::context &ctx) {
   // One step with every port free.
   std::vector<z3::expr> args, results;
   for (unsigned i = 0; i < circuit.ports.size(); ++i)
-    args.push_back(ctx.constant(ctx.int_symbol(int(i)),
-                                ctx.bv_sort(circuit.ports[i].width)));
+    args.push_back(ctx.constant(
+        ctx.int_symbol(int(i)),
+        portSort(ctx, circuit.ports[i].width, circuit.ports[i].indexWidth)));
   step.run(args, results);
   llvm::DenseMap<unsigned, unsigned> registerOf;
   for (unsigned i = 0; i < numRegs; ++i)
@@ -479,7 +565,8 @@ static void reduce(Sequential &seq, z3::context &ctx) {
   std::vector<z3::expr> initial;
   for (unsigned i = 0; i < numRegs; ++i)
     initial.push_back(circuit.registers[i].initial
-                          ? bvConstant(ctx, *circuit.registers[i].initial)
+                          ? initialTerm(ctx, *circuit.registers[i].initial,
+                                        circuit.ports[firstReg + i].indexWidth)
                           : args[firstReg + i]);
 
   // The registers that a term reads. Z3 reuses the ids of freed terms: the
@@ -659,7 +746,9 @@ struct SequentialRun {
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
-      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV"),
+      : seq(seq), options(options), deadline(deadline),
+        solver(seq.circuit.hasArrays ? z3::solver(ctx)
+                                     : z3::solver(ctx, "QF_BV")),
         steps(seq.steps) {
     making.release();
     keepSignals(solver);
@@ -667,6 +756,10 @@ struct SequentialRun {
 
   z3::expr fresh(unsigned width) {
     return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
+  }
+  z3::expr fresh(const tosmt::Port &port) {
+    return ctx.constant(ctx.int_symbol(int(counter++)),
+                        portSort(ctx, port.width, port.indexWidth));
   }
   unsigned counter = 0;
 
@@ -739,11 +832,13 @@ Result SequentialRun::run() {
   std::vector<z3::expr> symbolics, registers;
   for (unsigned i = 0; i < circuit.numSymbolics; ++i)
     symbolics.push_back(
-        fresh(circuit.ports[circuit.numClocks + circuit.numInputs + i].width));
+        fresh(circuit.ports[circuit.numClocks + circuit.numInputs + i]));
   for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
     const tosmt::Register &reg = circuit.registers[i];
-    registers.push_back(reg.initial ? bvConstant(ctx, *reg.initial)
-                                    : fresh(circuit.ports[firstReg + i].width));
+    const tosmt::Port &port = circuit.ports[firstReg + i];
+    registers.push_back(reg.initial
+                            ? initialTerm(ctx, *reg.initial, port.indexWidth)
+                            : fresh(port));
   }
   // What the trace needs: the port terms of every step.
   std::vector<std::vector<z3::expr>> portsAt;
@@ -778,8 +873,11 @@ Result SequentialRun::run() {
     for (unsigned j = 0; j < circuit.numClocks; ++j)
       args.push_back(seq.clockLevel(k, j) ? one : zero);
     for (unsigned i = 0; i < circuit.numInputs; ++i) {
-      unsigned width = circuit.ports[circuit.numClocks + i].width;
-      args.push_back(seq.readsInput(i) ? fresh(width) : ctx.bv_val(0, width));
+      const tosmt::Port &port = circuit.ports[circuit.numClocks + i];
+      args.push_back(
+          seq.readsInput(i)
+              ? fresh(port)
+              : initialTerm(ctx, APInt::getZero(port.width), port.indexWidth));
     }
     args.insert(args.end(), symbolics.begin(), symbolics.end());
     args.insert(args.end(), registers.begin(), registers.end());
@@ -885,12 +983,8 @@ Result SequentialRun::run() {
             }
           Trace trace;
           addPortSignals(trace, circuit);
-          for (const std::vector<z3::expr> &ports : portsAt) {
-            std::vector<APInt> values;
-            for (auto [port, term] : llvm::zip(circuit.ports, ports))
-              values.push_back(numeral(model.eval(term, true), port.width));
-            trace.values.push_back(std::move(values));
-          }
+          for (const std::vector<z3::expr> &ports : portsAt)
+            readPorts(model, circuit, ports, trace);
           portsAt.clear();
           completeTrace(seq, trace);
           failed = true;
@@ -921,7 +1015,7 @@ Result SequentialRun::run() {
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
         if (seq.constant[i] || !seq.inCone[i])
           continue;
-        registers[i] = fresh(circuit.ports[firstReg + i].width);
+        registers[i] = fresh(circuit.ports[firstReg + i]);
         solver.add(registers[i] == results[i]);
       }
   }
