@@ -1,5 +1,6 @@
 //===- BTOR2ArrayTest.cpp - BTOR2 arrays: meaning and witnesses -----------===//
 #include "btor2/BTOR2.h"
+#include "check/Check.h"
 
 #include "TestDiagnostics.h"
 #include "mlir/IR/MLIRContext.h"
@@ -150,6 +151,131 @@ TEST(BTOR2ArrayWitness, HandWorkedWitnessesReplay) {
     std::string error;
     EXPECT_TRUE(failed(readWitness(text, *model, error))) << text;
     EXPECT_EQ(error, message);
+  }
+}
+
+// The checker's failures on array models, written as witnesses, read back
+// and replay on the model by the operators' own evaluation: arrays compared
+// whole among them, where the words that the trace does not name one by one
+// decide.
+TEST(BTOR2ArrayWitness, CheckerWitnessesReplay) {
+  const char *models[] = {
+      kMemoryModel,
+      // Two free memories that differ somewhere; neither is read.
+      R"(1 sort bitvec 1
+2 sort bitvec 3
+3 sort bitvec 2
+4 sort array 2 3
+5 state 4 a
+6 state 4 b
+7 next 4 5 5
+8 next 4 6 6
+9 neq 1 5 6
+10 bad 9 differ
+)",
+      // An array input written into a memory that starts as a copy of a
+      // free one (an init by an array): they differ after a write that
+      // changes a word, which the input and a free state decide.
+      R"(1 sort bitvec 1
+2 sort bitvec 2
+3 sort bitvec 4
+4 sort array 2 3
+5 input 4 port
+6 input 2 at
+7 state 4 original
+8 next 4 7 7
+9 state 4 copy
+10 init 4 9 7
+11 read 3 5 6
+12 write 4 9 6 11
+13 next 4 9 12
+14 state 4 noise
+15 read 3 14 6
+16 eq 1 11 15
+17 constraint 16
+18 neq 1 9 7
+19 bad 18 changed
+)",
+  };
+  for (auto [i, text] : llvm::enumerate(models)) {
+    MLIRContext context;
+    test::DiagnosticCapture diagnostics(&context);
+    FailureOr<Model> model = parseModel(text, "model.btor2", &context);
+    ASSERT_TRUE(succeeded(model)) << diagnostics.first();
+    PortNames names;
+    OwningOpRef<ModuleOp> module = buildDesign(*model, &context, {}, &names);
+    check::Options options;
+    options.module = "model";
+    options.depth = 4;
+    FailureOr<std::vector<check::Problem>> problems =
+        check::collectProblems(*module, options);
+    ASSERT_TRUE(succeeded(problems) && problems->size() == 1);
+    check::Result result = check::decide(problems->front(), options);
+    ASSERT_EQ(result.status, check::Status::Fail)
+        << "model " << i << ": " << result.message;
+    std::string error;
+    FailureOr<Witness> witness = witnessFromTrace(*model, names, result, error);
+    ASSERT_TRUE(succeeded(witness)) << "model " << i << ": " << error;
+    std::string written;
+    llvm::raw_string_ostream os(written);
+    writeWitness(os, *model, *witness);
+    FailureOr<Witness> read = readWitness(written, *model, error);
+    ASSERT_TRUE(succeeded(read)) << error << "\n" << written;
+    EXPECT_TRUE(succeeded(replayWitness(*model, *read, error)))
+        << "model " << i << ": " << error << "\n"
+        << written;
+  }
+}
+
+// Words that a trace does not name one by one (`NAME[*]`) are written one by
+// one for a small memory; for a large one as one index that no port of that
+// index width names. Either way two arrays that differ only there still
+// differ in the witness, read back with every other word 0.
+TEST(BTOR2ArrayWitness, OtherWordsKeepArraysApart) {
+  struct Case {
+    unsigned indexWidth;
+    /// Element lines per array: every index, or the named ones and one.
+    size_t linesPerArray;
+  };
+  for (Case c : {Case{2, 4}, Case{13, 3}}) {
+    MLIRContext context;
+    std::string text = "1 sort bitvec 1\n2 sort bitvec 2\n3 sort bitvec " +
+                       std::to_string(c.indexWidth) +
+                       "\n4 sort array 3 2\n5 state 4 a\n6 state 4 b\n"
+                       "7 input 3 at\n8 read 2 5 7\n9 read 2 6 7\n"
+                       "10 eq 1 8 9\n11 neq 1 5 6\n12 and 1 10 11\n"
+                       "13 bad 12 apart\n";
+    FailureOr<Model> model = parseModel(text, "model.btor2", &context);
+    ASSERT_TRUE(succeeded(model));
+    PortNames names;
+    OwningOpRef<ModuleOp> module = buildDesign(*model, &context, {}, &names);
+    check::Result result;
+    result.status = check::Status::Fail;
+    result.violated = "apart";
+    using check::SignalKind;
+    unsigned w = c.indexWidth;
+    // a and b agree at 0, the index read, and at 1; elsewhere a is 3, b 0.
+    result.counterexample.signals = {
+        {"at", w, SignalKind::Input},      {"a[0]", 2, SignalKind::Register},
+        {"a[1]", 2, SignalKind::Register}, {"a[*]", 2, SignalKind::Register},
+        {"b[0]", 2, SignalKind::Register}, {"b[1]", 2, SignalKind::Register},
+        {"b[*]", 2, SignalKind::Register}};
+    result.counterexample.values = {{APInt(w, 0), APInt(2, 1), APInt(2, 2),
+                                     APInt(2, 3), APInt(2, 1), APInt(2, 2),
+                                     APInt(2, 0)}};
+    std::string error;
+    FailureOr<Witness> witness = witnessFromTrace(*model, names, result, error);
+    ASSERT_TRUE(succeeded(witness)) << error;
+    const auto &elements = witness->frames[0].stateElements;
+    EXPECT_EQ(elements.size(), 2 * c.linesPerArray) << "width " << w;
+    // The first word past the named ones holds the others' values.
+    for (unsigned array = 0; array < 2; ++array) {
+      const auto &third = elements[array * c.linesPerArray + 2];
+      EXPECT_EQ(third.index, APInt(w, 2));
+      EXPECT_EQ(third.value, APInt(2, array ? 0 : 3));
+    }
+    EXPECT_TRUE(succeeded(replayWitness(*model, *witness, error)))
+        << "width " << w << ": " << error;
   }
 }
 
