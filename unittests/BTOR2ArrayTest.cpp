@@ -51,6 +51,95 @@ TEST(BTOR2ArrayValue, EqualityComparesEveryElement) {
   }
 }
 
+/// A model whose bad property is `read` of a `write`, beside array
+/// `eq` or `neq`, differing from a table of what the evaluator gives for
+/// every input: words x0, x1 are written into a memory of zeros, then v at
+/// i; word j of that is read, and it is compared with the memory before.
+std::string arrayTableModel(Kind compare) {
+  std::string text;
+  llvm::raw_string_ostream os(text);
+  os << "1 sort bitvec 1\n2 sort bitvec 2\n3 sort array 1 2\n"
+        "4 sort bitvec 3\n5 input 2 x0\n6 input 2 x1\n7 input 1 i\n"
+        "8 input 1 j\n9 input 2 v\n10 state 3 zeros\n11 zero 2\n"
+        "12 init 3 10 11\n13 next 3 10 10\n14 zero 1\n15 one 1\n"
+        "16 write 3 10 14 5\n17 write 3 16 15 6\n18 write 3 17 7 9\n"
+        "19 read 2 18 8\n20 "
+     << keyword(compare).str() << " 1 18 17\n21 concat 4 19 20\n";
+  // Constants: 1-bit 0 and 1 at 14, 15; 2-bit k at 22 + k; 3-bit k at 26 + k.
+  for (unsigned k = 0; k < 4; ++k)
+    os << 22 + k << " constd 2 " << k << "\n";
+  for (unsigned k = 0; k < 8; ++k)
+    os << 26 + k << " constd 4 " << k << "\n";
+  Node write, read, same;
+  write.kind = Kind::Write;
+  write.width = 2;
+  write.indexWidth = 1;
+  read.kind = Kind::Read;
+  read.width = 2;
+  same.kind = compare;
+  same.width = 1;
+  auto bits = [](unsigned width, uint64_t value) {
+    return NodeValue{APInt(width, value), nullptr};
+  };
+  auto zeros = std::make_shared<ArrayValue>();
+  zeros->indexWidth = 1;
+  zeros->fill = APInt(2, 0);
+  unsigned id = 34, table = 26;
+  for (uint64_t x0 = 0; x0 < 4; ++x0)
+    for (uint64_t x1 = 0; x1 < 4; ++x1)
+      for (uint64_t i = 0; i < 2; ++i)
+        for (uint64_t j = 0; j < 2; ++j)
+          for (uint64_t v = 0; v < 4; ++v) {
+            NodeValue m{APInt(), zeros};
+            m = evaluateValue(write, {m, bits(1, 0), bits(2, x0)});
+            m = evaluateValue(write, {m, bits(1, 1), bits(2, x1)});
+            NodeValue written =
+                evaluateValue(write, {m, bits(1, i), bits(2, v)});
+            APInt word = evaluateValue(read, {written, bits(1, j)}).bits;
+            APInt equal = evaluateValue(same, {written, m}).bits;
+            uint64_t expected = word.concat(equal).getZExtValue();
+            os << id << " eq 1 5 " << 22 + x0 << "\n"
+               << id + 1 << " eq 1 6 " << 22 + x1 << "\n"
+               << id + 2 << " eq 1 7 " << 14 + i << "\n"
+               << id + 3 << " eq 1 8 " << 14 + j << "\n"
+               << id + 4 << " eq 1 9 " << 22 + v << "\n"
+               << id + 5 << " and 1 " << id << " " << id + 1 << "\n"
+               << id + 6 << " and 1 " << id + 5 << " " << id + 2 << "\n"
+               << id + 7 << " and 1 " << id + 6 << " " << id + 3 << "\n"
+               << id + 8 << " and 1 " << id + 7 << " " << id + 4 << "\n"
+               << id + 9 << " ite 4 " << id + 8 << " " << 26 + expected << " "
+               << table << "\n";
+            table = id + 9;
+            id += 10;
+          }
+  os << id << " neq 1 21 " << table << "\n" << id + 1 << " bad " << id << "\n";
+  return text;
+}
+
+// The solver decides `read` of `write` and array `eq`/`neq` as the
+// evaluator says, on every input of a memory of two 2-bit words.
+TEST(BTOR2ArrayEvaluate, OperatorsMeanWhatTheEvaluatorSays) {
+  for (Kind compare : {Kind::Eq, Kind::Neq}) {
+    MLIRContext context;
+    test::DiagnosticCapture diagnostics(&context);
+    FailureOr<Model> model =
+        parseModel(arrayTableModel(compare), "model.btor2", &context);
+    ASSERT_TRUE(succeeded(model)) << diagnostics.first();
+    OwningOpRef<ModuleOp> module = buildDesign(*model, &context);
+    check::Options options;
+    options.module = "model";
+    options.depth = 1;
+    FailureOr<std::vector<check::Problem>> problems =
+        check::collectProblems(*module, options);
+    ASSERT_TRUE(succeeded(problems) && problems->size() == 1);
+    check::Result result = check::decide(problems->front(), options);
+    EXPECT_TRUE(result.status == check::Status::Pass ||
+                result.status == check::Status::Proved)
+        << keyword(compare).str() << ": " << result.message << " "
+        << result.violated;
+  }
+}
+
 // A memory of four 4-bit words, written where `we` is set: the bad property
 // reads 5 at `addr`. The memory starts at 0 (`init` by an element value),
 // so 5 must first be written; a second memory, without init, starts with
