@@ -85,9 +85,12 @@ struct Signal {
   unsigned width = 1;
   SignalKind kind = SignalKind::Input;
   /// An array's index bits (its `width` is an element's); 0 for a
-  /// bit-vector. Only while a trace is read and replayed: a reported trace
-  /// shows an array as its words (see `Trace::arrays`).
+  /// bit-vector. While a trace is read and replayed the signal is the whole
+  /// array (see `Trace::arrays`); a reported trace shows it as its words,
+  /// each a signal with the array's index width and `arrayIndex` set.
   unsigned indexWidth = 0;
+  /// A word of an array: its index, or `Trace::kEveryOtherWord`.
+  std::optional<uint64_t> arrayIndex = std::nullopt;
 };
 
 /// The contents of an array: `words` at their indices, `fill` at every other

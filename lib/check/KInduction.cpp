@@ -58,9 +58,11 @@ class KInduction {
 public:
   KInduction(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
-        // The step's terms are built under the limit again.
+        // Z3's QF_ABV and QF_AUFBV solvers give up on constant arrays
+        // ("incomplete"); its general solver decides them.
         solver(seq.circuit.hasArrays ? z3::solver(ctx)
                                      : z3::solver(ctx, "QF_BV")),
+        // The step's terms are built under the limit again.
         step((making.release(), ctx), seq.step) {
     keepSignals(solver);
   }

@@ -152,6 +152,9 @@ runTrace(const Sequential &seq, const Trace &trace,
   std::vector<ArrayContents> arrays;
   if (words)
     words->assign(arrayPorts.size(), {});
+  // `(from, to)`: the contents of array port `from` became array register
+  // `to`'s at a latch, so the words shown of `to` are `from`'s too.
+  std::set<std::pair<unsigned, unsigned>> carried;
 
   unsigned numStatements = circuit.statements.size();
   statements.assign(steps, std::vector<StatementAt>(numStatements));
@@ -224,12 +227,22 @@ runTrace(const Sequential &seq, const Trace &trace,
     if (seq.latches(k))
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
         int array = arrayOf[firstReg + i];
-        if (array >= 0)
+        if (array >= 0) {
           arrayRegisters[array] = evaluator.nextArray(i);
-        else
+          int from = evaluator.arrayOrigin(circuit.registers[i].next);
+          if (from >= 0 && from != array)
+            carried.insert({unsigned(from), unsigned(array)});
+        } else
           registers[i] = evaluator.next(i);
       }
   }
+  if (words)
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto [from, to] : carried)
+        for (uint64_t index : (*words)[to])
+          grew |= (*words)[from].insert(index).second;
+    }
   return true;
 }
 
@@ -307,7 +320,7 @@ void check::showArrayWords(Trace &trace) {
   unsigned array = 0;
   for (unsigned s = 0; s < trace.signals.size(); ++s) {
     const Signal &signal = trace.signals[s];
-    if (!signal.indexWidth) {
+    if (!signal.indexWidth || signal.arrayIndex) {
       signals.push_back(signal);
       for (auto [row, out] : llvm::zip(trace.values, values))
         out.push_back(row[s]);
@@ -318,7 +331,7 @@ void check::showArrayWords(Trace &trace) {
         bool others = index == Trace::kEveryOtherWord;
         signals.push_back(
             {signal.name + "[" + (others ? "*" : std::to_string(index)) + "]",
-             signal.width, signal.kind});
+             signal.width, signal.kind, signal.indexWidth, index});
         for (auto [k, out] : llvm::enumerate(values)) {
           const ArrayContents &contents = trace.arrays[k][array];
           out.push_back(others ? contents.fill : contents.at(index));

@@ -747,6 +747,8 @@ struct SequentialRun {
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
       : seq(seq), options(options), deadline(deadline),
+        // Z3's QF_ABV and QF_AUFBV solvers give up on constant arrays
+        // ("incomplete"); its general solver decides them.
         solver(seq.circuit.hasArrays ? z3::solver(ctx)
                                      : z3::solver(ctx, "QF_BV")),
         steps(seq.steps) {
