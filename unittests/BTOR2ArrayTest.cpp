@@ -344,11 +344,14 @@ TEST(BTOR2ArrayWitness, OtherWordsKeepArraysApart) {
     using check::SignalKind;
     unsigned w = c.indexWidth;
     // a and b agree at 0, the index read, and at 1; elsewhere a is 3, b 0.
+    constexpr uint64_t kOthers = check::Trace::kEveryOtherWord;
+    auto word = [&](const char *name, uint64_t index) {
+      return check::Signal{name, 2, SignalKind::Register, w, index};
+    };
     result.counterexample.signals = {
-        {"at", w, SignalKind::Input},      {"a[0]", 2, SignalKind::Register},
-        {"a[1]", 2, SignalKind::Register}, {"a[*]", 2, SignalKind::Register},
-        {"b[0]", 2, SignalKind::Register}, {"b[1]", 2, SignalKind::Register},
-        {"b[*]", 2, SignalKind::Register}};
+        {"at", w, SignalKind::Input}, word("a[0]", 0), word("a[1]", 1),
+        word("a[*]", kOthers),        word("b[0]", 0), word("b[1]", 1),
+        word("b[*]", kOthers)};
     result.counterexample.values = {{APInt(w, 0), APInt(2, 1), APInt(2, 2),
                                      APInt(2, 3), APInt(2, 1), APInt(2, 2),
                                      APInt(2, 0)}};

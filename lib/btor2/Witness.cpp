@@ -45,7 +45,7 @@ FailureOr<Witness> btor2::witnessFromTrace(const Model &model,
         s.kind == check::SignalKind::Register)
       signal.try_emplace(s.name, i);
   // An array port's words, by the port's name: (index, signal); and the
-  // signal of the words that the trace does not name one by one
+  // signal of the words that the trace does not show one by one
   // (`NAME[*]`), which only matters where arrays are compared whole.
   llvm::StringMap<SmallVector<std::pair<uint64_t, unsigned>>> elements;
   llvm::StringMap<unsigned> otherWords;
@@ -54,18 +54,13 @@ FailureOr<Witness> btor2::witnessFromTrace(const Model &model,
     if (s.kind != check::SignalKind::Input &&
         s.kind != check::SignalKind::Register)
       continue;
-    StringRef name = s.name;
-    if (!name.consume_back("]"))
+    if (!s.arrayIndex)
       continue;
-    size_t open = name.rfind('[');
-    if (open == StringRef::npos)
-      continue;
-    StringRef index = name.drop_front(open + 1);
-    uint64_t at;
-    if (index == "*")
-      otherWords[name.take_front(open)] = i;
-    else if (!index.getAsInteger(10, at))
-      elements[name.take_front(open)].push_back({at, unsigned(i)});
+    StringRef name = StringRef(s.name).rsplit('[').first;
+    if (*s.arrayIndex == check::Trace::kEveryOtherWord)
+      otherWords[name] = i;
+    else
+      elements[name].push_back({*s.arrayIndex, unsigned(i)});
   }
   // The competition's format gives words by index only. The other words of
   // an array, which matter where arrays are compared whole, are written one
