@@ -72,7 +72,7 @@ def main():
                    (args.title, report.limit_text(merged["timeout"]),
                     len(merged["models"])))
     axes.grid(True, which="both", alpha=0.3)
-    axes.legend(loc="upper left")
+    axes.legend(loc="lower right")
     figure.tight_layout()
     figure.savefig(args.out, dpi=110)
     print("wrote %s" % args.out)
