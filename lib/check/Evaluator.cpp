@@ -181,7 +181,11 @@ void Evaluator::evaluate(ArrayRef<APInt> ports,
     }
     int origin = arrayValues.size();
     arraySlot[port.value] = origin;
-    arrayValues.push_back(arrays[origin]);
+    // A caller that gives no contents gets zeros, one of the arrays a free
+    // port may hold, rather than a read past the end.
+    arrayValues.push_back(size_t(origin) < arrays.size()
+                              ? arrays[origin]
+                              : ArrayContents{APInt::getZero(port.width), {}});
     arrayOrigins.push_back(origin);
   }
   auto in = [&](Operation *op, unsigned i) -> const APInt & {

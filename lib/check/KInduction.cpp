@@ -140,7 +140,9 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (const Target &target : race.targets())
     properties.push_back(
         target.cover ? !(results[seq.layout.condition[*target.cover]] == one)
-                     : assertionsHold);
+        : target.assertion
+            ? results[seq.layout.condition[*target.assertion]] == one
+            : assertionsHold);
   return properties;
 }
 
@@ -221,6 +223,7 @@ Certificate KInduction::certificate(unsigned t, unsigned k,
   Certificate cert;
   cert.engine = "kind";
   cert.cover = race.targets()[t].cover;
+  cert.assertion = race.targets()[t].assertion;
   cert.k = k;
   cert.simplePath = simplePath;
   if (simplePath)

@@ -246,6 +246,9 @@ runTrace(const Sequential &seq, const Trace &trace,
   return true;
 }
 
+static void addStatementValues(const tosmt::Circuit &circuit, Trace &trace,
+                               ArrayRef<std::vector<StatementAt>> statements);
+
 static bool replaySequential(const Sequential &seq,
                              const TemporalLowering &temporal, Result &result) {
   const tosmt::Circuit &circuit = seq.circuit;
@@ -266,6 +269,14 @@ static bool replaySequential(const Sequential &seq,
   trace.arrayWords.clear();
   for (const std::set<uint64_t> &shown : words)
     trace.arrayWords.emplace_back(shown.begin(), shown.end());
+  addStatementValues(circuit, trace, statements);
+  return true;
+}
+
+// The statements' values per step, for the waveform, as a replayed
+// counterexample shows them.
+static void addStatementValues(const tosmt::Circuit &circuit, Trace &trace,
+                               ArrayRef<std::vector<StatementAt>> statements) {
   for (const tosmt::Statement &statement : circuit.statements)
     trace.signals.push_back({statement.label, 1, SignalKind::Statement});
   for (auto [row, values] : llvm::zip(trace.values, statements))
@@ -273,7 +284,45 @@ static bool replaySequential(const Sequential &seq,
       row.push_back(APInt(1, statement.kind == tosmt::StatementKind::Cover
                                  ? value.active && value.condition
                                  : !value.active || value.condition));
-  return true;
+}
+
+std::string engine::replayTraces(const Prepared &prepared, Result &result) {
+  if (!prepared.sequential)
+    return "";
+  const Sequential &seq = *prepared.sequential;
+  const tosmt::Circuit &circuit = seq.circuit;
+  unsigned c = 0;
+  for (auto [i, statement] : llvm::enumerate(circuit.statements)) {
+    if (statement.kind != tosmt::StatementKind::Cover)
+      continue;
+    if (c >= result.covers.size())
+      break;
+    CoverResult &cover = result.covers[c++];
+    if (cover.trace.values.empty())
+      continue;
+    std::vector<std::vector<StatementAt>> statements;
+    std::vector<std::set<uint64_t>> words;
+    if (!cover.reached || cover.trace.values.size() != cover.step + 1 ||
+        !runTrace(seq, cover.trace, statements, nullptr, nullptr, &words) ||
+        !statements.back()[i].active || !statements.back()[i].condition)
+      return "the trace of cover '" + cover.label + "'";
+    cover.trace.arrayWords.clear();
+    for (const std::set<uint64_t> &shown : words)
+      cover.trace.arrayWords.emplace_back(shown.begin(), shown.end());
+    addStatementValues(circuit, cover.trace, statements);
+  }
+  for (AssertionResult &assertion : result.assertions) {
+    if (assertion.status != Status::Fail)
+      continue;
+    Result one;
+    one.step = assertion.step;
+    one.violated = assertion.label;
+    one.counterexample = std::move(assertion.counterexample);
+    if (!replaySequential(seq, prepared.temporal, one))
+      return "the counterexample of assertion '" + assertion.label + "'";
+    assertion.counterexample = std::move(one.counterexample);
+  }
+  return "";
 }
 
 bool engine::replayCover(const Sequential &seq, const Trace &trace,
