@@ -391,9 +391,10 @@ LogicalResult btor2::replayWitness(const Model &model, const Witness &witness,
     for (const auto &[position, value] : frame.inputs)
       inputs[position].bits = value;
     setElements(inputs, frame.inputElements);
+    bool later = k > 0;
     auto isFree = [&](unsigned position) {
       return !model.nexts[position] &&
-             (k > 0 || !model.initialValues[position]);
+             (later || !model.initialValues[position]);
     };
     for (const auto &[position, value] : frame.states) {
       if (k == 0 && model.initialValues[position] &&
