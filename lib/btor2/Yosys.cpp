@@ -3,8 +3,8 @@
 // Yosys reads the design and prepares it for formal work the way the usual
 // open-source formal flow does, so that a verdict here is the one
 // yosys-smtbmc gives: one module, assumptions in a clocked block applied in
-// the cycle they are checked, memories as registers (a word never written
-// keeps its unknown value), asynchronous resets made synchronous, undefined
+// the cycle they are checked, memories as arrays (one never written keeps
+// its unknown contents), asynchronous resets made synchronous, undefined
 // and undriven bits free at every step, flip-flops without enables or
 // resets. The recipe is `recipe()` below; docs/checking.md gives why each
 // step is there.
@@ -129,6 +129,22 @@ bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
   if (std::optional<StringRef> text = value->getAsString())
     return text->contains('1');
   return true;
+}
+
+/// Bit `index` (0 the least significant) of a cell's parameter that holds
+/// one bit per port, as Yosys' JSON writes it: a string of binary digits,
+/// or a number.
+bool parameterBit(const llvm::json::Object &cell, StringRef name,
+                  unsigned index) {
+  const llvm::json::Object *params = cell.getObject("parameters");
+  const llvm::json::Value *value = params ? params->get(name) : nullptr;
+  if (!value)
+    return false;
+  if (std::optional<int64_t> n = value->getAsInteger())
+    return index < 63 && ((*n >> index) & 1);
+  if (std::optional<StringRef> text = value->getAsString())
+    return index < text->size() && (*text)[text->size() - 1 - index] == '1';
+  return false;
 }
 
 /// `FILE:LINE:COL` of the first place in a Yosys `src` attribute, FILE as
@@ -295,6 +311,30 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
         groups[{"the global clock (latches)", true}].push_back(output());
         continue;
       }
+      if (type == "$mem_v2" || type == "$mem") {
+        // A memory is written on the clocks of its write ports, which must
+        // be the design's like any flip-flop's; a port written without a
+        // clock has no step to take effect at.
+        std::string memory = StringRef(name).ltrim('\\').str();
+        if (const llvm::json::Object *params = cell->getObject("parameters"))
+          if (std::optional<StringRef> id = params->getString("MEMID"))
+            memory = id->ltrim('\\').str();
+        const llvm::json::Array *clocks =
+            connections ? connections->getArray("WR_CLK") : nullptr;
+        unsigned ports = clocks ? clocks->size() : 0;
+        for (unsigned port = 0; port < ports; ++port) {
+          if (!parameterBit(*cell, "WR_CLK_ENABLE", port)) {
+            error = "the memory '" + memory +
+                    "' is written without a clock, which is not supported";
+            where = cellSource(*cell, path);
+            return failure();
+          }
+          groups[{nets.of((*clocks)[port]),
+                  parameterBit(*cell, "WR_CLK_POLARITY", port)}]
+              .push_back(memory);
+        }
+        continue;
+      }
       if (type.starts_with("$_DFF") || type.starts_with("$_SDFF") ||
           type.ends_with("dff") || type.ends_with("dffe") ||
           type.ends_with("dffsr") || type.ends_with("dffsre")) {
@@ -353,9 +393,11 @@ std::string recipe(StringRef top, bool exposeSVA) {
           // A clocked assumption holds in the cycle it is checked, not one
           // later.
           "chformal -assume -early\n"
-          // Memories become registers; a word never written (a ROM without
-          // contents) keeps one unknown value.
-          "memory_nordff\nmemory_map -formal\nopt_clean\n"
+          // Memories stay whole, arrays of words read without a clock: a
+          // memory never written (a ROM without contents) keeps its
+          // unknown contents, and its initial contents are those of the
+          // `initial` blocks and `$readmemh`.
+          "memory_nordff\nopt_clean\n"
           // An asynchronous reset takes effect at the next clock edge.
           "async2sync\n"
           // Flip-flops without enables or resets, their logic made explicit.
@@ -779,8 +821,25 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                                               design.statements, error, where)))
       return failure();
     StringRef sourceDir = llvm::sys::path::parent_path(source);
-    if (isPlainPath(sourceDir))
+    if (isPlainPath(sourceDir)) {
       includes = "-I " + sourceDir.str() + " ";
+      // The copy stands for the user's file: a `$readmemh` file is found
+      // beside it as Yosys would find it, and Yosys' source locations name
+      // it.
+      auto copy = llvm::MemoryBuffer::getFile(sourceArg);
+      if (!copy) {
+        error =
+            "cannot read the design for Yosys: " + copy.getError().message();
+        return failure();
+      }
+      std::error_code ec;
+      llvm::raw_fd_ostream os(sourceArg, ec);
+      if (ec) {
+        error = "cannot write the design for Yosys: " + ec.message();
+        return failure();
+      }
+      os << "`line 1 \"" << source << "\" 0\n" << (**copy).getBuffer();
+    }
   }
   std::string log = inDir("yosys.log");
   // Yosys has no command to change directory: `env` starts it in the

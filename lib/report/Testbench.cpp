@@ -135,13 +135,25 @@ bool describe(StringRef jsonText, StringRef topName, Description &out,
           (type == "$anyconst" ? out.anyconst : out.anyseq).insert(bit);
         continue;
       }
+      if (out.clock)
+        continue;
+      // A memory kept whole is written on the clock as the flip-flops are
+      // (the route holds every write port to the one clock).
+      if (type == "$mem_v2" || type == "$mem") {
+        for (int64_t bit : connection("WR_CLK"))
+          if (bit >= 0) {
+            out.clock = {bit, parameterIsOne(*cell, "WR_CLK_POLARITY")};
+            break;
+          }
+        continue;
+      }
       bool flipFlop = type.starts_with("$_DFF") || type.starts_with("$_SDFF") ||
                       type.ends_with("dff") || type.ends_with("dffe") ||
                       type.ends_with("dffsr") || type.ends_with("dffsre");
       Bits clk = connection("CLK");
       if (clk.empty())
         clk = connection("C");
-      if (!flipFlop || clk.size() != 1 || out.clock)
+      if (!flipFlop || clk.size() != 1)
         continue;
       bool rising = type.starts_with("$_")
                         ? type.size() > 6 && type[type.find('_', 2) + 1] != 'N'

@@ -128,6 +128,9 @@ def main():
     ap.add_argument("-j", type=int, default=4)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
+    for name, text in verilog.FILES.items():
+        with open(os.path.join(args.work, name), "w") as f:
+            f.write(text)
     designs = [(n, d, v) for n, d, v in verilog.DESIGNS] + [
         (n, d, design % statements)
         for n, d, design, statements, _ in verilog.SVA_DESIGNS]
