@@ -3,8 +3,9 @@
 // A failure of a Verilog design, written as a SystemVerilog testbench: it
 // instantiates the design's top module, drives its inputs step by step with
 // the counterexample's values (one clock cycle per step), gives the values
-// that the design leaves free (registers without an initial value,
-// `$anyconst`, `$anyseq`, undriven wires) where the source names them, and
+// that the design leaves free (registers and memory words without an
+// initial value, `$anyconst`, `$anyseq`, undriven wires) where the source
+// names them, and
 // says at which step which assertion is to fail. The design's own
 // assertions, run by the simulator, are what fails: the testbench only
 // brings the design there, and says so when the simulation gets through the

@@ -56,6 +56,15 @@ struct Port {
   Bits bits;
 };
 
+/// A memory Yosys keeps whole: its words are at `offset` up, and
+/// `initialised[i]` says whether the design gives word i (every bit of it)
+/// an initial value.
+struct Memory {
+  uint64_t offset = 0, size = 0;
+  unsigned width = 0;
+  std::vector<bool> initialised;
+};
+
 /// What the testbench needs of Yosys' description of the top.
 struct Description {
   std::vector<Port> ports;
@@ -63,6 +72,8 @@ struct Description {
   llvm::StringMap<Bits> nets;
   /// Bits driven by `$anyconst`, by `$anyseq`.
   llvm::DenseSet<int64_t> anyconst, anyseq;
+  /// The memories kept whole, by name (that of the model's array state).
+  llvm::StringMap<Memory> memories;
   /// The flip-flops' clock bit and whether they take its rising edge; none
   /// for a design without flip-flops.
   std::optional<std::pair<int64_t, bool>> clock;
@@ -78,6 +89,56 @@ bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
   if (std::optional<StringRef> text = value->getAsString())
     return text->contains('1');
   return true;
+}
+
+/// A number parameter of a cell (JSON writes them as numbers or strings of
+/// binary digits); none when it is not one or exceeds 64 bits.
+std::optional<uint64_t> parameterNumber(const llvm::json::Object &cell,
+                                        StringRef name) {
+  const llvm::json::Object *params = cell.getObject("parameters");
+  const llvm::json::Value *value = params ? params->get(name) : nullptr;
+  if (!value)
+    return std::nullopt;
+  if (std::optional<int64_t> n = value->getAsInteger())
+    return *n >= 0 ? std::optional<uint64_t>(*n) : std::nullopt;
+  std::optional<StringRef> text = value->getAsString();
+  uint64_t n = 0;
+  if (!text || text->getAsInteger(2, n))
+    return std::nullopt;
+  return n;
+}
+
+/// A memory's size, width and which words its `INIT` defines (a string
+/// with `x` for the bits left undefined, the last word first; a number when
+/// every bit is defined).
+std::optional<Memory> memoryOf(const llvm::json::Object &cell) {
+  std::optional<uint64_t> offset = parameterNumber(cell, "OFFSET"),
+                          size = parameterNumber(cell, "SIZE"),
+                          width = parameterNumber(cell, "WIDTH");
+  if (!offset || !size || !width || !*width || *width > (1u << 24) ||
+      *size > (uint64_t(1) << btor2::kMaxIndexWidth))
+    return std::nullopt;
+  Memory memory{*offset, *size, unsigned(*width),
+                std::vector<bool>(*size, false)};
+  const llvm::json::Object *params = cell.getObject("parameters");
+  const llvm::json::Value *init = params ? params->get("INIT") : nullptr;
+  if (!init)
+    return memory;
+  if (init->getAsInteger()) {
+    memory.initialised.assign(*size, true);
+    return memory;
+  }
+  StringRef bits = init->getAsString().value_or("");
+  for (uint64_t word = 0; word < *size; ++word) {
+    uint64_t end =
+                 bits.size() >= word * *width ? bits.size() - word * *width : 0,
+             begin = end >= *width ? end - *width : 0;
+    StringRef of = bits.slice(begin, end);
+    memory.initialised[word] =
+        of.size() == *width &&
+        llvm::all_of(of, [](char c) { return c == '0' || c == '1'; });
+  }
+  return memory;
 }
 
 bool describe(StringRef jsonText, StringRef topName, Description &out,
@@ -134,6 +195,14 @@ bool describe(StringRef jsonText, StringRef topName, Description &out,
         for (int64_t bit : connection("Y"))
           (type == "$anyconst" ? out.anyconst : out.anyseq).insert(bit);
         continue;
+      }
+      // `write_btor` names a memory's array after its `MEMID`.
+      if (type == "$mem_v2" || type == "$mem") {
+        const llvm::json::Object *params = cell->getObject("parameters");
+        StringRef id = params ? params->getString("MEMID").value_or("") : "";
+        if (id.consume_front("\\"))
+          if (std::optional<Memory> memory = memoryOf(*cell))
+            out.memories[id] = std::move(*memory);
       }
       if (out.clock)
         continue;
@@ -299,6 +368,40 @@ std::vector<Frame> framesOf(const btor2::PortNames &names,
   return frames;
 }
 
+/// The words of an array state that a trace shows at step 0: those at their
+/// indices, and `fill` for every other word when the trace shows it.
+struct Words {
+  std::vector<std::pair<uint64_t, APInt>> at;
+  std::optional<APInt> fill;
+};
+
+/// Per state, by position, the words the trace shows of it at step 0 (a
+/// reported trace shows an array as a signal `NAME[index]` per word).
+std::vector<Words> wordsAtStepZero(const btor2::Model &model,
+                                   const btor2::PortNames &names,
+                                   const check::Trace &trace) {
+  std::vector<Words> words(model.states.size());
+  if (trace.values.empty())
+    return words;
+  llvm::StringMap<unsigned> position;
+  for (auto [i, node] : llvm::enumerate(model.states))
+    if (model.nodes[node].isArray() && i < names.states.size())
+      position.try_emplace(names.states[i], i);
+  for (auto [c, signal] : llvm::enumerate(trace.signals)) {
+    if (!signal.arrayIndex || c >= trace.values[0].size())
+      continue;
+    auto it = position.find(StringRef(signal.name).rsplit('[').first);
+    if (it == position.end())
+      continue;
+    const APInt &value = trace.values[0][c];
+    if (*signal.arrayIndex == check::Trace::kEveryOtherWord)
+      words[it->second].fill = value;
+    else
+      words[it->second].at.emplace_back(*signal.arrayIndex, value);
+  }
+  return words;
+}
+
 } // namespace
 
 bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
@@ -355,6 +458,9 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
 
   // What the design leaves free, and how each is given.
   std::vector<FreeValue> free;
+  // The memories whose initial contents the design leaves free, in part or
+  // whole, by state position and source name.
+  std::vector<std::pair<unsigned, std::string>> memories;
   // Free values without a name of the source; those the trace does not
   // show belong to the checker's reading of concurrent assertions, which
   // the simulator evaluates itself.
@@ -366,6 +472,22 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
     if (initial && next)
       continue;
     StringRef name = stateNames[i];
+    if (model.nodes[node].isArray()) {
+      // An unnamed array without next holds the words a memory's initial
+      // contents leave undefined: they are given through the memory.
+      if (name.empty() && !next)
+        continue;
+      auto memory = description.memories.find(name);
+      if (name.empty() || !next)
+        ++anonymous;
+      else if (memory == description.memories.end() ||
+               !isHierarchicalName(name) ||
+               memory->second.width != model.nodes[node].width)
+        unreachable.push_back(name.str());
+      else
+        memories.emplace_back(i, name.str());
+      continue;
+    }
     auto net = description.nets.find(name);
     if (!frames[0].states[i]) {
       ++ofAssertions;
@@ -441,6 +563,11 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
         "// At time 0, Verilator evaluates the design's combinational "
         "statements once\n// before this testbench gives the values below: a "
         "statement that reads one\n// of them may fail there, at time 0.\n";
+  if (llvm::any_of(description.memories, [](const auto &entry) {
+        return llvm::is_contained(entry.second.initialised, true);
+      }))
+    os << "//\n// The simulation finds the files of $readmemh and $readmemb "
+          "relative to the\n// directory it runs in.\n";
   if (anonymous || ofAssertions || !unreachable.empty()) {
     os << "//\n// Not driven, the simulator keeping its own values there:\n";
     if (anonymous)
@@ -544,6 +671,42 @@ bool report::writeTestbench(llvm::raw_ostream &os, const btor2::Model &model,
       os << "    force dut." << value.name << " = orvane_free" << i
          << "; // free at every step\n";
       break;
+    }
+  }
+  // The words of a memory that the design leaves without an initial value,
+  // as the counterexample shows them; the others the design sets itself.
+  std::vector<Words> words =
+      wordsAtStepZero(model, names, failure.counterexample);
+  for (const auto &[state, name] : memories) {
+    const Memory &memory = description.memories.find(name)->second;
+    const Words &shown = words[state];
+    std::vector<bool> given = memory.initialised;
+    for (const auto &[index, value] : shown.at)
+      if (index < memory.size && !given[index]) {
+        given[index] = true;
+        os << "    dut." << name << "[" << memory.offset + index
+           << "] = " << literal(value)
+           << "; // no initial value in the design\n";
+      }
+    if (!shown.fill)
+      continue;
+    // Every other word: in runs of consecutive words.
+    for (uint64_t first = 0; first < memory.size;) {
+      if (given[first]) {
+        ++first;
+        continue;
+      }
+      uint64_t end = first;
+      while (end < memory.size && !given[end])
+        ++end;
+      uint64_t low = memory.offset + first, high = memory.offset + end - 1;
+      if (low == high)
+        os << "    dut." << name << "[" << low << "] = ";
+      else
+        os << "    for (longint orvane_w = " << low << "; orvane_w <= " << high
+           << "; ++orvane_w)\n      dut." << name << "[orvane_w] = ";
+      os << literal(*shown.fill) << "; // no initial value in the design\n";
+      first = end;
     }
   }
   // What changes at each step after the first: with a clock, in a block

@@ -48,8 +48,11 @@ def simulate(work, name, design, bench):
                          bench])
     if p.returncode != 0:
         return None, p.stdout[-600:] + p.stderr[-600:]
-    # Verilator stops on a failed assertion by aborting: no core file.
-    p = run(["sh", "-c", 'ulimit -c 0; exec "$0"', os.path.join(obj, "Vtb_top")])
+    # Verilator stops on a failed assertion by aborting: no core file. The
+    # simulation finds the files of `$readmemh` from its working directory,
+    # where verilog.FILES are.
+    p = run(["sh", "-c", 'ulimit -c 0; exec "$0"',
+             os.path.abspath(os.path.join(obj, "Vtb_top"))], cwd=work)
     return p.returncode, p.stdout + p.stderr
 
 

@@ -214,6 +214,26 @@ module top(input clk, input we, input [1:0] a, input [3:0] d);
   always @* if (seen && !we) assert (mem[0] == first);
 endmodule
 """),
+    # A memory of a generate block in an instance, its words from 8 up, one
+    # of them initialised and the others unknown but fixed.
+    ("memory_in_instance", 5, """
+module sub(input clk, input we, input [2:0] a, input [3:0] d, output [3:0] q);
+  generate if (1) begin : g
+    reg [3:0] m [8:15];
+    initial m[8] = 1;
+    always @(posedge clk) if (we) m[4'd8 + a] <= d;
+  end endgenerate
+  assign q = g.m[4'd8 + a];
+endmodule
+
+module top(input clk, input we, input [2:0] a, input [3:0] d);
+  wire [3:0] q;
+  reg seen = 0;
+  sub u1(.clk(clk), .we(we), .a(a), .d(d), .q(q));
+  always @(posedge clk) seen <= 1;
+  always @* if (seen && !we) assert (q != 4'd9 || a == 0);
+endmodule
+"""),
     ("clocked_assume", 10, """
 module top(input clk, input a);
   always @(posedge clk) assume (a);
