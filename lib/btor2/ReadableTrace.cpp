@@ -105,6 +105,20 @@ Trace btor2::readableTrace(const Model &model, const PortNames &names,
   DenseMap<unsigned, unsigned> nodeOf;
   for (const auto &[node, signal] : fromTrace)
     nodeOf[signal] = node;
+  // A replayed trace shows an array as its words, `NAME[index]`: each is of
+  // the array's node.
+  StringMap<unsigned> arrayNode;
+  for (auto [position, index] : llvm::enumerate(model.inputs))
+    if (position < names.inputs.size() && model.nodes[index].isArray())
+      arrayNode.try_emplace(names.inputs[position], index);
+  for (auto [position, index] : llvm::enumerate(model.states))
+    if (position < names.states.size() && model.nodes[index].isArray())
+      arrayNode.try_emplace(names.states[position], index);
+  for (auto [i, signal] : llvm::enumerate(trace.signals))
+    if (signal.arrayIndex)
+      if (auto it = arrayNode.find(StringRef(signal.name).rsplit('[').first);
+          it != arrayNode.end())
+        nodeOf.try_emplace(i, it->second);
   auto add = [&](Signal signal, Source source) {
     if (!taken.insert(signal.name).second)
       return;
