@@ -440,7 +440,7 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
         return "a clause names a bit that is not in the design";
       const tosmt::Port &port =
           circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg];
-      if (lit.bit >= port.width ||
+      if (lit.bit >= port.width || lit.array != port.isArray() ||
           (port.isArray()
                ? port.indexWidth < 64 && (lit.word >> port.indexWidth) != 0
                : lit.word != 0))
@@ -870,7 +870,7 @@ void check::printCertificate(llvm::raw_ostream &os, StringRef problemName,
       os << "clause";
       for (const Certificate::Literal &lit : clause) {
         os << (lit.symbolic ? " s" : " r") << lit.reg;
-        if (lit.word)
+        if (lit.array)
           os << "[" << lit.word << "]";
         os << "[" << lit.bit << "]=" << lit.value;
       }
@@ -1000,6 +1000,7 @@ check::parseCertificates(StringRef text, std::string &error) {
         // An array's bit: rN[WORD][BIT].
         auto [word, element] = bit.split("][");
         if (!element.empty()) {
+          lit.array = true;
           if (word.getAsInteger(10, lit.word))
             return bad("a literal's word is a number");
           bit = element;

@@ -227,6 +227,7 @@ Certificate BitLevel::certificate(unsigned t,
       literal.reg = origin.port - (symbolic ? firstSym : firstReg);
       literal.bit = array ? origin.bit % element : origin.bit;
       literal.word = array ? origin.bit / element : 0;
+      literal.array = array;
       literal.value = lit.value;
       literal.symbolic = symbolic;
       lifted.push_back(literal);
