@@ -39,10 +39,18 @@ namespace orvane::aig {
 /// is set to it and failure is returned. When `builder` halts (past the
 /// bounds it was given), failure is returned with `*unsupported` left null
 /// and `builder.halted()` saying why.
+///
+/// With `freeReads`, arrays are abstracted rather than blasted, at any size:
+/// an array value has no bits (its arguments must be empty), and each select
+/// and each comparison of arrays is a fresh input of the graph, so that the
+/// graph has every run of the function and more. An invariant of such a
+/// graph over the other values holds of the function too; a counterexample
+/// may not be one of the function.
 mlir::LogicalResult bitBlast(mlir::func::FuncOp func, WordBuilder &builder,
                              const std::vector<Bits> &args,
                              std::vector<Bits> &results,
-                             mlir::Operation **unsupported = nullptr);
+                             mlir::Operation **unsupported = nullptr,
+                             bool freeReads = false);
 
 /// The most bits an array value may take to be bit-blasted. A select costs
 /// about as many AND nodes as the array has bits, a store about three times

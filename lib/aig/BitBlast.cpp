@@ -113,7 +113,7 @@ static Bits store(WordBuilder &w, const Bits &array, const Bits &index,
 LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
                                     const std::vector<Bits> &args,
                                     std::vector<Bits> &results,
-                                    Operation **unsupported) {
+                                    Operation **unsupported, bool freeReads) {
   AIG &g = w.aig();
   Block &body = func.getBody().front();
   auto reject = [&](Operation *op) {
@@ -125,7 +125,10 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
     return reject(func);
   llvm::DenseMap<Value, Bits> bits;
   for (auto [arg, value] : llvm::zip(body.getArguments(), args)) {
-    if (!bitWidth(arg.getType()) || value.size() != bitWidth(arg.getType()))
+    bool abstracted = freeReads && isa<smt::ArrayType>(arg.getType());
+    if (abstracted ? !value.empty() || !arrayShape(arg.getType())
+                   : !bitWidth(arg.getType()) ||
+                         value.size() != bitWidth(arg.getType()))
       return reject(func);
     bits[arg] = value;
   }
@@ -138,8 +141,27 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
     }
     if (op.getNumResults() != 1)
       return reject(&op);
+    Type type = op.getResult(0).getType();
+    if (freeReads && (isa<smt::ArrayType>(type) ||
+                      llvm::any_of(op.getOperandTypes(), [](Type t) {
+                        return isa<smt::ArrayType>(t);
+                      }))) {
+      if (!llvm::all_of(op.getOperands(),
+                        [&](Value v) { return bits.count(v); }))
+        return reject(&op);
+      if (isa<smt::ArrayType>(type)) {
+        if (!arrayShape(type))
+          return reject(&op);
+        bits[op.getResult(0)] = Bits();
+      } else if (isa<smt::ArraySelectOp, smt::EqOp, smt::DistinctOp>(op)) {
+        bits[op.getResult(0)] = w.inputs(bitWidth(type));
+      } else {
+        return reject(&op);
+      }
+      continue;
+    }
     // An array too large to blast is refused before its words are made.
-    if (!bitWidth(op.getResult(0).getType()))
+    if (!bitWidth(type))
       return reject(&op);
     // Pointers into the map stay valid: nothing is added to it until the
     // operation's result.

@@ -57,8 +57,9 @@ struct BitOf {
 
 class BitLevel {
 public:
-  BitLevel(Race &race, const Deadline &deadline)
-      : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline) {}
+  BitLevel(Race &race, const Deadline &deadline, bool freeReads = false)
+      : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
+        freeReads(freeReads) {}
 
   /// IC3/PDR on each open target in turn.
   void pdr(aig::LatchOrder order);
@@ -77,8 +78,9 @@ private:
   /// A port's bits in the graph: an array's are all its words'.
   unsigned width(unsigned port) const {
     const tosmt::Port &p = circuit.ports[port];
-    return p.isArray() ? unsigned(aig::arrayBits(p.indexWidth, p.width))
-                       : p.width;
+    if (!p.isArray())
+      return p.width;
+    return freeReads ? 0 : unsigned(aig::arrayBits(p.indexWidth, p.width));
   }
   bool isSymbolic(unsigned port) const {
     return port >= circuit.numClocks + circuit.numInputs &&
@@ -89,6 +91,8 @@ private:
   const Sequential &seq;
   const tosmt::Circuit &circuit;
   const Deadline &deadline;
+  /// Arrays abstracted: no bits, reads free.
+  bool freeReads;
   aig::AIG graph;
   std::vector<BitOf> latchBits, inputBits;
   /// Per target, the literal of its violation.
@@ -175,7 +179,8 @@ bool BitLevel::build() {
 
   std::vector<aig::Bits> results;
   Operation *unsupported = nullptr;
-  if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported))) {
+  if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported,
+                           freeReads))) {
     if (!unsupported)
       return halted();
     race.note("the bit-level engines gave up: '" +
@@ -183,6 +188,9 @@ bool BitLevel::build() {
               "' cannot be bit-blasted");
     return false;
   }
+  // The free reads are inputs of no port.
+  while (inputBits.size() < graph.numInputs())
+    inputBits.push_back({~0u, 0});
   for (auto [i, origin] : llvm::enumerate(latchBits))
     graph.setNext(i, isSymbolic(origin.port)
                          ? graph.latchLit(i)
@@ -367,6 +375,9 @@ void BitLevel::pdr(aig::LatchOrder order) {
       if (t != 0 || race.bounded)
         continue;
       std::optional<Result> trace = failure(found.counterexample);
+      // A run of the abstraction need not be one of the design.
+      if (!trace && freeReads)
+        continue;
       if (!trace) {
         race.internalError("internal error: the IC3/PDR counterexample "
                            "shows no violation on the circuit");
@@ -424,8 +435,13 @@ void engine::runPDR(Race &race, const Deadline &deadline) {
   BitLevel(race, deadline).pdr(aig::LatchOrder::Kept);
 }
 
+std::string engine::pdrAbstractUnsupported(const Sequential &seq) {
+  return everyStepForm(seq);
+}
+
 void engine::runPDRReversed(Race &race, const Deadline &deadline) {
-  BitLevel(race, deadline).pdr(aig::LatchOrder::Reversed);
+  BitLevel(race, deadline, race.seq.circuit.hasArrays)
+      .pdr(aig::LatchOrder::Reversed);
 }
 
 void engine::runSATBMC(Race &race, const Deadline &deadline) {

@@ -216,7 +216,7 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
        runKInduction, /*boundedBySteps=*/true},
       {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, engine::runPDR,
        /*boundedBySteps=*/false},
-      {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, runPDRReversed,
+      {"pdr", "IC3/PDR", pdrSelected, pdrAbstractUnsupported, runPDRReversed,
        /*boundedBySteps=*/false},
       // Not a proof engine: it only finds counterexamples, and only where
       // Z3's bounded model checking does not have to be the one.
@@ -256,7 +256,8 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
       if (ran.find(engine->title.str()) == std::string::npos)
         ran += ", " + engine->title.str();
     result.note = "the design has arrays: " + ran +
-                  " ran; IC3/PDR and bounded model checking on CaDiCaL did "
+                  " ran (IC3/PDR with the arrays' reads left free); IC3/PDR "
+                  "on their words and bounded model checking on CaDiCaL did "
                   "not: " +
                   whyNotBitLevel;
   }
