@@ -85,9 +85,12 @@ struct Signal {
   unsigned width = 1;
   SignalKind kind = SignalKind::Input;
   /// An array's index bits (its `width` is an element's); 0 for a
-  /// bit-vector. Only while a trace is read and replayed: a reported trace
-  /// shows an array as its words (see `Trace::arrays`).
+  /// bit-vector. While a trace is read and replayed the signal is the whole
+  /// array (see `Trace::arrays`); a reported trace shows it as its words,
+  /// each a signal with the array's index width and `arrayIndex` set.
   unsigned indexWidth = 0;
+  /// A word of an array: its index, or `Trace::kEveryOtherWord`.
+  std::optional<uint64_t> arrayIndex = std::nullopt;
 };
 
 /// The contents of an array: `words` at their indices, `fill` at every other
@@ -133,6 +136,9 @@ struct Certificate {
   /// The property: the problem's assertions together, or this cover (its
   /// position among the circuit's statements) never reached.
   std::optional<unsigned> cover;
+  /// Or this assertion alone (its position among the circuit's
+  /// statements) never violated.
+  std::optional<unsigned> assertion;
   /// k-induction: no violation at steps 0..k-1 from the initial states, and
   /// none at step k after any k steps without one (the assumptions holding
   /// at steps 0..k).
@@ -174,6 +180,30 @@ struct CoverResult {
   /// Set when the search stopped before the bound (a proof of the
   /// assertions, or an unbounded run, ended it): the steps it covered.
   std::optional<unsigned> searched = std::nullopt;
+  /// Cover mode: a shortest run to the step where it is reached, replayed
+  /// on the circuit before it is returned.
+  Trace trace = {};
+};
+
+/// What a cover came to: "reached", "unreachable" (proved, or not reached
+/// in every step of the bound), "not_reached" (not within the steps
+/// searched when the search stopped early, or no step searched) or
+/// "undecided" (the run ended by its time or memory limit, or an
+/// interrupt, before it was reached).
+llvm::StringRef coverStatus(const CoverResult &cover, Status problem);
+
+/// `--keep-going`: one assertion's own verdict.
+struct AssertionResult {
+  /// Its label, or its location.
+  std::string label;
+  /// Fail, Pass (within the bound), Proved, or Unknown.
+  Status status = Status::Unknown;
+  /// Fail: the last step of its own shortest counterexample, replayed.
+  unsigned step = 0;
+  bool shortest = false;
+  Trace counterexample = {};
+  /// Proved: how, checked again before it was returned.
+  std::optional<Certificate> proof = std::nullopt;
 };
 
 struct Result {
@@ -209,6 +239,14 @@ struct Result {
   /// Steps 0..N-1 through which an engine saw a run that satisfies every
   /// assumption (0: none seen), so that vacuity needs no search of its own.
   unsigned satisfiedSteps = 0;
+  /// `--keep-going`: every assertion, in statement order, each failing one
+  /// with its own shortest counterexample; the first failure is also the
+  /// problem's (`step`, `violated`, `counterexample`).
+  std::vector<AssertionResult> assertions;
+  /// Cover mode: the problem fails (or is unknown) because of a cover not
+  /// reached (or undecided); `violated` names the first such cover when no
+  /// assertion failed.
+  bool coverMissed = false;
 };
 
 struct Options {
@@ -242,6 +280,13 @@ struct Options {
   /// for a violation has answered sat, before its model is read, with
   /// whether the run has been stopped since. Empty in normal use.
   std::function<void(llvm::function_ref<bool()> stopped)> violationAnswered;
+  /// `--cover`: every cover must be reached, each with its own shortest
+  /// trace; one not reached within the bound, or proved unreachable, fails
+  /// the problem, one left undecided makes it unknown.
+  bool cover = false;
+  /// `--keep-going`: every failing assertion gets its own shortest
+  /// counterexample, and the others are still decided, each on its own.
+  bool keepGoing = false;
   /// Names values after the source where the caller knows more than the IR
   /// (the parser's record of SSA names, say); may be empty, and an empty
   /// answer falls back to name locations, symbolic value names, argN/regN.

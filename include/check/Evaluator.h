@@ -33,14 +33,17 @@ public:
   const ArrayContents &nextArray(unsigned reg) const {
     return array(circuit.registers[reg].next);
   }
+  /// The array port whose contents an array value passes on (changed by
+  /// writes or not), or -1 (a broadcast).
+  int arrayOrigin(mlir::Value value) const {
+    return arrayOrigins[arraySlot.find(value)->second];
+  }
 
   /// From now on, notes in `(*words)[j]` the indices of the words that the
   /// evaluations read or write of the contents of array port j, or that an
   /// array comparison found to differ. A comparison that needs every word
   /// that the contents do not list notes `Trace::kEveryOtherWord`.
-  void recordWords(std::vector<std::set<uint64_t>> *words) {
-    recorded = words;
-  }
+  void recordWords(std::vector<std::set<uint64_t>> *words) { recorded = words; }
   /// A statement's condition: an assertion or assumption holds or is not
   /// enabled; a cover is enabled and holds.
   bool condition(unsigned statement) const;
@@ -66,7 +69,7 @@ private:
   /// array port whose contents a slot's are, or -1.
   llvm::DenseMap<mlir::Value, unsigned> arraySlot;
   std::vector<ArrayContents> arrayValues;
-  std::vector<int> arrayOrigin;
+  std::vector<int> arrayOrigins;
   std::vector<std::set<uint64_t>> *recorded = nullptr;
 };
 

@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 #include "btor2/BTOR2.h"
 
+#include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringMap.h"
 #include "llvm/Support/raw_ostream.h"
@@ -43,35 +44,85 @@ FailureOr<Witness> btor2::witnessFromTrace(const Model &model,
     if (s.kind == check::SignalKind::Input ||
         s.kind == check::SignalKind::Register)
       signal.try_emplace(s.name, i);
-  // An array port's elements, by the port's name: (index, signal).
-  llvm::StringMap<SmallVector<std::pair<APInt, unsigned>>> elements;
+  // An array port's words, by the port's name: (index, signal); and the
+  // signal of the words that the trace does not show one by one
+  // (`NAME[*]`), which only matters where arrays are compared whole.
+  llvm::StringMap<SmallVector<std::pair<uint64_t, unsigned>>> elements;
+  llvm::StringMap<unsigned> otherWords;
   auto isArrayPort = [&](unsigned node) { return model.nodes[node].isArray(); };
   for (auto [i, s] : llvm::enumerate(trace.signals)) {
     if (s.kind != check::SignalKind::Input &&
         s.kind != check::SignalKind::Register)
       continue;
-    StringRef name = s.name;
-    if (!name.consume_back("]"))
+    if (!s.arrayIndex)
       continue;
-    size_t open = name.rfind('[');
-    uint64_t index;
-    if (open == StringRef::npos ||
-        name.drop_front(open + 1).getAsInteger(10, index))
-      continue;
-    elements[name.take_front(open)].push_back({APInt(64, index), unsigned(i)});
+    StringRef name = StringRef(s.name).rsplit('[').first;
+    if (*s.arrayIndex == check::Trace::kEveryOtherWord)
+      otherWords[name] = i;
+    else
+      elements[name].push_back({*s.arrayIndex, unsigned(i)});
+  }
+  // The competition's format gives words by index only. The other words of
+  // an array, which matter where arrays are compared whole, are written one
+  // by one up to `kMaxOtherWords` of them; beyond, as one index that no
+  // port of the index width names, so that two arrays that differ there
+  // still differ when the witness is read back (every word it does not
+  // give being 0), which the replay then confirms or not.
+  constexpr uint64_t kMaxOtherWords = 4096;
+  DenseMap<unsigned, uint64_t> spareIndex;
+  DenseMap<unsigned, llvm::DenseSet<uint64_t>> named;
+  if (!otherWords.empty()) {
+    auto collect = [&](StringRef name, unsigned node) {
+      auto it = elements.find(name);
+      if (it != elements.end())
+        for (const auto &entry : it->second)
+          named[model.nodes[node].indexWidth].insert(entry.first);
+    };
+    for (auto [i, node] : llvm::enumerate(model.inputs))
+      if (isArrayPort(node))
+        collect(names.inputs[i], node);
+    for (auto [i, node] : llvm::enumerate(model.states))
+      if (isArrayPort(node))
+        collect(names.states[i], node);
+    for (auto &[width, indices] : named) {
+      uint64_t spare = 0;
+      while (indices.contains(spare))
+        ++spare;
+      if (spare < (uint64_t(1) << width))
+        spareIndex[width] = spare;
+    }
+    for (unsigned node :
+         llvm::concat<const unsigned>(model.inputs, model.states))
+      if (isArrayPort(node))
+        spareIndex.try_emplace(model.nodes[node].indexWidth, 0);
   }
   unsigned steps = std::min<size_t>(result.step + 1, trace.values.size());
   auto arrayElements = [&](StringRef name, unsigned node, unsigned position,
                            unsigned step,
                            std::vector<Witness::Frame::Element> &out) {
-    auto it = elements.find(name);
-    if (it == elements.end())
-      return;
     unsigned indexWidth = model.nodes[node].indexWidth;
-    for (const auto &[index, signal] : it->second)
-      if (index.getActiveBits() <= indexWidth)
+    SmallVector<std::pair<uint64_t, unsigned>> words;
+    if (auto it = elements.find(name); it != elements.end())
+      words = it->second;
+    if (auto it = otherWords.find(name); it != otherWords.end()) {
+      uint64_t size = uint64_t(1) << indexWidth;
+      if (size <= kMaxOtherWords) {
+        llvm::DenseSet<uint64_t> own;
+        for (const auto &entry : words)
+          own.insert(entry.first);
+        for (uint64_t index = 0; index < size; ++index)
+          if (!own.contains(index))
+            words.push_back({index, it->second});
+      } else if (auto spare = spareIndex.find(indexWidth);
+                 spare != spareIndex.end()) {
+        words.push_back({spare->second, it->second});
+      }
+    }
+    llvm::sort(words);
+    for (const auto &[index, signal] : words)
+      if (index < (uint64_t(1) << indexWidth))
         out.push_back(
-            {position, index.trunc(indexWidth), trace.values[step][signal]});
+            {position, APInt(indexWidth, index), trace.values[step][signal]});
   };
   auto value = [&](StringRef name, unsigned step) -> FailureOr<APInt> {
     auto it = signal.find(name);

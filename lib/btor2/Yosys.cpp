@@ -3,8 +3,8 @@
 // Yosys reads the design and prepares it for formal work the way the usual
 // open-source formal flow does, so that a verdict here is the one
 // yosys-smtbmc gives: one module, assumptions in a clocked block applied in
-// the cycle they are checked, memories as registers (a word never written
-// keeps its unknown value), asynchronous resets made synchronous, undefined
+// the cycle they are checked, memories as arrays (one never written keeps
+// its unknown contents), asynchronous resets made synchronous, undefined
 // and undriven bits free at every step, flip-flops without enables or
 // resets. The recipe is `recipe()` below; docs/checking.md gives why each
 // step is there.
@@ -122,6 +122,22 @@ bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
   if (std::optional<StringRef> text = value->getAsString())
     return text->contains('1');
   return true;
+}
+
+/// Bit `index` (0 the least significant) of a cell's parameter that holds
+/// one bit per port, as Yosys' JSON writes it: a string of binary digits,
+/// or a number.
+bool parameterBit(const llvm::json::Object &cell, StringRef name,
+                  unsigned index) {
+  const llvm::json::Object *params = cell.getObject("parameters");
+  const llvm::json::Value *value = params ? params->get(name) : nullptr;
+  if (!value)
+    return false;
+  if (std::optional<int64_t> n = value->getAsInteger())
+    return index < 63 && ((*n >> index) & 1);
+  if (std::optional<StringRef> text = value->getAsString())
+    return index < text->size() && (*text)[text->size() - 1 - index] == '1';
+  return false;
 }
 
 /// `FILE:LINE:COL` of the first place in a Yosys `src` attribute, FILE as
@@ -283,7 +299,33 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
             connections ? connections->getArray("Q") : nullptr;
         if (d && q && *d == *q)
           continue;
-        groups[{"the global clock", true}].push_back(output());
+        // `async2sync` makes a latch such a flip-flop, sampled at every
+        // step.
+        groups[{"the global clock (latches)", true}].push_back(output());
+        continue;
+      }
+      if (type == "$mem_v2" || type == "$mem") {
+        // A memory is written on the clocks of its write ports, which must
+        // be the design's like any flip-flop's; a port written without a
+        // clock has no step to take effect at.
+        std::string memory = StringRef(name).ltrim('\\').str();
+        if (const llvm::json::Object *params = cell->getObject("parameters"))
+          if (std::optional<StringRef> id = params->getString("MEMID"))
+            memory = id->ltrim('\\').str();
+        const llvm::json::Array *clocks =
+            connections ? connections->getArray("WR_CLK") : nullptr;
+        unsigned ports = clocks ? clocks->size() : 0;
+        for (unsigned port = 0; port < ports; ++port) {
+          if (!parameterBit(*cell, "WR_CLK_ENABLE", port)) {
+            error = "the memory '" + memory +
+                    "' is written without a clock, which is not supported";
+            where = cellSource(*cell, path);
+            return failure();
+          }
+          groups[{nets.of((*clocks)[port]),
+                  parameterBit(*cell, "WR_CLK_POLARITY", port)}]
+              .push_back(memory);
+        }
         continue;
       }
       if (type.starts_with("$_DFF") || type.starts_with("$_SDFF") ||
@@ -339,9 +381,11 @@ std::string recipe(StringRef top, bool exposeSVA) {
           // A clocked assumption holds in the cycle it is checked, not one
           // later.
           "chformal -assume -early\n"
-          // Memories become registers; a word never written (a ROM without
-          // contents) keeps one unknown value.
-          "memory_nordff\nmemory_map -formal\nopt_clean\n"
+          // Memories stay whole, arrays of words read without a clock: a
+          // memory never written (a ROM without contents) keeps its
+          // unknown contents, and its initial contents are those of the
+          // `initial` blocks and `$readmemh`.
+          "memory_nordff\nopt_clean\n"
           // An asynchronous reset takes effect at the next clock edge.
           "async2sync\n"
           // Flip-flops without enables or resets, their logic made explicit.
@@ -641,17 +685,52 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return failure();
   }
   std::string sourceArg, includes;
-  if (scripted && failed(frontend::sva::refuseConcurrent(options.readCommands,
-                                                         source, error, where)))
+  // The copies with concurrent assertions rewritten that a script reads,
+  // each with the name the script gives the file.
+  std::vector<std::pair<std::string, std::string>> copies;
+  std::vector<std::string> readCommands;
+  if (scripted && failed(frontend::sva::rewriteCommands(
+                      options.readCommands, source, dir, readCommands, copies,
+                      design.statements, error, where)))
     return failure();
+  // What Yosys writes names the files it read: the copies are named as the
+  // user's files.
+  auto renameCopies = [&](std::string &text) {
+    for (const auto &[copy, name] : copies)
+      // Only a name that needs no quoting in JSON or RTLIL.
+      if (llvm::none_of(name, [](char c) {
+            return c == '"' || c == '\\' || llvm::isSpace(c) ||
+                   llvm::isPrint(c) == 0;
+          }))
+        for (size_t at = text.find(copy); at != std::string::npos;
+             at = text.find(copy, at + name.size()))
+          text.replace(at, copy.size(), name);
+  };
   if (!scripted) {
     sourceArg = inDir("design.sv");
     if (failed(frontend::sva::rewriteForYosys(path, sourceArg,
                                               design.statements, error, where)))
       return failure();
     StringRef sourceDir = llvm::sys::path::parent_path(source);
-    if (isPlainPath(sourceDir))
+    if (isPlainPath(sourceDir)) {
       includes = "-I " + sourceDir.str() + " ";
+      // The copy stands for the user's file: a `$readmemh` file is found
+      // beside it as Yosys would find it, and Yosys' source locations name
+      // it.
+      auto copy = llvm::MemoryBuffer::getFile(sourceArg);
+      if (!copy) {
+        error =
+            "cannot read the design for Yosys: " + copy.getError().message();
+        return failure();
+      }
+      std::error_code ec;
+      llvm::raw_fd_ostream os(sourceArg, ec);
+      if (ec) {
+        error = "cannot write the design for Yosys: " + ec.message();
+        return failure();
+      }
+      os << "`line 1 \"" << source << "\" 0\n" << (**copy).getBuffer();
+    }
   }
   std::string log = inDir("yosys.log");
   // Yosys has no command to change directory: `env` starts it in the
@@ -695,8 +774,11 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     if (logText && !options.logFile.empty()) {
       std::error_code ec;
       llvm::raw_fd_ostream kept(options.logFile, ec, llvm::sys::fs::OF_Append);
-      if (!ec)
-        kept << (*logText)->getBuffer();
+      if (!ec) {
+        std::string text = (*logText)->getBuffer().str();
+        renameCopies(text);
+        kept << text;
+      }
     }
     std::string logLine =
         logText ? yosysError((*logText)->getBuffer()) : "no output";
@@ -716,6 +798,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
            at != std::string::npos;
            at = logLine.find(sourceArg, at + path.size()))
         logLine.replace(at, sourceArg.size(), path.str());
+      renameCopies(logLine);
       error = "Yosys failed: " + logLine;
       return failure();
     }
@@ -734,7 +817,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   };
   std::string read;
   if (scripted)
-    for (const std::string &command : options.readCommands)
+    for (const std::string &command : readCommands)
       read += command + "\n";
   else
     read = "read_verilog -sv -formal " + includes + sourceArg + "\n";
@@ -768,12 +851,27 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                           "write_json " + json + "\n" + "write_rtlil " + rtlil +
                           "\n")))
     return failure();
-  auto jsonText = readFile(json);
-  if (!jsonText)
+  if (!design.statements.empty()) {
+    std::vector<std::pair<std::string, std::string>> files = copies;
+    if (!scripted)
+      files.push_back({sourceArg, path.str()});
+    auto logText = llvm::MemoryBuffer::getFile(log);
+    if (logText &&
+        failed(frontend::sva::refuseUndeclared(
+            (*logText)->getBuffer(), design.statements, files, error, where)))
+      return failure();
+  }
+  auto jsonFile = readFile(json);
+  if (!jsonFile)
     return failure();
+  std::string jsonText = (**jsonFile).getBuffer().str();
+  renameCopies(jsonText);
   std::vector<Cover> covers;
-  if (failed(
-          checkDesign((**jsonText).getBuffer(), path, covers, error, where))) {
+  if (failed(checkDesign(jsonText, path, covers, error, where))) {
+    // Cell names hold the name of the file Yosys read.
+    for (size_t at = scripted ? std::string::npos : error.find(sourceArg);
+         at != std::string::npos; at = error.find(sourceArg, at + path.size()))
+      error.replace(at, sourceArg.size(), path.str());
     error = frontend::sva::explainNames(error, design.statements, path);
     return failure();
   }
@@ -781,11 +879,13 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
   });
-  auto rtlilText = readFile(rtlil);
-  if (!rtlilText)
+  auto rtlilFile = readFile(rtlil);
+  if (!rtlilFile)
     return failure();
+  std::string rtlilText = (**rtlilFile).getBuffer().str();
+  renameCopies(rtlilText);
   // Names of ours for the covers' assertions, unlike any of the design.
-  StringRef rtlilBuffer = (**rtlilText).getBuffer();
+  StringRef rtlilBuffer = rtlilText;
   std::string prefix = "orvane_cover_";
   while (rtlilBuffer.contains(prefix))
     prefix += "_";

@@ -282,9 +282,11 @@ public:
     return all;
   }
   /// The certified property holds at a step.
-  Value property(ArrayRef<Value> results, std::optional<unsigned> cover) {
-    if (cover)
-      return negate(condition(results, *cover));
+  Value property(ArrayRef<Value> results, const Certificate &cert) {
+    if (cert.cover)
+      return negate(condition(results, *cert.cover));
+    if (cert.assertion)
+      return condition(results, *cert.assertion);
     Value all = boolean(true);
     for (auto [i, statement] : llvm::enumerate(circuit.statements))
       if (statement.kind == tosmt::StatementKind::Assert)
@@ -407,6 +409,12 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
       (*cert.cover >= circuit.statements.size() ||
        circuit.statements[*cert.cover].kind != tosmt::StatementKind::Cover))
     return "statement " + std::to_string(*cert.cover) + " is not a cover";
+  if (cert.assertion &&
+      (cert.cover || *cert.assertion >= circuit.statements.size() ||
+       circuit.statements[*cert.assertion].kind !=
+           tosmt::StatementKind::Assert))
+    return "statement " + std::to_string(*cert.assertion) +
+           " is not an assertion";
   std::set<unsigned> constant;
   for (const auto &[r, value] : cert.constants) {
     if (r >= numRegs || !constant.insert(r).second)
@@ -638,7 +646,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
         bad.push_back(script.declareBool());
         script.require(script.equal(
             bad.back(), script.both(assumed, script.negate(script.property(
-                                                 results, cert.cover)))));
+                                                 results, cert)))));
         if (j + 1 < cert.k)
           regs = nextState(results, /*keepConstants=*/false);
       }
@@ -660,10 +668,10 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
         SmallVector<Value> results = script.step(symbolics, states.back());
         script.require(script.assumptions(results));
         if (j == cert.k) {
-          last = script.negate(script.property(results, cert.cover));
+          last = script.negate(script.property(results, cert));
           break;
         }
-        script.require(script.property(results, cert.cover));
+        script.require(script.property(results, cert));
         states.push_back(nextState(results, /*keepConstants=*/true));
       }
       if (cert.simplePath) {
@@ -767,7 +775,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       if (!holds(symbolics, regs))
         return finish();
       script.require(script.assumptions(results));
-      if (!script.end(script.negate(script.property(results, cert.cover))))
+      if (!script.end(script.negate(script.property(results, cert))))
         return finish();
     }
   }
@@ -852,6 +860,8 @@ void check::printCertificate(llvm::raw_ostream &os, StringRef problemName,
   os << "problem " << escapeName(problemName) << "\n";
   if (cert.cover)
     os << "property cover " << *cert.cover << "\n";
+  else if (cert.assertion)
+    os << "property assertion " << *cert.assertion << "\n";
   else
     os << "property assertions\n";
   os << "engine " << cert.engine << "\n";
@@ -950,13 +960,19 @@ check::parseCertificates(StringRef text, std::string &error) {
       open.reset();
     } else if (word == "property") {
       StringRef cover = rest;
+      cert.cover.reset();
+      cert.assertion.reset();
       if (rest == "assertions")
-        cert.cover.reset();
+        ;
       else if (cover.consume_front("cover ") &&
                !cover.trim().getAsInteger(10, number))
         cert.cover = number;
+      else if (cover.consume_front("assertion ") &&
+               !cover.trim().getAsInteger(10, number))
+        cert.assertion = number;
       else
-        return bad("'property' takes 'assertions' or 'cover N'");
+        return bad("'property' takes 'assertions', 'assertion N' or 'cover "
+                   "N'");
     } else if (word == "engine") {
       cert.engine = rest.str();
     } else if (word == "register") {

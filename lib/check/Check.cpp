@@ -488,6 +488,52 @@ static constexpr llvm::StringLiteral kArraysInScripts =
     "(--solver, --emit-smtlib) do not carry yet; the in-process engines "
     "take them";
 
+StringRef check::coverStatus(const CoverResult &cover, Status problem) {
+  if (cover.reached)
+    return "reached";
+  if (cover.proof)
+    return "unreachable";
+  if (cover.searched || problem == Status::Unknown)
+    return "undecided";
+  return "not_reached";
+}
+
+/// Cover mode: a cover not reached within the bound, or proved unreachable,
+/// fails the problem; one left undecided makes it unknown unless something
+/// fails it.
+static void judgeCovers(const Problem &problem, Result &result) {
+  if (result.status == Status::Error)
+    return;
+  const CoverResult *missed = nullptr, *undecided = nullptr;
+  for (const CoverResult &cover : result.covers) {
+    StringRef status = coverStatus(cover, result.status);
+    if (status == "undecided" && !undecided)
+      undecided = &cover;
+    else if ((status == "unreachable" || status == "not_reached") && !missed)
+      missed = &cover;
+  }
+  if (result.status == Status::Fail || (!missed && !undecided))
+    return;
+  result.coverMissed = true;
+  // The assertions' proof stays a fact, but the problem is not proved.
+  result.proof.reset();
+  if (missed) {
+    result.status = Status::Fail;
+    result.violated = missed->label;
+    // The last step searched.
+    result.step = problem.bound ? problem.bound - 1 : 0;
+    result.message = "cover '" + missed->label + "' " +
+                     (missed->proof || !problem.bound
+                          ? std::string("is unreachable")
+                          : "is not reached within " +
+                                std::to_string(problem.bound) + " steps");
+    return;
+  }
+  std::string why = result.message.empty() ? "" : ": " + result.message;
+  result.status = Status::Unknown;
+  result.message = "cover '" + undecided->label + "' undecided" + why;
+}
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
@@ -547,14 +593,36 @@ Result check::decide(const Problem &problem, const Options &options) {
                                ", but its model does not replay on the circuit";
     result.counterexample = {};
   }
-  if (result.status == Status::Fail && succeeded(prepared) &&
-      prepared->sequential)
-    hideInternals(prepared->sequential->circuit, result.counterexample);
-  if (result.status == Status::Fail)
-    showArrayWords(result.counterexample);
+  if (succeeded(prepared) && prepared->sequential &&
+      result.status != Status::Error) {
+    if (std::string which = replayTraces(*prepared, result); !which.empty()) {
+      result.status = Status::Error;
+      result.message = "internal error: " + which + " does not replay";
+      result.counterexample = {};
+      result.covers.clear();
+      result.assertions.clear();
+    }
+  }
+  if (succeeded(prepared) && prepared->sequential) {
+    const Circuit &circuit = prepared->sequential->circuit;
+    if (result.status == Status::Fail)
+      hideInternals(circuit, result.counterexample);
+    for (CoverResult &cover : result.covers)
+      hideInternals(circuit, cover.trace);
+    for (AssertionResult &assertion : result.assertions)
+      hideInternals(circuit, assertion.counterexample);
+    if (result.status == Status::Fail)
+      showArrayWords(result.counterexample);
+    for (CoverResult &cover : result.covers)
+      showArrayWords(cover.trace);
+    for (AssertionResult &assertion : result.assertions)
+      showArrayWords(assertion.counterexample);
+  }
   if ((result.status == Status::Pass || result.status == Status::Proved) &&
       prepared->sequential)
     noteWhatWasChecked(*prepared->sequential, options, deadline, result);
+  if (options.cover && succeeded(prepared) && prepared->sequential)
+    judgeCovers(problem, result);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();

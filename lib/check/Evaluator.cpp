@@ -101,22 +101,22 @@ void Evaluator::evaluateArray(Operation *op) {
   auto newSlot = [&](ArrayContents contents, int origin) {
     arraySlot[op->getResult(0)] = arrayValues.size();
     arrayValues.push_back(std::move(contents));
-    arrayOrigin.push_back(origin);
+    arrayOrigins.push_back(origin);
   };
   TypeSwitch<Operation *>(op)
       .Case([&](hw::ArrayReadOp) {
         unsigned slot = slotOf(0);
         uint64_t at = index(1);
-        note(arrayOrigin[slot], at);
+        note(arrayOrigins[slot], at);
         values[op->getResult(0)] = arrayValues[slot].at(at);
       })
       .Case([&](hw::ArrayWriteOp) {
         unsigned slot = slotOf(0);
         uint64_t at = index(1);
-        note(arrayOrigin[slot], at);
+        note(arrayOrigins[slot], at);
         ArrayContents contents = arrayValues[slot];
         contents.words[at] = values.find(op->getOperand(2))->second;
-        newSlot(std::move(contents), arrayOrigin[slot]);
+        newSlot(std::move(contents), arrayOrigins[slot]);
       })
       .Case([&](hw::ArrayBroadcastOp) {
         newSlot({values.find(op->getOperand(0))->second, {}}, -1);
@@ -125,8 +125,8 @@ void Evaluator::evaluateArray(Operation *op) {
         unsigned a = slotOf(0), b = slotOf(1);
         const ArrayContents &lhs = arrayValues[a], &rhs = arrayValues[b];
         auto differAt = [&](uint64_t at) {
-          note(arrayOrigin[a], at);
-          note(arrayOrigin[b], at);
+          note(arrayOrigins[a], at);
+          note(arrayOrigins[b], at);
           values[op->getResult(0)] = APInt(1, 0);
         };
         std::set<uint64_t> listed;
@@ -148,13 +148,13 @@ void Evaluator::evaluateArray(Operation *op) {
                 ++at;
             return differAt(at);
           }
-          note(arrayOrigin[a], Trace::kEveryOtherWord);
-          note(arrayOrigin[b], Trace::kEveryOtherWord);
+          note(arrayOrigins[a], Trace::kEveryOtherWord);
+          note(arrayOrigins[b], Trace::kEveryOtherWord);
         }
         // Equal: every word counted, those listed among them.
         for (uint64_t at : listed) {
-          note(arrayOrigin[a], at);
-          note(arrayOrigin[b], at);
+          note(arrayOrigins[a], at);
+          note(arrayOrigins[b], at);
         }
         values[op->getResult(0)] = APInt(1, 1);
       })
@@ -173,7 +173,7 @@ void Evaluator::evaluate(ArrayRef<APInt> ports,
   values.clear();
   arraySlot.clear();
   arrayValues.clear();
-  arrayOrigin.clear();
+  arrayOrigins.clear();
   for (auto [port, value] : llvm::zip(circuit.ports, ports)) {
     if (!port.isArray()) {
       values[port.value] = value;
@@ -181,8 +181,12 @@ void Evaluator::evaluate(ArrayRef<APInt> ports,
     }
     int origin = arrayValues.size();
     arraySlot[port.value] = origin;
-    arrayValues.push_back(arrays[origin]);
-    arrayOrigin.push_back(origin);
+    // A caller that gives no contents gets zeros, one of the arrays a free
+    // port may hold, rather than a read past the end.
+    arrayValues.push_back(size_t(origin) < arrays.size()
+                              ? arrays[origin]
+                              : ArrayContents{APInt::getZero(port.width), {}});
+    arrayOrigins.push_back(origin);
   }
   auto in = [&](Operation *op, unsigned i) -> const APInt & {
     return values.find(op->getOperand(i))->second;

@@ -58,9 +58,11 @@ class KInduction {
 public:
   KInduction(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
-        // The step's terms are built under the limit again.
+        // Z3's QF_ABV and QF_AUFBV solvers give up on constant arrays
+        // ("incomplete"); its general solver decides them.
         solver(seq.circuit.hasArrays ? z3::solver(ctx)
                                      : z3::solver(ctx, "QF_BV")),
+        // The step's terms are built under the limit again.
         step((making.release(), ctx), seq.step) {
     keepSignals(solver);
   }
@@ -138,7 +140,9 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (const Target &target : race.targets())
     properties.push_back(
         target.cover ? !(results[seq.layout.condition[*target.cover]] == one)
-                     : assertionsHold);
+        : target.assertion
+            ? results[seq.layout.condition[*target.assertion]] == one
+            : assertionsHold);
   return properties;
 }
 
@@ -219,6 +223,7 @@ Certificate KInduction::certificate(unsigned t, unsigned k,
   Certificate cert;
   cert.engine = "kind";
   cert.cover = race.targets()[t].cover;
+  cert.assertion = race.targets()[t].assertion;
   cert.k = k;
   cert.simplePath = simplePath;
   if (simplePath)

@@ -206,7 +206,9 @@ bool BitLevel::build() {
   }
   for (const Target &target : race.targets())
     bad.push_back(target.cover ? results[seq.layout.condition[*target.cover]][0]
-                               : assertionsFail);
+                  : target.assertion
+                      ? !results[seq.layout.condition[*target.assertion]][0]
+                      : assertionsFail);
   return true;
 }
 
@@ -215,6 +217,7 @@ Certificate BitLevel::certificate(unsigned t,
   Certificate cert;
   cert.engine = "pdr";
   cert.cover = race.targets()[t].cover;
+  cert.assertion = race.targets()[t].assertion;
   cert.frame = found.depth;
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();

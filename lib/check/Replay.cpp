@@ -152,6 +152,9 @@ runTrace(const Sequential &seq, const Trace &trace,
   std::vector<ArrayContents> arrays;
   if (words)
     words->assign(arrayPorts.size(), {});
+  // `(from, to)`: the contents of array port `from` became array register
+  // `to`'s at a latch, so the words shown of `to` are `from`'s too.
+  std::set<std::pair<unsigned, unsigned>> carried;
 
   unsigned numStatements = circuit.statements.size();
   statements.assign(steps, std::vector<StatementAt>(numStatements));
@@ -224,14 +227,27 @@ runTrace(const Sequential &seq, const Trace &trace,
     if (seq.latches(k))
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
         int array = arrayOf[firstReg + i];
-        if (array >= 0)
+        if (array >= 0) {
           arrayRegisters[array] = evaluator.nextArray(i);
-        else
+          int from = evaluator.arrayOrigin(circuit.registers[i].next);
+          if (from >= 0 && from != array)
+            carried.insert({unsigned(from), unsigned(array)});
+        } else
           registers[i] = evaluator.next(i);
       }
   }
+  if (words)
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto [from, to] : carried)
+        for (uint64_t index : (*words)[to])
+          grew |= (*words)[from].insert(index).second;
+    }
   return true;
 }
+
+static void addStatementValues(const tosmt::Circuit &circuit, Trace &trace,
+                               ArrayRef<std::vector<StatementAt>> statements);
 
 static bool replaySequential(const Sequential &seq,
                              const TemporalLowering &temporal, Result &result) {
@@ -253,6 +269,14 @@ static bool replaySequential(const Sequential &seq,
   trace.arrayWords.clear();
   for (const std::set<uint64_t> &shown : words)
     trace.arrayWords.emplace_back(shown.begin(), shown.end());
+  addStatementValues(circuit, trace, statements);
+  return true;
+}
+
+// The statements' values per step, for the waveform, as a replayed
+// counterexample shows them.
+static void addStatementValues(const tosmt::Circuit &circuit, Trace &trace,
+                               ArrayRef<std::vector<StatementAt>> statements) {
   for (const tosmt::Statement &statement : circuit.statements)
     trace.signals.push_back({statement.label, 1, SignalKind::Statement});
   for (auto [row, values] : llvm::zip(trace.values, statements))
@@ -260,7 +284,45 @@ static bool replaySequential(const Sequential &seq,
       row.push_back(APInt(1, statement.kind == tosmt::StatementKind::Cover
                                  ? value.active && value.condition
                                  : !value.active || value.condition));
-  return true;
+}
+
+std::string engine::replayTraces(const Prepared &prepared, Result &result) {
+  if (!prepared.sequential)
+    return "";
+  const Sequential &seq = *prepared.sequential;
+  const tosmt::Circuit &circuit = seq.circuit;
+  unsigned c = 0;
+  for (auto [i, statement] : llvm::enumerate(circuit.statements)) {
+    if (statement.kind != tosmt::StatementKind::Cover)
+      continue;
+    if (c >= result.covers.size())
+      break;
+    CoverResult &cover = result.covers[c++];
+    if (cover.trace.values.empty())
+      continue;
+    std::vector<std::vector<StatementAt>> statements;
+    std::vector<std::set<uint64_t>> words;
+    if (!cover.reached || cover.trace.values.size() != cover.step + 1 ||
+        !runTrace(seq, cover.trace, statements, nullptr, nullptr, &words) ||
+        !statements.back()[i].active || !statements.back()[i].condition)
+      return "the trace of cover '" + cover.label + "'";
+    cover.trace.arrayWords.clear();
+    for (const std::set<uint64_t> &shown : words)
+      cover.trace.arrayWords.emplace_back(shown.begin(), shown.end());
+    addStatementValues(circuit, cover.trace, statements);
+  }
+  for (AssertionResult &assertion : result.assertions) {
+    if (assertion.status != Status::Fail)
+      continue;
+    Result one;
+    one.step = assertion.step;
+    one.violated = assertion.label;
+    one.counterexample = std::move(assertion.counterexample);
+    if (!replaySequential(seq, prepared.temporal, one))
+      return "the counterexample of assertion '" + assertion.label + "'";
+    assertion.counterexample = std::move(one.counterexample);
+  }
+  return "";
 }
 
 bool engine::replayCover(const Sequential &seq, const Trace &trace,
@@ -307,7 +369,7 @@ void check::showArrayWords(Trace &trace) {
   unsigned array = 0;
   for (unsigned s = 0; s < trace.signals.size(); ++s) {
     const Signal &signal = trace.signals[s];
-    if (!signal.indexWidth) {
+    if (!signal.indexWidth || signal.arrayIndex) {
       signals.push_back(signal);
       for (auto [row, out] : llvm::zip(trace.values, values))
         out.push_back(row[s]);
@@ -318,7 +380,7 @@ void check::showArrayWords(Trace &trace) {
         bool others = index == Trace::kEveryOtherWord;
         signals.push_back(
             {signal.name + "[" + (others ? "*" : std::to_string(index)) + "]",
-             signal.width, signal.kind});
+             signal.width, signal.kind, signal.indexWidth, index});
         for (auto [k, out] : llvm::enumerate(values)) {
           const ArrayContents &contents = trace.arrays[k][array];
           out.push_back(others ? contents.fill : contents.at(index));

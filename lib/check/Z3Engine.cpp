@@ -747,6 +747,8 @@ struct SequentialRun {
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
       : seq(seq), options(options), deadline(deadline),
+        // Z3's QF_ABV and QF_AUFBV solvers give up on constant arrays
+        // ("incomplete"); its general solver decides them.
         solver(seq.circuit.hasArrays ? z3::solver(ctx)
                                      : z3::solver(ctx, "QF_BV")),
         steps(seq.steps) {
@@ -811,6 +813,17 @@ struct SequentialRun {
   std::optional<z3::model> model;
   /// The step at which each cover was reached, or -1.
   std::vector<int> coverStep;
+  /// Cover mode: per cover statement, its trace once reached.
+  std::vector<Trace> coverTraces;
+  /// Per assertion statement, its failure once found.
+  std::vector<std::optional<AssertionResult>> failures;
+  /// Steps 0..cleared-1 searched for every assertion still open.
+  unsigned cleared = 0;
+  /// Every step's ports are kept after a failure: a cover's trace or a
+  /// later failure's needs them.
+  bool keepPorts = false;
+  /// The trace of the latest model over the steps in `ports`.
+  Trace readTrace(const std::vector<std::vector<z3::expr>> &ports);
   /// Kept with the context, to be freed with it.
   std::optional<Z3Step> stepFunction;
 
@@ -844,11 +857,14 @@ Result SequentialRun::run() {
   std::vector<std::vector<z3::expr>> portsAt;
   std::vector<z3::expr> args, results, previousClock;
   coverStep.assign(numStatements, -1);
+  coverTraces.assign(numStatements, Trace());
+  failures.assign(numStatements, std::nullopt);
   unsigned unreachedCovers = 0;
   for (const tosmt::Statement &s : circuit.statements)
     if (s.kind == tosmt::StatementKind::Cover && !assumptionsOnly)
       ++unreachedCovers;
   bool failed = false;
+  keepPorts = options.cover || options.keepGoing;
   result.status = Status::Pass;
   std::optional<Race::Interruption> interruption;
   if (race)
@@ -881,7 +897,7 @@ Result SequentialRun::run() {
     }
     args.insert(args.end(), symbolics.begin(), symbolics.end());
     args.insert(args.end(), registers.begin(), registers.end());
-    if (!failed)
+    if (!failed || keepPorts)
       portsAt.push_back(args);
     step.run(args, results);
 
@@ -941,6 +957,8 @@ Result SequentialRun::run() {
       }
       if (*reached) {
         coverStep[i] = int(k);
+        if (options.cover)
+          coverTraces[i] = readTrace(portsAt);
         --unreachedCovers;
         if (race)
           race->coverReached(i, k);
@@ -954,57 +972,89 @@ Result SequentialRun::run() {
       for (unsigned i = 0; i < numStatements; ++i)
         if (circuit.statements[i].kind == tosmt::StatementKind::Assert)
           solver.add(z3::implies(active[i], holds[i]));
-    } else if (!failed) {
-      z3::expr violation = ctx.bool_val(false);
-      bool any = false;
-      for (unsigned i = 0; i < numStatements; ++i)
-        if (circuit.statements[i].kind == tosmt::StatementKind::Assert) {
-          violation = violation || (active[i] && !holds[i]);
-          any = true;
-        }
-      if (any) {
+    } else if (!failed || options.keepGoing) {
+      // With --keep-going an assertion that fails is dropped and the rest
+      // are searched again at the same step, so that each one's
+      // counterexample is a shortest one of its own.
+      while (true) {
+        z3::expr violation = ctx.bool_val(false);
+        bool any = false;
+        for (unsigned i = 0; i < numStatements; ++i)
+          if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
+              !failures[i]) {
+            violation = violation || (active[i] && !holds[i]);
+            any = true;
+          }
+        if (!any)
+          break;
         std::optional<bool> violated = check(k, violation);
-        if (!violated)
+        if (!violated) {
+          if (failed)
+            result.status = Status::Fail;
           return finish();
-        if (*violated) {
-          if (options.violationAnswered)
-            options.violationAnswered(
-                [this] { return race && race->stopped(); });
-          // Read in full before it becomes the run's failure: a stop that
-          // comes now interrupts the context and the reading throws half
-          // way, and a half-read trace is not one the stop may keep.
-          z3::model &model = *this->model;
-          std::string violatedLabel;
-          for (unsigned i = 0; i < numStatements; ++i)
-            if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
-                model.eval(active[i] && !holds[i], true).is_true()) {
-              violatedLabel = circuit.statements[i].label;
+        }
+        if (!*violated) {
+          solver.add(!violation);
+          break;
+        }
+        if (options.violationAnswered)
+          options.violationAnswered([this] { return race && race->stopped(); });
+        // Read in full before it becomes the run's failure: a stop that
+        // comes now interrupts the context and the reading throws half
+        // way, and a half-read trace is not one the stop may keep.
+        z3::model &model = *this->model;
+        std::vector<unsigned> now;
+        for (unsigned i = 0; i < numStatements; ++i)
+          if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
+              !failures[i] &&
+              model.eval(active[i] && !holds[i], true).is_true()) {
+            now.push_back(i);
+            if (!options.keepGoing)
               break;
-            }
-          Trace trace;
-          addPortSignals(trace, circuit);
-          for (const std::vector<z3::expr> &ports : portsAt)
-            readPorts(model, circuit, ports, trace);
+          }
+        if (now.empty()) {
+          result.status = Status::Error;
+          result.message = "internal error: the solver's violation violates "
+                           "no assertion";
+          return finish();
+        }
+        // Posted with its trace complete: the race stops the other engines
+        // (on these assertions), and unless the search goes on, this one's
+        // queries, at once.
+        Trace trace = readTrace(portsAt);
+        if (!keepPorts)
           portsAt.clear();
-          completeTrace(seq, trace);
+        for (unsigned i : now) {
+          AssertionResult &failure = failures[i].emplace();
+          failure.label = circuit.statements[i].label;
+          failure.status = Status::Fail;
+          failure.step = k;
+          failure.shortest = true;
+          failure.counterexample = trace;
+        }
+        if (!failed) {
           failed = true;
           result.status = Status::Fail;
           result.step = k;
           result.shortest = true;
-          result.violated = std::move(violatedLabel);
+          result.violated = circuit.statements[now.front()].label;
           result.counterexample = std::move(trace);
-          // Posted with its trace complete: the race stops the other
-          // engines, and this one's queries, at once.
-          if (race)
-            race->violation(k);
         }
-        if (!failed)
-          solver.add(!violation);
+        if (race)
+          race->violation(k, now);
+        if (!options.keepGoing)
+          break;
       }
     }
+    cleared = k + 1;
     if (race)
       race->stepsCleared(k + 1);
-    if (failed && !unreachedCovers)
+    if (failed && !unreachedCovers &&
+        (!options.keepGoing ||
+         llvm::all_of(llvm::seq<unsigned>(0, numStatements), [&](unsigned i) {
+           return circuit.statements[i].kind != tosmt::StatementKind::Assert ||
+                  failures[i];
+         })))
       break;
 
     // A latched register of the cone becomes a fresh constant equal to its
@@ -1037,12 +1087,45 @@ Result SequentialRun::run() {
   return finish();
 }
 
+Trace SequentialRun::readTrace(
+    const std::vector<std::vector<z3::expr>> &ports) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  Trace trace;
+  addPortSignals(trace, circuit);
+  for (const std::vector<z3::expr> &at : ports)
+    readPorts(*model, circuit, at, trace);
+  completeTrace(seq, trace);
+  return trace;
+}
+
 Result SequentialRun::finish() {
   const tosmt::Circuit &circuit = seq.circuit;
-  for (unsigned i = 0; i < circuit.statements.size(); ++i)
-    if (circuit.statements[i].kind == tosmt::StatementKind::Cover)
-      result.covers.push_back({circuit.statements[i].label, coverStep[i] >= 0,
-                               unsigned(std::max(coverStep[i], 0))});
+  unsigned numStatements = circuit.statements.size();
+  coverStep.resize(numStatements, -1);
+  coverTraces.resize(numStatements);
+  failures.resize(numStatements);
+  for (unsigned i = 0; i < numStatements; ++i) {
+    const tosmt::Statement &statement = circuit.statements[i];
+    if (statement.kind == tosmt::StatementKind::Cover) {
+      CoverResult &cover = result.covers.emplace_back();
+      cover.label = statement.label;
+      cover.reached = coverStep[i] >= 0;
+      cover.step = unsigned(std::max(coverStep[i], 0));
+      cover.trace = std::move(coverTraces[i]);
+    } else if (statement.kind == tosmt::StatementKind::Assert &&
+               options.keepGoing && !assumptionsOnly) {
+      if (failures[i]) {
+        result.assertions.push_back(std::move(*failures[i]));
+        continue;
+      }
+      AssertionResult &assertion = result.assertions.emplace_back();
+      assertion.label = statement.label;
+      // Every step of the bound searched: none violates it there.
+      assertion.status = !options.prove && cleared >= seq.steps
+                             ? Status::Pass
+                             : Status::Unknown;
+    }
+  }
   return result;
 }
 
