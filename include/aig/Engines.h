@@ -35,6 +35,26 @@
 
 namespace orvane::aig {
 
+/// An engine's share of the cores when it runs beside others on fewer
+/// cores than engines (see Schedule.h): the engine is paused in `yield`
+/// while others have their turn.
+class Turns {
+public:
+  /// Waits for the engine's first turn.
+  virtual void begin() = 0;
+  /// Steps back when the engine's slice is over and another waits.
+  virtual void yield() = 0;
+  /// The engine waits for something else and needs no core meanwhile;
+  /// `back` queues it again.
+  virtual void away() = 0;
+  virtual void back() = 0;
+  /// The engine is done.
+  virtual void leave() = 0;
+
+protected:
+  ~Turns() = default;
+};
+
 /// When to give up.
 struct Limits {
   /// Stops the engine (with Unknown) once set; may be null.
@@ -43,6 +63,9 @@ struct Limits {
   const std::atomic<bool> *memoryFull = nullptr;
   /// No deadline when unset.
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  /// Where the engine takes turns with others; may be null. Looking at the
+  /// deadline is where it may be paused.
+  Turns *turns = nullptr;
 
   bool stopped() const {
     return (stop && stop->load(std::memory_order_relaxed)) || outOfMemory();
@@ -51,6 +74,8 @@ struct Limits {
     return memoryFull && memoryFull->load(std::memory_order_relaxed);
   }
   bool reached() const {
+    if (turns)
+      turns->yield();
     return stopped() ||
            (deadline && std::chrono::steady_clock::now() >= *deadline);
   }

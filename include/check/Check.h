@@ -194,6 +194,10 @@ struct Options {
   std::function<void(unsigned, unsigned)> progress;
   /// `--engine`.
   EngineChoice engine = EngineChoice::Auto;
+  /// `--cores`: the cores one problem's engines share. With fewer cores than
+  /// engines they take turns on them, the strongest first; 0 runs every
+  /// engine on a thread of its own at once.
+  unsigned cores = 0;
   /// `--prove`: no bound; the engines run until a sequential problem is
   /// proved or fails, or the time runs out.
   bool prove = false;

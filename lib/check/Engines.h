@@ -13,6 +13,8 @@
 
 #include "Prepared.h"
 
+#include "aig/Schedule.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -73,6 +75,15 @@ public:
   }
   /// For the one engine that the run may leave behind in a solver call.
   const std::shared_ptr<Straggler> straggler = std::make_shared<Straggler>();
+  /// The engines' turns on the cores when there are fewer than engines;
+  /// null when each has a core. Outlives the run like `straggler`.
+  std::shared_ptr<aig::Schedule> schedule;
+  /// Where an engine on Z3, which cannot be paused inside a query, may step
+  /// back for another between its queries.
+  static void takeTurn() {
+    if (aig::Schedule::current)
+      aig::Schedule::current->yield();
+  }
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
@@ -188,6 +199,10 @@ struct ProofEngine {
   /// The run may end without it while it is in its solver call (see
   /// `Straggler`).
   bool mayBeLeft = false;
+  /// On fewer cores than engines: the place in the queue for the cores
+  /// (lowest first) and the share of the time.
+  unsigned rank = 0;
+  double weight = 1;
 };
 
 /// The engines that run beside bounded model checking on Z3: the proof

@@ -256,6 +256,7 @@ aig::Limits BitLevel::limits() const {
   aig::Limits limits;
   limits.stop = &race.stopFlag();
   limits.memoryFull = &race.memoryFlag();
+  limits.turns = aig::Schedule::current;
   if (deadline.limited)
     limits.deadline = deadline.end;
   return limits;
@@ -312,6 +313,7 @@ void BitLevel::bmc() {
   std::shared_ptr<Straggler> straggler = race.straggler;
   options.limits.stop = &straggler->stop;
   options.limits.deadline = limits().deadline;
+  options.limits.turns = aig::Schedule::current;
   {
     std::lock_guard<std::mutex> lock(straggler->mutex);
     if (straggler->stop)

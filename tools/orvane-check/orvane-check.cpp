@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ProjectRun.h"
+#include "aig/Schedule.h"
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
@@ -85,6 +86,11 @@ cl::opt<std::string> vcdDir("vcd",
                             cl::value_desc("dir"), cl::cat(category));
 cl::opt<unsigned> jobs("j", cl::desc("Problems decided in parallel"),
                        cl::init(1), cl::Prefix, cl::cat(category));
+cl::opt<unsigned> cores("cores",
+                        cl::desc("Cores the whole run may take, shared by "
+                                 "the problems decided at once (default: "
+                                 "the CPUs the process may run on)"),
+                        cl::value_desc("N"), cl::cat(category));
 cl::opt<std::string>
     shard("shard", cl::desc("Decide problems K, K+N, ... (1 <= K <= N)"),
           cl::value_desc("K/N"), cl::cat(category));
@@ -977,6 +983,8 @@ static int checkMain(int argc, char **argv) {
                 llvm::Twine(kMinMemoryLimit) + " MB");
   if (jobs == 0)
     return fail("-j must be at least 1");
+  if (cores.getNumOccurrences() && cores == 0)
+    return fail("--cores must be at least 1");
   std::optional<std::pair<unsigned, unsigned>> shardSpec;
   if (shard.getNumOccurrences() && !(shardSpec = parseShard(shard)))
     return fail("--shard takes K/N with 1 <= K <= N, not '" + shard + "'");
@@ -1056,6 +1064,13 @@ static int checkMain(int argc, char **argv) {
   if (!vcdDir.empty())
     if (std::string error = checkVCDDir(vcdDir); !error.empty())
       return fail(error);
+
+  // The problems decided at once split the run's cores between them, each
+  // at least one.
+  unsigned budget = cores.getNumOccurrences() ? unsigned(cores)
+                                              : orvane::aig::availableCores();
+  size_t atOnce = std::max<size_t>(1, std::min<size_t>(jobs, problems.size()));
+  options.cores = std::max<unsigned>(1, budget / atOnce);
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
