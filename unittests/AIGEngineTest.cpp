@@ -163,7 +163,7 @@ Invariant excluding(Invariant inv, const std::vector<bool> &state) {
 
 TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
   std::mt19937 rng(20240611);
-  unsigned safe = 0, unsafe = 0;
+  unsigned safe = 0, unsafe = 0, simulated = 0;
   for (unsigned round = 0; round < 2000; ++round) {
     AIG aig = randomAIG(rng);
     Truth truth = explore(aig);
@@ -207,10 +207,26 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
       EXPECT_TRUE(replaysHere(aig, b.counterexample));
       EXPECT_EQ(b.counterexample.length(), unsigned(truth.firstFailure + 1));
     }
+
+    // Random simulation never claims a failure that is not there.
+    SimulationOptions sim;
+    sim.seed = round;
+    sim.firstDepth = 4;
+    sim.maxSteps = 4096;
+    EngineResult s = runSimulation(aig, sim);
+    if (truth.firstFailure < 0) {
+      EXPECT_EQ(s.verdict, Verdict::Unknown);
+    } else if (s.verdict == Verdict::Unsafe) {
+      ++simulated;
+      EXPECT_TRUE(replaysHere(aig, s.counterexample));
+      EXPECT_GE(s.counterexample.length(), unsigned(truth.firstFailure + 1));
+    }
   }
-  // The generator gives both kinds often enough to matter.
+  // The generator gives both kinds often enough to matter, and simulation
+  // finds most failures of circuits this small.
   EXPECT_GT(safe, 300u);
   EXPECT_GT(unsafe, 300u);
+  EXPECT_GT(simulated, unsafe * 9 / 10);
 }
 
 /// A 4-bit counter from 0 that wraps at 10 (a + 1 or a reset to 0); bad
@@ -272,6 +288,11 @@ TEST(AIGEngineTest, StopFlagsEndTheEnginesWithUnknown) {
     BMCOptions bmc;
     bmc.limits = limits;
     r = runBMC(aig, bmc);
+    EXPECT_EQ(r.verdict, Verdict::Unknown);
+    EXPECT_EQ(r.reason, reason);
+    SimulationOptions sim;
+    sim.limits = limits;
+    r = runSimulation(aig, sim);
     EXPECT_EQ(r.verdict, Verdict::Unknown);
     EXPECT_EQ(r.reason, reason);
   }

@@ -143,6 +143,22 @@ struct BMCOptions {
   Disposer dispose = nullptr;
 };
 
+struct SimulationOptions {
+  Limits limits;
+  /// Runs restart from the initial state after `firstDepth` steps, then
+  /// after twice as many, up to `maxDepth`.
+  unsigned firstDepth = 64, maxDepth = 1 << 16;
+  uint64_t seed = 1;
+  /// Unknown after this many steps in all.
+  uint64_t maxSteps = UINT64_MAX;
+};
+
+/// Random simulation on `aig` until a run fails (Unsafe, not necessarily a
+/// shortest counterexample) or the limits are reached (Unknown): it never
+/// proves anything.
+EngineResult runSimulation(const AIG &aig,
+                           const SimulationOptions &options = {});
+
 /// The version of the SAT solver the engines run on (CaDiCaL's).
 const char *satSolverVersion();
 

@@ -223,6 +223,9 @@ void runPDRReversed(Race &race, const Deadline &deadline);
 /// Bounded model checking of the assertions on CaDiCaL, over the same
 /// graph, on unbounded runs.
 void runSATBMC(Race &race, const Deadline &deadline);
+/// Random simulation of the assertions on the same graph, on unbounded
+/// runs: a cheap finder of deep failures.
+void runRandomSimulation(Race &race, const Deadline &deadline);
 
 /// Bounded model checking as a member of a race: it reports its progress to
 /// `race`, looks for covers only once the assertions are settled, and stops

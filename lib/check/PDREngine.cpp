@@ -57,6 +57,8 @@ public:
   void pdr(aig::LatchOrder order);
   /// Bounded model checking of the assertions, on an unbounded run.
   void bmc();
+  /// Random simulation of the assertions, on an unbounded run.
+  void simulate();
 
 private:
   aig::Limits limits() const;
@@ -88,6 +90,7 @@ private:
 // on multipliers). Up to three of them build a graph each (IC3/PDR in both
 // latch orders, bounded model checking on CaDiCaL); a graph whose share of
 // the memory limit cannot hold it on these terms alone is not built at all.
+// (Random simulation builds a fourth, which needs no solver.)
 static constexpr uint64_t kBytesPerNode = 512;
 static constexpr uint64_t kGraphsPerLimit = 3;
 
@@ -342,6 +345,24 @@ void BitLevel::bmc() {
   race.counterexampleFound(std::move(*trace));
 }
 
+void BitLevel::simulate() {
+  if (race.bounded || !build())
+    return;
+  graph.bads = {bad[0]};
+  aig::SimulationOptions options;
+  options.limits = limits();
+  aig::EngineResult found = aig::runSimulation(graph, options);
+  if (found.verdict != aig::Verdict::Unsafe)
+    return;
+  std::optional<Result> trace = failure(found.counterexample);
+  if (!trace) {
+    race.internalError("internal error: the counterexample of random "
+                       "simulation shows no violation on the circuit");
+    return;
+  }
+  race.counterexampleFound(std::move(*trace));
+}
+
 void engine::runPDR(Race &race, const Deadline &deadline) {
   BitLevel(race, deadline).pdr(aig::LatchOrder::Kept);
 }
@@ -352,4 +373,8 @@ void engine::runPDRReversed(Race &race, const Deadline &deadline) {
 
 void engine::runSATBMC(Race &race, const Deadline &deadline) {
   BitLevel(race, deadline).bmc();
+}
+
+void engine::runRandomSimulation(Race &race, const Deadline &deadline) {
+  BitLevel(race, deadline).simulate();
 }

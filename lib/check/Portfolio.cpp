@@ -242,6 +242,9 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
       {"satbmc", "bounded model checking on CaDiCaL", autoSelected,
        pdrUnsupported, runSATBMC, /*boundedBySteps=*/false,
        /*mayBeLeft=*/true, /*rank=*/1, /*weight=*/1},
+      {"sim", "random simulation", autoSelected, pdrUnsupported,
+       runRandomSimulation, /*boundedBySteps=*/false, /*mayBeLeft=*/false,
+       /*rank=*/5, /*weight=*/0.5},
   };
   return engines;
 }
