@@ -9,6 +9,7 @@
 #include "aig/AIG.h"
 #include "aig/AIGER.h"
 #include "aig/Engines.h"
+#include "aig/Reduce.h"
 
 #include "gtest/gtest.h"
 
@@ -163,7 +164,7 @@ Invariant excluding(Invariant inv, const std::vector<bool> &state) {
 
 TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
   std::mt19937 rng(20240611);
-  unsigned safe = 0, unsafe = 0, simulated = 0;
+  unsigned safe = 0, unsafe = 0, simulated = 0, reduced = 0;
   for (unsigned round = 0; round < 2000; ++round) {
     AIG aig = randomAIG(rng);
     Truth truth = explore(aig);
@@ -208,6 +209,46 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
       EXPECT_EQ(b.counterexample.length(), unsigned(truth.firstFailure + 1));
     }
 
+    // The latches that ternary simulation calls constant are, in every
+    // reachable state; PDR on the graph without them proves what PDR on the
+    // whole graph does, with an invariant of the whole graph once their
+    // values are added.
+    std::vector<std::optional<bool>> constants = constantLatches(aig);
+    for (const std::vector<bool> &state : truth.reachable)
+      for (unsigned i = 0; i < constants.size(); ++i) {
+        if (constants[i])
+          EXPECT_EQ(state[i], *constants[i]) << "latch " << i;
+      }
+    if (!constants.empty()) {
+      ++reduced;
+      Substituted smaller = substituteLatches(aig, constants);
+      EngineResult r = runPDR(smaller.aig);
+      ASSERT_EQ(r.verdict, pdr.verdict);
+      if (r.verdict == Verdict::Safe) {
+        Invariant lifted;
+        for (const std::vector<LatchLiteral> &clause : r.invariant) {
+          lifted.emplace_back();
+          for (LatchLiteral l : clause)
+            lifted.back().push_back({smaller.latchOrigin[l.latch], l.value});
+        }
+        for (unsigned i = 0; i < constants.size(); ++i)
+          if (constants[i])
+            lifted.push_back({{i, *constants[i]}});
+        std::string why;
+        EXPECT_TRUE(checkInvariant(aig, lifted, &why)) << why;
+      } else {
+        // The inputs are the same; the constant latches start at their
+        // initial values, which are the constants.
+        Counterexample cex = r.counterexample;
+        cex.initialLatches =
+            initialState(aig, std::vector<bool>(aig.numLatches()));
+        for (unsigned i = 0; i < smaller.latchOrigin.size(); ++i)
+          cex.initialLatches[smaller.latchOrigin[i]] =
+              r.counterexample.initialLatches[i];
+        EXPECT_TRUE(replaysHere(aig, cex));
+      }
+    }
+
     // Random simulation never claims a failure that is not there.
     SimulationOptions sim;
     sim.seed = round;
@@ -227,6 +268,7 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
   EXPECT_GT(safe, 300u);
   EXPECT_GT(unsafe, 300u);
   EXPECT_GT(simulated, unsafe * 9 / 10);
+  EXPECT_GT(reduced, 100u);
 }
 
 /// A 4-bit counter from 0 that wraps at 10 (a + 1 or a reset to 0); bad

@@ -31,6 +31,7 @@
 
 #include "aig/BitBlast.h"
 #include "aig/Engines.h"
+#include "aig/Reduce.h"
 
 using namespace mlir;
 using namespace orvane;
@@ -65,6 +66,9 @@ private:
   // Builds the graph; false (with a note) when the step function cannot be
   // bit-blasted.
   bool build();
+  // Replaces the latches that ternary simulation shows constant by their
+  // values.
+  void reduce();
   Certificate certificate(unsigned t, const aig::EngineResult &found) const;
   // The trace of `cex`, cut at its first violation; nullopt when it shows
   // none on the circuit.
@@ -80,6 +84,8 @@ private:
   const Deadline &deadline;
   aig::AIG graph;
   std::vector<BitOf> latchBits, inputBits;
+  /// The bits that `reduce` found constant, and their values.
+  std::vector<std::pair<BitOf, bool>> constantBits;
   /// Per target, the literal of its violation.
   std::vector<aig::Lit> bad;
 };
@@ -185,7 +191,27 @@ bool BitLevel::build() {
   for (const Target &target : race.targets())
     bad.push_back(target.cover ? results[seq.layout.condition[*target.cover]][0]
                                : assertionsFail);
+  if (race.options.reduceLatches)
+    reduce();
   return true;
+}
+
+void BitLevel::reduce() {
+  std::vector<std::optional<bool>> constants =
+      aig::constantLatches(graph, limits());
+  if (constants.empty())
+    return;
+  aig::Substituted reduced = aig::substituteLatches(graph, constants);
+  for (auto [i, value] : llvm::enumerate(constants))
+    if (value)
+      constantBits.push_back({latchBits[i], *value});
+  std::vector<BitOf> kept;
+  for (unsigned origin : reduced.latchOrigin)
+    kept.push_back(latchBits[origin]);
+  latchBits = std::move(kept);
+  for (aig::Lit &b : bad)
+    b = reduced(b);
+  graph = std::move(reduced.aig);
 }
 
 Certificate BitLevel::certificate(unsigned t,
@@ -210,6 +236,12 @@ Certificate BitLevel::certificate(unsigned t,
                         origin.bit, lit.value, symbolic});
     }
     cert.clauses.push_back(std::move(lifted));
+  }
+  // The reduction's part of the invariant: the constant bits at their values.
+  for (auto [origin, value] : constantBits) {
+    bool symbolic = isSymbolic(origin.port);
+    cert.clauses.push_back({{origin.port - (symbolic ? firstSym : firstReg),
+                             origin.bit, value, symbolic}});
   }
   return cert;
 }

@@ -91,6 +91,11 @@ cl::opt<unsigned> cores("cores",
                                  "the problems decided at once (default: "
                                  "the CPUs the process may run on)"),
                         cl::value_desc("N"), cl::cat(category));
+// To measure what the reduction brings.
+cl::opt<bool> noConstantLatches("no-constant-latches", cl::Hidden,
+                                cl::desc("Keep the latches that ternary "
+                                         "simulation shows constant"),
+                                cl::cat(category));
 cl::opt<std::string>
     shard("shard", cl::desc("Decide problems K, K+N, ... (1 <= K <= N)"),
           cl::value_desc("K/N"), cl::cat(category));
@@ -1071,6 +1076,7 @@ static int checkMain(int argc, char **argv) {
                                               : orvane::aig::availableCores();
   size_t atOnce = std::max<size_t>(1, std::min<size_t>(jobs, problems.size()));
   options.cores = std::max<unsigned>(1, budget / atOnce);
+  options.reduceLatches = !noConstantLatches;
 
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
