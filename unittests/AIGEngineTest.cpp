@@ -216,8 +216,9 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
     std::vector<std::optional<bool>> constants = constantLatches(aig);
     for (const std::vector<bool> &state : truth.reachable)
       for (unsigned i = 0; i < constants.size(); ++i) {
-        if (constants[i])
+        if (constants[i]) {
           EXPECT_EQ(state[i], *constants[i]) << "latch " << i;
+        }
       }
     if (!constants.empty()) {
       ++reduced;
