@@ -31,9 +31,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace orvane::aig {
+
+/// The monotonic clock at the resolution of the kernel's tick (a few
+/// milliseconds), at a tenth of the cost of a full reading: the engines
+/// look at their limits at every check of the SAT solver, millions of
+/// times a second, where the full clock took a third of the time.
+inline std::chrono::steady_clock::time_point coarseNow() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+}
 
 /// An engine's share of the cores when it runs beside others on fewer
 /// cores than engines (see Schedule.h): the engine is paused in `yield`
@@ -76,8 +89,7 @@ struct Limits {
   bool reached() const {
     if (turns)
       turns->yield();
-    return stopped() ||
-           (deadline && std::chrono::steady_clock::now() >= *deadline);
+    return stopped() || (deadline && coarseNow() >= *deadline);
   }
   /// Why an engine that met the limits stopped.
   const char *reason() const {

@@ -77,7 +77,7 @@ void Schedule::Engine::begin() {
 void Schedule::Engine::yield() {
   if (schedule.stopped.load(std::memory_order_relaxed))
     return;
-  Clock::time_point now = Clock::now();
+  Clock::time_point now = coarseNow();
   if (now.time_since_epoch().count() < sliceEnd.load(std::memory_order_relaxed))
     return;
   std::unique_lock<std::mutex> lock(schedule.mutex);
