@@ -172,9 +172,11 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
                  writeAiger(aig, false));
 
     // Every other round with the latches reversed: the invariants and
-    // traces are still the original latches'.
+    // traces are still the original latches'; every third round blocking
+    // counterexamples to generalization.
     PDROptions options;
     options.latchOrder = round % 2 ? LatchOrder::Reversed : LatchOrder::Kept;
+    options.counterexamplesToGeneralization = round % 3 ? 0 : 3;
     EngineResult pdr = runPDR(aig, options);
     ASSERT_NE(pdr.verdict, Verdict::Unknown);
     if (truth.firstFailure < 0) {

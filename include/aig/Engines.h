@@ -45,7 +45,8 @@ inline std::chrono::steady_clock::time_point coarseNow() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   return std::chrono::steady_clock::time_point(
       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+          std::chrono::seconds(t.tv_sec) +
+          std::chrono::nanoseconds(t.tv_nsec)));
 }
 
 /// An engine's share of the cores when it runs beside others on fewer
@@ -141,6 +142,10 @@ using Disposer = std::function<void(std::shared_ptr<void>)>;
 struct PDROptions {
   Limits limits;
   LatchOrder latchOrder = LatchOrder::Kept;
+  /// Per literal that generalization tries to drop, how many of the
+  /// predecessors in the way may be blocked a frame lower first (0: none).
+  /// It proves some designs sooner and others later.
+  unsigned counterexamplesToGeneralization = 0;
   Disposer dispose = nullptr;
 };
 

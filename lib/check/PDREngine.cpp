@@ -303,6 +303,10 @@ void BitLevel::pdr(aig::LatchOrder order) {
   aig::PDROptions options;
   options.limits = limits();
   options.latchOrder = order;
+  // The two runs differ in more than the order: each proves designs the
+  // other does not.
+  if (order == aig::LatchOrder::Reversed)
+    options.counterexamplesToGeneralization = 3;
   options.dispose = disposeLater;
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
