@@ -226,16 +226,17 @@ static bool autoSelected(EngineChoice choice) {
 llvm::ArrayRef<ProofEngine> engine::proofEngines() {
   static const ProofEngine engines[] = {
       // On a shared core: IC3/PDR first, which decides most of what is
-      // decided at all, then the cheap searches for shallow failures, then
-      // the rest.
+      // decided at all, then the bit-level search for failures, IC3/PDR's
+      // second run, and the engines on Z3 (whose queries cannot be paused)
+      // after them.
       {"kind", "k-induction", kInductionSelected, kInductionUnsupported,
        runKInduction, /*boundedBySteps=*/true, /*mayBeLeft=*/false,
-       /*rank=*/3, /*weight=*/1},
+       /*rank=*/5, /*weight=*/1},
       {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, engine::runPDR,
        /*boundedBySteps=*/false, /*mayBeLeft=*/false, /*rank=*/0,
        /*weight=*/2},
       {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, runPDRReversed,
-       /*boundedBySteps=*/false, /*mayBeLeft=*/false, /*rank=*/4,
+       /*boundedBySteps=*/false, /*mayBeLeft=*/false, /*rank=*/2,
        /*weight=*/2},
       // Not a proof engine: it only finds counterexamples, and only where
       // Z3's bounded model checking does not have to be the one.
@@ -244,7 +245,7 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
        /*mayBeLeft=*/true, /*rank=*/1, /*weight=*/1},
       {"sim", "random simulation", autoSelected, pdrUnsupported,
        runRandomSimulation, /*boundedBySteps=*/false, /*mayBeLeft=*/false,
-       /*rank=*/5, /*weight=*/0.5},
+       /*rank=*/6, /*weight=*/0.5},
   };
   return engines;
 }
@@ -271,8 +272,10 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   Race race(seq, options, !options.prove);
   race.onProgress = options.proofProgress;
   // Bounded model checking on Z3 is the base case of every bounded run and
-  // of k-induction: on shared cores it comes after the bit-level searches.
-  constexpr unsigned kBMCRank = 2;
+  // of k-induction: on shared cores it comes right after IC3/PDR on a
+  // bounded run, and after the bit-level engines on an unbounded one, where
+  // bounded model checking on CaDiCaL finds the shortest failures sooner.
+  const unsigned kBMCRank = options.prove ? 4 : 1;
   constexpr double kBMCWeight = 1;
   std::vector<aig::Turns *> turns(chosen.size() + 1, nullptr);
   if (options.cores && options.cores < chosen.size() + 1) {
