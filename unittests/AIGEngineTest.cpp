@@ -10,12 +10,14 @@
 #include "aig/AIGER.h"
 #include "aig/Engines.h"
 #include "aig/Reduce.h"
+#include "aig/Schedule.h"
 
 #include "gtest/gtest.h"
 
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace orvane::aig;
 
@@ -480,3 +482,51 @@ TEST(AIGEngineTest, AigerReaderRefusesMalformedFiles) {
 }
 
 } // namespace
+
+// Engines on fewer cores than engines all get turns, the first in the
+// order they joined, and one that steps away to wait for another does not
+// hold the core meanwhile (else the two would wait for each other).
+TEST(AIGEngineTest, EnginesTakeTurnsOnOneCore) {
+  for (unsigned cores : {1u, 2u}) {
+    Schedule schedule(cores, /*baseSeconds=*/0.001);
+    constexpr unsigned kEngines = 4;
+    Turns *turns[kEngines];
+    for (Turns *&turn : turns)
+      turn = &schedule.join();
+    std::mutex mutex;
+    std::vector<unsigned> firstTurns;
+    std::atomic<unsigned> produced{0};
+    auto engine = [&](unsigned id) {
+      turns[id]->begin();
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        firstTurns.push_back(id);
+      }
+      if (id == 0) {
+        // Waits for what the last engine makes, without a core.
+        turns[id]->away();
+        while (produced.load() < 100)
+          std::this_thread::yield();
+        turns[id]->back();
+      }
+      for (unsigned i = 0; i < 100; ++i) {
+        if (id == kEngines - 1)
+          ++produced;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        turns[id]->yield();
+      }
+      turns[id]->leave();
+    };
+    std::vector<std::thread> threads;
+    for (unsigned id = kEngines; id-- > 0;)
+      threads.emplace_back(engine, id);
+    for (std::thread &thread : threads)
+      thread.join();
+    ASSERT_EQ(firstTurns.size(), kEngines);
+    // With one core the first turns follow the queue; with more, the
+    // first `cores` may start in either order.
+    if (cores == 1) {
+      EXPECT_EQ(firstTurns, (std::vector<unsigned>{0, 1, 2, 3}));
+    }
+  }
+}
