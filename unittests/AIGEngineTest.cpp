@@ -483,27 +483,52 @@ TEST(AIGEngineTest, AigerReaderRefusesMalformedFiles) {
 
 } // namespace
 
-// Engines on fewer cores than engines all get turns, the first in the
-// order they joined, and one that steps away to wait for another does not
-// hold the core meanwhile (else the two would wait for each other).
-TEST(AIGEngineTest, EnginesTakeTurnsOnOneCore) {
-  for (unsigned cores : {1u, 2u}) {
-    Schedule schedule(cores, /*baseSeconds=*/0.001);
-    constexpr unsigned kEngines = 4;
+// Engines on fewer cores than engines take turns: on one core first in the
+// order they joined, an engine that steps away (to wait for another)
+// holding no core; with short slices every engine gets through its work,
+// also one that waits for another's.
+TEST(AIGEngineTest, EnginesTakeTurnsOnSharedCores) {
+  constexpr unsigned kEngines = 4;
+  {
+    // Slices long enough that only stepping away passes the core on.
+    Schedule schedule(1, /*baseSeconds=*/1000);
     Turns *turns[kEngines];
     for (Turns *&turn : turns)
       turn = &schedule.join();
     std::mutex mutex;
-    std::vector<unsigned> firstTurns;
+    std::vector<unsigned> ran;
+    auto engine = [&](unsigned id) {
+      turns[id]->begin();
+      for (unsigned turn = 0; turn < 2; ++turn) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          ran.push_back(id);
+        }
+        turns[id]->away();
+        turns[id]->back();
+      }
+      turns[id]->leave();
+    };
+    std::vector<std::thread> threads;
+    for (unsigned id = kEngines; id-- > 0;)
+      threads.emplace_back(engine, id);
+    for (std::thread &thread : threads)
+      thread.join();
+    // The second turns follow the order of coming back, which is the
+    // threads' to decide.
+    ASSERT_EQ(ran.size(), 2 * kEngines);
+    EXPECT_EQ(std::vector<unsigned>(ran.begin(), ran.begin() + kEngines),
+              (std::vector<unsigned>{0, 1, 2, 3}));
+  }
+  for (unsigned cores : {1u, 2u}) {
+    Schedule schedule(cores, /*baseSeconds=*/0.001);
+    Turns *turns[kEngines];
+    for (Turns *&turn : turns)
+      turn = &schedule.join();
     std::atomic<unsigned> produced{0};
     auto engine = [&](unsigned id) {
       turns[id]->begin();
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        firstTurns.push_back(id);
-      }
       if (id == 0) {
-        // Waits for what the last engine makes, without a core.
         turns[id]->away();
         while (produced.load() < 100)
           std::this_thread::yield();
@@ -518,15 +543,10 @@ TEST(AIGEngineTest, EnginesTakeTurnsOnOneCore) {
       turns[id]->leave();
     };
     std::vector<std::thread> threads;
-    for (unsigned id = kEngines; id-- > 0;)
+    for (unsigned id = 0; id < kEngines; ++id)
       threads.emplace_back(engine, id);
     for (std::thread &thread : threads)
       thread.join();
-    ASSERT_EQ(firstTurns.size(), kEngines);
-    // With one core the first turns follow the queue; with more, the
-    // first `cores` may start in either order.
-    if (cores == 1) {
-      EXPECT_EQ(firstTurns, (std::vector<unsigned>{0, 1, 2, 3}));
-    }
+    EXPECT_EQ(produced.load(), 100u);
   }
 }
