@@ -114,6 +114,9 @@ public:
   /// Waits until steps 0..steps-1 are cleared; false when target `t` is
   /// settled otherwise first (a violation, another proof) or the race stops.
   bool waitCleared(unsigned steps, unsigned t);
+  /// The same, giving up at `until`.
+  bool waitCleared(unsigned steps, unsigned t,
+                   std::chrono::steady_clock::time_point until);
   /// Target `t` needs no more work from the engines.
   bool open(unsigned t) const;
   /// The assertions are decided: bounded model checking looks for covers

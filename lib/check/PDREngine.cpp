@@ -387,6 +387,7 @@ void BitLevel::simulate() {
   graph.bads = {bad[0]};
   aig::SimulationOptions options;
   options.limits = limits();
+  auto start = std::chrono::steady_clock::now();
   aig::EngineResult found = aig::runSimulation(graph, options);
   if (found.verdict != aig::Verdict::Unsafe)
     return;
@@ -396,6 +397,17 @@ void BitLevel::simulate() {
                        "simulation shows no violation on the circuit");
     return;
   }
+  // A random failure is seldom a shortest one: bounded model checking gets
+  // as long again as the search took (at least a second) to find one
+  // sooner, or to clear the steps before it, which makes this one shortest.
+  auto now = std::chrono::steady_clock::now();
+  auto until = now + std::max<std::chrono::steady_clock::duration>(
+                         std::chrono::seconds(1), now - start);
+  if (deadline.limited)
+    until = std::min(until, deadline.end);
+  race.waitCleared(trace->step, 0, until);
+  if (!race.open(0) || race.stopped())
+    return;
   race.counterexampleFound(std::move(*trace));
 }
 

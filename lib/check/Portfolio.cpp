@@ -72,6 +72,11 @@ Race::Interruption::~Interruption() {
 bool Race::open(unsigned t) const { return !closed[t].load(); }
 
 bool Race::waitCleared(unsigned steps, unsigned t) {
+  return waitCleared(steps, t, std::chrono::steady_clock::time_point::max());
+}
+
+bool Race::waitCleared(unsigned steps, unsigned t,
+                       std::chrono::steady_clock::time_point until) {
   // The engine that clears the steps may need this engine's core.
   aig::Turns *turns = aig::Schedule::current;
   if (turns)
@@ -79,9 +84,13 @@ bool Race::waitCleared(unsigned steps, unsigned t) {
   bool cleared;
   {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] {
+    auto done = [&] {
       return this->cleared() >= steps || !open(t) || stopped() || !base;
-    });
+    };
+    if (until == std::chrono::steady_clock::time_point::max())
+      changed.wait(lock, done);
+    else
+      changed.wait_until(lock, until, done);
     cleared = this->cleared() >= steps && open(t) && !stopped();
   }
   if (turns)
