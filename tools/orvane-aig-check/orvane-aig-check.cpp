@@ -130,6 +130,15 @@ int main(int argc, char **argv) {
         found[id] = runSimulation(*aig, {mine});
       if (turns[id])
         turns[id]->leave();
+      // A random failure is seldom a shortest one: BMC gets as long again
+      // as the search took (at least a second) to find one first.
+      if (id == 2 && found[id].verdict == Verdict::Unsafe) {
+        auto now = std::chrono::steady_clock::now();
+        auto until = now + std::max<std::chrono::steady_clock::duration>(
+                               std::chrono::seconds(1), now - start);
+        while (first < 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       int none = -1;
       if (found[id].verdict != Verdict::Unknown &&
           first.compare_exchange_strong(none, id)) {
