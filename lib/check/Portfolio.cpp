@@ -10,7 +10,9 @@
 // bound), IC3/PDR being stopped then; an unbounded run ends as soon as the
 // assertions are decided, or at the deadline. A counterexample is bounded
 // model checking's, so a shortest one, or on an unbounded run where IC3/PDR
-// or bounded model checking on CaDiCaL comes first, that engine's.
+// or bounded model checking on CaDiCaL comes first, that engine's. With
+// fewer cores than engines (`Options::cores`) the threads take turns on
+// them (aig/Schedule.h) in the order of their ranks.
 //
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
