@@ -391,7 +391,7 @@ def versions(opts, engines):
     out = {}
     if any(e.kind == "orvane" for e in engines):
         out["orvane-check"] = _first_line([opts.orvane, "--version"],
-                                          r"version") or "unknown"
+                                          r"Orvane Verif|version") or "unknown"
         tree = _first_line(["git", "-C", os.path.dirname(
             os.path.abspath(opts.orvane)), "describe", "--always", "--dirty"],
             stderr=False)
