@@ -313,6 +313,12 @@ def write_all(root, results, cases, docs=None):
     if os.path.exists(checker):
         with open(checker) as f:
             out.append(f.read())
+    # A regression on a one-node cluster, which scripts/slurm/ci-cluster.sh
+    # measures.
+    cluster = os.path.join(root, "bench", "slurm", "report.md")
+    if os.path.exists(cluster):
+        with open(cluster) as f:
+            out.append(f.read())
     target = docs or os.path.join(root, "docs")
     os.makedirs(target, exist_ok=True)
     with open(os.path.join(target, "performance.md"), "w") as f:

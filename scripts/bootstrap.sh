@@ -8,8 +8,9 @@
 # Verilator's harness builds, procps gives the tests pgrep, ccache lets
 # the tests' harness builds share Verilator's runtime objects, and GTKWave's
 # converters read the checker's waveforms back in a test that is skipped
-# without them, and debootstrap makes the fresh root of
-# scripts/fresh-root.sh.
+# without them, debootstrap makes the fresh root of scripts/fresh-root.sh,
+# and slurm-wlm and munge make the one-node cluster of
+# scripts/slurm/ci-cluster.sh.
 set -euo pipefail
 packages_only=0
 if [ "${1:-}" = --packages ]; then
@@ -26,7 +27,7 @@ packages=(cmake ninja-build g++ make pkg-config python3 libgtest-dev libz3-dev
           libmlir-22-dev mlir-22-tools llvm-22-dev llvm-22-tools
           clang-22 libclang-rt-22-dev
           libcadical-dev verilator yosys z3 cvc5 berkeley-abc procps ccache gtkwave
-          debootstrap)
+          debootstrap slurm-wlm munge)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \

@@ -119,6 +119,10 @@ bootstrap_root() {
     done
   done
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+  # No package starts its daemon in the root (munge's and Slurm's would try):
+  # invoke-rc.d asks this script first.
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod 755 "$root/usr/sbin/policy-rc.d"
 }
 
 mount_root() {

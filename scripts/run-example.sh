@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up if needed, builds, and runs orvane-opt on the bundled
 # example: parse and verify, canonicalize, and a bytecode round trip; then
-# orvane-check on a design that holds and on one that fails.
+# orvane-check on a design that holds, on one that fails and on a project
+# file.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -46,3 +47,11 @@ if [ "$status" -ne 1 ]; then
   exit 1
 fi
 echo "(the waveform: gtkwave $waves/digit.vcd)"
+
+# A project file whose design carries a concurrent assertion: one task
+# finds the lost request, the other proves the arbiter that keeps it; each
+# task's directory goes beside the copy in the temporary directory.
+echo
+echo "== Project: examples/arbiter.sby"
+cp "$root/examples/arbiter.sby" "$root/examples/arbiter.sv" "$tmp/"
+"$check" "$tmp/arbiter.sby" -j 2

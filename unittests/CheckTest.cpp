@@ -1221,3 +1221,141 @@ TEST_F(CheckTest, SaysWhenAPassChecksNothing) {
       EXPECT_EQ(result.vacuousAt, c.vacuousAt);
     }
 }
+
+// Random designs over 2-bit registers with several assertions and covers,
+// decided in cover mode with --keep-going at depth 4: each cover's step, and
+// each assertion's failing step, must be the first at which the reachable
+// states (enumerated through the evaluator) allow it, each with a trace of
+// that length; a cover proved unreachable, or an assertion proved, is one
+// that no reachable state allows at any step.
+TEST_F(CheckTest, CoversAndEveryFailureAgreeWithReachableStates) {
+  std::mt19937 random(25);
+  const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
+                       "xori", "shli", "shrui", "remui", "divui"};
+  const char *predicates[] = {"eq", "ne", "ult", "ule", "ugt", "uge"};
+  constexpr unsigned kDepth = 4, kEach = 3;
+  unsigned reached = 0, missed = 0, failures = 0;
+  for (unsigned round = 0; round < 40; ++round) {
+    std::vector<std::string> values = {"%x", "%r", "%s"};
+    auto pick = [&] { return values[random() % values.size()]; };
+    std::string body;
+    for (unsigned i = 0; i < 4; ++i) {
+      std::string name = "%v" + std::to_string(i);
+      body += "  " + name + " = arith." + ops[random() % 10] + " " + pick() +
+              ", " + pick() + " : i2\n";
+      values.push_back(name);
+    }
+    auto compare = [&](const std::string &name) {
+      return "  " + name + " = arith.cmpi " + predicates[random() % 6] + ", " +
+             pick() + ", " + pick() + " : i2\n";
+    };
+    unsigned initial = random() % 4;
+    std::string text = "hw.module @design {\n^bb0(%clk: !seq.clock, %x: i2):\n"
+                       "  %r = seq.compreg " +
+                       pick() + ", %clk : i2\n  %s = seq.compreg " + pick() +
+                       ", %clk initial " + std::to_string(initial) + " : i2\n" +
+                       body + compare("%q") + "  verif.assume %q : i1\n";
+    for (unsigned i = 0; i < kEach; ++i)
+      text += compare("%a" + std::to_string(i)) + "  verif.assert %a" +
+              std::to_string(i) + " label \"a" + std::to_string(i) +
+              "\" : i1\n";
+    for (unsigned i = 0; i < kEach; ++i)
+      text += compare("%c" + std::to_string(i)) + "  verif.cover %c" +
+              std::to_string(i) + " label \"c" + std::to_string(i) +
+              "\" : i1\n";
+    text += "}\n";
+    Options options;
+    options.module = "design";
+    options.depth = kDepth;
+    options.cover = true;
+    options.keepGoing = true;
+    options.timeoutSeconds = 60;
+    Result result = decideOne(text, options);
+    ASSERT_NE(result.status, Status::Error) << result.message << "\n" << text;
+    ASSERT_EQ(result.assertions.size(), kEach) << text;
+    ASSERT_EQ(result.covers.size(), kEach) << text;
+
+    // Breadth first over (r, s): per statement (the assumption, then the
+    // assertions, then the covers) the first step at which some reachable
+    // state and input keeping the assumption violates or reaches it.
+    auto *design = &*module->getBody()->begin();
+    tosmt::CircuitError error{UnknownLoc::get(&context), ""};
+    FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
+        design->getRegion(0).front(), tosmt::CircuitForm::Module, error);
+    ASSERT_TRUE(succeeded(circuit)) << error.message;
+    Evaluator evaluator(*circuit);
+    std::vector<int> first(1 + 2 * kEach, -1);
+    std::vector<uint8_t> seen(16, 0);
+    std::vector<unsigned> frontier;
+    for (unsigned r = 0; r < 4; ++r) {
+      seen[r * 4 + initial] = 1;
+      frontier.push_back(r * 4 + initial);
+    }
+    for (unsigned k = 0; !frontier.empty(); ++k) {
+      std::vector<unsigned> next;
+      for (unsigned state : frontier)
+        for (unsigned x = 0; x < 4; ++x) {
+          evaluator.evaluate({llvm::APInt(1, 0), llvm::APInt(2, x),
+                              llvm::APInt(2, state / 4),
+                              llvm::APInt(2, state % 4)});
+          if (!evaluator.condition(0))
+            continue; // The assumption ends this run.
+          for (unsigned i = 1; i <= 2 * kEach; ++i)
+            if (first[i] < 0 && evaluator.condition(i) == (i > kEach))
+              first[i] = int(k);
+          unsigned to = unsigned(evaluator.next(0).getZExtValue()) * 4 +
+                        unsigned(evaluator.next(1).getZExtValue());
+          if (!seen[to]) {
+            seen[to] = 1;
+            next.push_back(to);
+          }
+        }
+      frontier = std::move(next);
+    }
+
+    bool anyFails = false;
+    for (unsigned i = 0; i < kEach; ++i) {
+      const AssertionResult &assertion = result.assertions[i];
+      int at = first[1 + i];
+      if (at >= 0 && at < int(kDepth)) {
+        ASSERT_EQ(assertion.status, Status::Fail) << text;
+        EXPECT_EQ(assertion.step, unsigned(at)) << text;
+        EXPECT_TRUE(assertion.shortest) << text;
+        EXPECT_EQ(assertion.counterexample.values.size(), unsigned(at) + 1);
+        anyFails = true;
+        ++failures;
+      } else {
+        EXPECT_TRUE(assertion.status == Status::Pass ||
+                    (assertion.status == Status::Proved && at < 0))
+            << stringifyStatus(assertion.status).str() << " a" << i << "\n"
+            << text;
+      }
+      const CoverResult &cover = result.covers[i];
+      at = first[1 + kEach + i];
+      if (at >= 0 && at < int(kDepth)) {
+        ASSERT_TRUE(cover.reached) << text;
+        EXPECT_EQ(cover.step, unsigned(at)) << text;
+        EXPECT_EQ(cover.trace.values.size(), unsigned(at) + 1) << text;
+        ++reached;
+      } else {
+        EXPECT_FALSE(cover.reached) << text;
+        if (cover.proof) {
+          EXPECT_LT(at, 0) << "c" << i << " proved unreachable\n" << text;
+        }
+        anyFails = true;
+        ++missed;
+      }
+    }
+    if (anyFails) {
+      EXPECT_EQ(result.status, Status::Fail) << text;
+    } else {
+      EXPECT_TRUE(result.status == Status::Pass ||
+                  result.status == Status::Proved)
+          << text;
+    }
+  }
+  // Each outcome is drawn often enough to matter.
+  EXPECT_GE(reached, 10u);
+  EXPECT_GE(missed, 10u);
+  EXPECT_GE(failures, 10u);
+}

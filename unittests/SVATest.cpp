@@ -396,6 +396,96 @@ TEST(SVASource, NumbersFollowOnAcrossFiles) {
   EXPECT_EQ(source.text.find("__sva_0_"), std::string::npos);
 }
 
+// The branches the preprocessor leaves out are not read: a construct that
+// would be refused there is no error, and the definitions a file makes hold
+// for the files after it. After an include nothing is decided: every branch
+// is read, and Yosys leaves out the wires of those it skips.
+struct ConditionalCase {
+  const char *name;
+  const char *defined; // names, separated by blanks
+  const char *body;    // inside `module m(input clk, a);`
+  const char *read;    // the labels read, in order, separated by blanks
+  const char *after;   // the names defined after the file
+  bool unsure;
+  unsigned leftOut; // statements left out, which Yosys must fail on if read
+};
+
+class ConditionalTable : public ::testing::TestWithParam<ConditionalCase> {};
+
+TEST_P(ConditionalTable, ReadsWhatThePreprocessorKeeps) {
+  const ConditionalCase &c = GetParam();
+  Defines defines;
+  llvm::SmallVector<llvm::StringRef> names;
+  llvm::StringRef(c.defined).split(names, ' ', -1, false);
+  for (llvm::StringRef n : names)
+    defines.names.insert(n);
+  std::string text =
+      std::string("module m(input clk, a);\n") + c.body + "endmodule\n";
+  Source source;
+  std::string error;
+  ASSERT_TRUE(readSource(text, "t.sv", source, error, 0, &defines)) << error;
+  std::string read;
+  for (const Statement &s : source.statements)
+    read += (read.empty() ? "" : " ") + s.label;
+  EXPECT_EQ(read, c.read);
+  std::vector<std::string> after;
+  for (const auto &n : defines.names)
+    after.push_back(n.getKey().str());
+  llvm::sort(after);
+  EXPECT_EQ(llvm::join(after, " "), c.after);
+  EXPECT_EQ(defines.unsure, c.unsure);
+  size_t leftOut = 0;
+  for (size_t at = source.text.find("assert __sva_property_left_out (");
+       at != std::string::npos;
+       at = source.text.find("assert __sva_property_left_out (", at + 1))
+    ++leftOut;
+  EXPECT_EQ(leftOut, c.leftOut);
+  // Lines stay where they were, so that Yosys's messages point at the
+  // user's source.
+  EXPECT_EQ(llvm::count(source.text, '\n'), llvm::count(text, '\n'));
+}
+
+static const ConditionalCase conditionalCases[] = {
+    {"IfdefTaken", "FORMAL",
+     "`ifdef FORMAL\n x: assert property (@(posedge clk) a);\n"
+     "`else\n y: assert property (@(posedge clk) s_eventually a);\n`endif\n",
+     "x", "FORMAL", false, 1},
+    {"ElseTaken", "",
+     "`ifdef FORMAL\n x: assert property (@(posedge clk) a throughout a);\n"
+     "`else\n y: assert property (@(posedge clk) a);\n`endif\n",
+     "y", "", false, 1},
+    {"IfndefAndElsif", "B",
+     "`ifndef B\n x: assert property (@(posedge clk) a);\n"
+     "`elsif C\n y: assert property (@(posedge clk) a);\n"
+     "`elsif B\n z: assert property (@(posedge clk) a);\n"
+     "`else\n w: assert property (@(posedge clk) a);\n`endif\n",
+     "z", "B", false, 3},
+    {"Nested", "A",
+     "`ifdef A\n`ifdef B\n x: assert property (@(posedge clk) a);\n`else\n"
+     " y: assert property (@(posedge clk) a);\n`endif\n`else\n`ifdef B\n"
+     " z: assert property (@(posedge clk) a);\n`endif\n`endif\n",
+     "y", "A", false, 2},
+    {"DefineAndUndef", "OLD",
+     "`define NEW 1\n`undef OLD\n`ifdef NEW\n"
+     " x: assert property (@(posedge clk) a);\n`endif\n`ifdef OLD\n"
+     " y: assert property (@(posedge clk) a);\n`endif\n"
+     "`ifdef GONE\n`define GONE2\n`endif\n",
+     "x", "NEW", false, 1},
+    {"InAnAlwaysBlock", "",
+     "always @(posedge clk) begin\n`ifdef FORMAL\n"
+     "  x: assert property (a);\n`endif\n  y: assert property (a);\nend\n",
+     "y", "", false, 1},
+    {"AfterAnInclude", "",
+     "`include \"defs.vh\"\n`ifdef FORMAL\n"
+     " x: assert property (@(posedge clk) a);\n`else\n"
+     " y: assert property (@(posedge clk) a);\n`endif\n",
+     "x y", "", true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(SVA, ConditionalTable,
+                         ::testing::ValuesIn(conditionalCases),
+                         [](const auto &info) { return info.param.name; });
+
 TEST(SVASource, RewritesInPlaceAndAtTheModuleEnd) {
   const char *text = "module m(input clk, a, b);\n"
                      "  ok: assert property (@(posedge clk)\n"

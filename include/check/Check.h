@@ -12,6 +12,7 @@
 #include "llvm/ADT/APInt.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,6 +84,27 @@ struct Signal {
   std::string name;
   unsigned width = 1;
   SignalKind kind = SignalKind::Input;
+  /// An array's index bits (its `width` is an element's); 0 for a
+  /// bit-vector. While a trace is read and replayed the signal is the whole
+  /// array (see `Trace::arrays`); a reported trace shows it as its words,
+  /// each a signal with the array's index width and `arrayIndex` set.
+  unsigned indexWidth = 0;
+  /// A word of an array: its index, or `Trace::kEveryOtherWord`.
+  std::optional<uint64_t> arrayIndex = std::nullopt;
+};
+
+/// The contents of an array: `words` at their indices, `fill` at every other
+/// index.
+struct ArrayContents {
+  llvm::APInt fill;
+  std::map<uint64_t, llvm::APInt> words;
+
+  const llvm::APInt &at(uint64_t index) const {
+    auto it = words.find(index);
+    return it == words.end() ? fill : it->second;
+  }
+  /// The same element at every index of `indexWidth` bits.
+  bool sameAs(const ArrayContents &other, unsigned indexWidth) const;
 };
 
 /// A counterexample: `values[k][i]` is signal `i` at step `k`, of the
@@ -90,7 +112,20 @@ struct Signal {
 struct Trace {
   std::vector<Signal> signals;
   std::vector<std::vector<llvm::APInt>> values;
+  /// `arrays[k][j]`: the j-th array signal (in signal order) at step k; its
+  /// entry in `values` is a zero element. Once the trace is replayed the
+  /// arrays are shown as the words the run reads or writes, each a signal
+  /// `name[index]` (`name[*]` for all the words no signal shows, where the
+  /// run compares them as a whole), and these are empty.
+  std::vector<std::vector<ArrayContents>> arrays;
+  /// Set by the replay: for each array signal, the indices of the words to
+  /// show, in order; `kEveryOtherWord` stands for `name[*]`.
+  std::vector<std::vector<uint64_t>> arrayWords;
+  static constexpr uint64_t kEveryOtherWord = ~uint64_t(0);
 };
+
+/// Replaces the array signals of a replayed trace by the words it shows.
+void showArrayWords(Trace &trace);
 
 /// Why a property holds at every step, in a form that is checked again on
 /// its own before it is believed (`checkCertificate`). Registers are named
@@ -101,6 +136,9 @@ struct Certificate {
   /// The property: the problem's assertions together, or this cover (its
   /// position among the circuit's statements) never reached.
   std::optional<unsigned> cover;
+  /// Or this assertion alone (its position among the circuit's
+  /// statements) never violated.
+  std::optional<unsigned> assertion;
   /// k-induction: no violation at steps 0..k-1 from the initial states, and
   /// none at step k after any k steps without one (the assumptions holding
   /// at steps 0..k).
@@ -139,6 +177,30 @@ struct CoverResult {
   /// Set when the search stopped before the bound (a proof of the
   /// assertions, or an unbounded run, ended it): the steps it covered.
   std::optional<unsigned> searched = std::nullopt;
+  /// Cover mode: a shortest run to the step where it is reached, replayed
+  /// on the circuit before it is returned.
+  Trace trace = {};
+};
+
+/// What a cover came to: "reached", "unreachable" (proved, or not reached
+/// in every step of the bound), "not_reached" (not within the steps
+/// searched when the search stopped early, or no step searched) or
+/// "undecided" (the run ended by its time or memory limit, or an
+/// interrupt, before it was reached).
+llvm::StringRef coverStatus(const CoverResult &cover, Status problem);
+
+/// `--keep-going`: one assertion's own verdict.
+struct AssertionResult {
+  /// Its label, or its location.
+  std::string label;
+  /// Fail, Pass (within the bound), Proved, or Unknown.
+  Status status = Status::Unknown;
+  /// Fail: the last step of its own shortest counterexample, replayed.
+  unsigned step = 0;
+  bool shortest = false;
+  Trace counterexample = {};
+  /// Proved: how, checked again before it was returned.
+  std::optional<Certificate> proof = std::nullopt;
 };
 
 struct Result {
@@ -174,6 +236,14 @@ struct Result {
   /// Steps 0..N-1 through which an engine saw a run that satisfies every
   /// assumption (0: none seen), so that vacuity needs no search of its own.
   unsigned satisfiedSteps = 0;
+  /// `--keep-going`: every assertion, in statement order, each failing one
+  /// with its own shortest counterexample; the first failure is also the
+  /// problem's (`step`, `violated`, `counterexample`).
+  std::vector<AssertionResult> assertions;
+  /// Cover mode: the problem fails (or is unknown) because of a cover not
+  /// reached (or undecided); `violated` names the first such cover when no
+  /// assertion failed.
+  bool coverMissed = false;
 };
 
 struct Options {
@@ -214,6 +284,13 @@ struct Options {
   /// for a violation has answered sat, before its model is read, with
   /// whether the run has been stopped since. Empty in normal use.
   std::function<void(llvm::function_ref<bool()> stopped)> violationAnswered;
+  /// `--cover`: every cover must be reached, each with its own shortest
+  /// trace; one not reached within the bound, or proved unreachable, fails
+  /// the problem, one left undecided makes it unknown.
+  bool cover = false;
+  /// `--keep-going`: every failing assertion gets its own shortest
+  /// counterexample, and the others are still decided, each on its own.
+  bool keepGoing = false;
   /// Names values after the source where the caller knows more than the IR
   /// (the parser's record of SSA names, say); may be empty, and an empty
   /// answer falls back to name locations, symbolic value names, argN/regN.

@@ -17,6 +17,7 @@
 #include "mlir/Support/LLVM.h"
 #include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
+#include "llvm/ADT/StringSet.h"
 
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ struct Statement {
   std::string disable;
   /// The Verilog text of each leaf, as written (for messages).
   std::vector<std::string> leafText;
+  /// The line of the rewritten file that declares the statement's wires.
+  unsigned wiresLine = 0;
 };
 
 /// A source with its concurrent assertions read.
@@ -97,13 +100,40 @@ struct Source {
   std::vector<Statement> statements;
 };
 
+/// The macros defined where the preprocessor stands, as Yosys reads the
+/// files of a design one after another: a definition in one file holds in
+/// the files read after it.
+struct Defines {
+  llvm::StringSet<> names;
+  /// An `include` whose file is not found here, or a definition in a
+  /// branch that cannot be decided, may have changed the names: from then
+  /// on no condition is decided.
+  bool unsure = false;
+  /// Where Yosys looks for an included file, in order: its working
+  /// directory, the directory of the file that includes it, then these.
+  std::string workingDirectory;
+  std::string fileDirectory;
+  std::vector<std::string> includeDirs;
+  /// Included files being read, for a limit on their nesting.
+  unsigned depth = 0;
+};
+
 /// Reads the concurrent assertions of `text`. On an unsupported or
 /// malformed one, returns false with `error` set to `FILE:LINE:COL: message`.
 /// The statements' wires are numbered from `firstNumber`: the files of one
 /// design are read with numbers that follow on, so that no two statements
-/// share a wire's name.
+/// share a wire's name. With `defines`, the branches of `ifdef`/`ifndef`
+/// that the preprocessor leaves out are not read (nor rewritten), and the
+/// file's definitions are added to `defines`; without, every branch is read.
 bool readSource(llvm::StringRef text, llvm::StringRef fileName, Source &out,
-                std::string &error, unsigned firstNumber = 0);
+                std::string &error, unsigned firstNumber = 0,
+                Defines *defines = nullptr);
+
+/// Adds the definitions of a file without concurrent assertions to
+/// `defines`. Fails, with `error` set to `FILE:LINE:COL: message`, when it
+/// includes a file with concurrent assertions, which are not read.
+bool readDefines(llvm::StringRef text, llvm::StringRef fileName,
+                 Defines &defines, std::string &error);
 
 /// Parses one property, as it stands between the parentheses of
 /// `assert property (...)`, without a clock or `disable iff`: for tests and
@@ -141,6 +171,15 @@ mlir::LogicalResult rewriteForYosys(llvm::StringRef path,
                                     std::vector<Statement> &statements,
                                     std::string &error, std::string &where);
 
+/// Fails, with `error` and `where` set, when Yosys's `log` says that it
+/// took a name in a statement's wires for an implicit wire (a name the
+/// module does not declare, free at every step to Yosys). `files` pairs
+/// each file Yosys read with the name the statements give it.
+mlir::LogicalResult
+refuseUndeclared(llvm::StringRef log, llvm::ArrayRef<Statement> statements,
+                 llvm::ArrayRef<std::pair<std::string, std::string>> files,
+                 std::string &error, std::string &where);
+
 /// `message` with each name of a register the rewrite adds to tie a
 /// statement to its clock (`__sva_3_clock`, `u1.__sva_3_clock`) said as
 /// the statement's place: `the property at FILE:LINE:COL`.
@@ -148,14 +187,19 @@ std::string explainNames(llvm::StringRef message,
                          llvm::ArrayRef<Statement> statements,
                          llvm::StringRef path);
 
-/// Fails, with `where` at the first concurrent statement, when a file that
-/// one of Yosys's `commands` reads (names relative to `directory`) has
-/// concurrent statements: they are read from a design given as one file,
-/// and Yosys alone would misread them (an `assert property` in a clocked
-/// block one cycle late).
-mlir::LogicalResult refuseConcurrent(llvm::ArrayRef<std::string> commands,
-                                     llvm::StringRef directory,
-                                     std::string &error, std::string &where);
+/// Yosys's `commands` (names relative to `directory`), in `rewritten`,
+/// reading each Verilog file that has concurrent assertions from a rewritten
+/// copy in `copyDirectory`; `copies` pairs each copy's path with the file's
+/// name in the commands. The files are read in the commands' order with the
+/// macros Yosys would have defined (`-D`, `read -define`, `verilog_defines`,
+/// definitions of earlier files, `FORMAL` under `-formal`), and their
+/// statements appended to `statements`. On failure `error` says why, and
+/// `where` is `FILE:LINE:COL` when a statement is at fault.
+mlir::LogicalResult rewriteCommands(
+    llvm::ArrayRef<std::string> commands, llvm::StringRef directory,
+    llvm::StringRef copyDirectory, std::vector<std::string> &rewritten,
+    std::vector<std::pair<std::string, std::string>> &copies,
+    std::vector<Statement> &statements, std::string &error, std::string &where);
 
 /// Builds `statements`, read by `rewriteForYosys`, into the one
 /// `hw.module` of `design`, the BTOR2 import of Yosys's design of `top`. The

@@ -58,4 +58,97 @@ def HW_HWModuleOp : HW_Op<"module", [
   let assemblyFormat = "$sym_name attr-dict-with-keyword $body";
 }
 
+//===----------------------------------------------------------------------===//
+// Arrays
+//===----------------------------------------------------------------------===//
+
+class HW_ArrayTypeOf<string name, string what, string get> :
+    TypesMatchWith<name # " is the array's " # what, "array", name,
+                   "::llvm::cast<::orvane::hw::ArrayType>($_self)." # get # "()">;
+
+def HW_ArrayReadOp : HW_Op<"array_read", [Pure,
+    HW_ArrayTypeOf<"index", "index type", "getIndexType">,
+    HW_ArrayTypeOf<"result", "element type", "getElementType">]> {
+  let summary = "the element of an array at an index";
+  let description = [{
+    The element that `array` holds at `index`.
+
+    ```mlir
+    func.func @f(%mem: !hw.array<i4, i8>, %addr: i4) -> i8 {
+      %word = hw.array_read %mem[%addr] : !hw.array<i4, i8>
+      return %word : i8
+    }
+    ```
+  }];
+  let arguments = (ins HW_ArrayType:$array, AnySignlessInteger:$index);
+  let results = (outs AnySignlessInteger:$result);
+  let assemblyFormat = "$array `[` $index `]` attr-dict `:` qualified(type($array))";
+  let hasFolder = 1;
+}
+
+def HW_ArrayWriteOp : HW_Op<"array_write", [Pure,
+    AllTypesMatch<["array", "result"]>,
+    HW_ArrayTypeOf<"index", "index type", "getIndexType">,
+    HW_ArrayTypeOf<"value", "element type", "getElementType">]> {
+  let summary = "an array with one element replaced";
+  let description = [{
+    `array` with the element at `index` set to `value`; every other element
+    is `array`'s. The operand is not changed: arrays are values.
+
+    ```mlir
+    func.func @f(%mem: !hw.array<i4, i8>, %addr: i4, %data: i8)
+        -> !hw.array<i4, i8> {
+      %next = hw.array_write %mem[%addr], %data : !hw.array<i4, i8>
+      return %next : !hw.array<i4, i8>
+    }
+    ```
+  }];
+  let arguments = (ins HW_ArrayType:$array, AnySignlessInteger:$index,
+                       AnySignlessInteger:$value);
+  let results = (outs HW_ArrayType:$result);
+  let assemblyFormat = [{
+    $array `[` $index `]` `,` $value attr-dict `:` qualified(type($array))
+  }];
+  let hasFolder = 1;
+}
+
+def HW_ArrayBroadcastOp : HW_Op<"array_broadcast", [Pure,
+    TypesMatchWith<"value is the array's element type", "result", "value",
+                   "::llvm::cast<::orvane::hw::ArrayType>($_self).getElementType()">]> {
+  let summary = "an array that holds one value at every index";
+  let description = [{
+    Every element is `value`.
+
+    ```mlir
+    func.func @f(%zero: i8) -> !hw.array<i4, i8> {
+      %mem = hw.array_broadcast %zero : !hw.array<i4, i8>
+      return %mem : !hw.array<i4, i8>
+    }
+    ```
+  }];
+  let arguments = (ins AnySignlessInteger:$value);
+  let results = (outs HW_ArrayType:$result);
+  let assemblyFormat = "$value attr-dict `:` qualified(type($result))";
+}
+
+def HW_ArrayEqOp : HW_Op<"array_eq", [Pure, Commutative,
+    AllTypesMatch<["lhs", "rhs"]>]> {
+  let summary = "whether two arrays hold the same element at every index";
+  let description = [{
+    1 when `lhs` and `rhs` are equal at every index, 0 when they differ at
+    one or more. (`arith.select` chooses between two arrays as between two
+    integers.)
+
+    ```mlir
+    func.func @f(%a: !hw.array<i4, i8>, %b: !hw.array<i4, i8>) -> i1 {
+      %same = hw.array_eq %a, %b : !hw.array<i4, i8>
+      return %same : i1
+    }
+    ```
+  }];
+  let arguments = (ins HW_ArrayType:$lhs, HW_ArrayType:$rhs);
+  let results = (outs I1:$result);
+  let assemblyFormat = "$lhs `,` $rhs attr-dict `:` qualified(type($lhs))";
+}
+
 #endif // ORVANE_HW_OPS_TD

@@ -2,6 +2,7 @@
 #define ORVANE_SEQ_OPS_TD
 
 include "seq/SeqTypes.td"
+include "hw/HWTypes.td"
 include "mlir/IR/EnumAttr.td"
 include "mlir/Interfaces/SideEffectInterfaces.td"
 
@@ -100,6 +101,11 @@ def Seq_CompRegOp : Seq_Op<"compreg", [
     it starts at that value, written as an integer literal of the register's
     width (signed or unsigned); without, its value at the start is unknown.
 
+    A register of array type (`!hw.array`) is a memory: it takes the whole
+    array at each edge. Its `initial` literal, of the element width, is the
+    value of every element at the start; without, the contents at the start
+    are unknown.
+
     ```mlir
     hw.module @counter {
     ^bb0(%clk: !seq.clock):
@@ -107,11 +113,18 @@ def Seq_CompRegOp : Seq_Op<"compreg", [
       %next = arith.addi %count, %one : i8
       %count = seq.compreg %next, %clk initial 0 : i8
     }
+
+    hw.module @memory {
+    ^bb0(%clk: !seq.clock, %we: i1, %addr: i4, %data: i8):
+      %written = hw.array_write %mem[%addr], %data : !hw.array<i4, i8>
+      %next = arith.select %we, %written, %mem : !hw.array<i4, i8>
+      %mem = seq.compreg %next, %clk initial 0 : !hw.array<i4, i8>
+    }
     ```
   }];
-  let arguments = (ins AnySignlessInteger:$input, Seq_ClockType:$clk,
+  let arguments = (ins HW_IntegerOrArray:$input, Seq_ClockType:$clk,
                        OptionalAttr<APIntAttr>:$initial);
-  let results = (outs AnySignlessInteger:$result);
+  let results = (outs HW_IntegerOrArray:$result);
   let assemblyFormat = [{
     $input `,` $clk custom<InitialValue>($initial, type($input)) attr-dict
   }];

@@ -32,10 +32,15 @@ struct Port {
   mlir::Value value;
   PortKind kind;
   std::string name;
-  /// Bits; 1 for a clock.
+  /// Bits; 1 for a clock; an array's element bits.
   unsigned width;
   /// Added by the checker (see lowerClockSources): left out of traces.
   bool hidden = false;
+  /// An array's index bits (`!hw.array`); 0 for a bit-vector. Every back end
+  /// that only takes bit-vectors must look at it.
+  unsigned indexWidth = 0;
+
+  bool isArray() const { return indexWidth != 0; }
 };
 
 enum class StatementKind { Assert, Assume, Cover };
@@ -95,6 +100,8 @@ struct Circuit {
   std::vector<mlir::Operation *> order;
   /// The clock of a design's registers (Formal, Module), or null.
   mlir::Value designClock;
+  /// Some port or value is an array.
+  bool hasArrays = false;
 
   unsigned numRegisters() const { return registers.size(); }
   unsigned firstRegisterPort() const {

@@ -9,7 +9,9 @@
 // Each statement yields one condition: for assertions and assumptions "holds
 // or not enabled", for covers "enabled and holds". Clocked statements also
 // yield their clock, so that a back end can find the edges between steps.
-// `i1` is `!smt.bv<1>` like every other width; a clock is a `!smt.bv<1>`.
+// `i1` is `!smt.bv<1>` like every other width; a clock is a `!smt.bv<1>`;
+// an `!hw.array` is an `!smt.array` from bit-vector indices to bit-vector
+// elements.
 //
 //===----------------------------------------------------------------------===//
 #ifndef ORVANE_TOSMT_TOSMT_H
@@ -23,7 +25,8 @@
 
 namespace orvane::tosmt {
 
-/// `iN` to `!smt.bv<N>`, `!seq.clock` to `!smt.bv<1>`.
+/// `iN` to `!smt.bv<N>`, `!seq.clock` to `!smt.bv<1>`, `!hw.array<iI, iE>`
+/// to `!smt.array<[!smt.bv<I> -> !smt.bv<E>]>`.
 void populateCircuitToSMTTypeConversions(mlir::TypeConverter &converter);
 
 /// `hw.constant`, the integer operations of `arith`, the clock operations of

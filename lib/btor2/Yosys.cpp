@@ -283,7 +283,9 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
             connections ? connections->getArray("Q") : nullptr;
         if (d && q && *d == *q)
           continue;
-        groups[{"the global clock", true}].push_back(output());
+        // `async2sync` makes a latch such a flip-flop, sampled at every
+        // step.
+        groups[{"the global clock (latches)", true}].push_back(output());
         continue;
       }
       if (type.starts_with("$_DFF") || type.starts_with("$_SDFF") ||
@@ -641,9 +643,27 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     return failure();
   }
   std::string sourceArg, includes;
-  if (scripted && failed(frontend::sva::refuseConcurrent(options.readCommands,
-                                                         source, error, where)))
+  // The copies with concurrent assertions rewritten that a script reads,
+  // each with the name the script gives the file.
+  std::vector<std::pair<std::string, std::string>> copies;
+  std::vector<std::string> readCommands;
+  if (scripted && failed(frontend::sva::rewriteCommands(
+                      options.readCommands, source, dir, readCommands, copies,
+                      design.statements, error, where)))
     return failure();
+  // What Yosys writes names the files it read: the copies are named as the
+  // user's files.
+  auto renameCopies = [&](std::string &text) {
+    for (const auto &[copy, name] : copies)
+      // Only a name that needs no quoting in JSON or RTLIL.
+      if (llvm::none_of(name, [](char c) {
+            return c == '"' || c == '\\' || llvm::isSpace(c) ||
+                   llvm::isPrint(c) == 0;
+          }))
+        for (size_t at = text.find(copy); at != std::string::npos;
+             at = text.find(copy, at + name.size()))
+          text.replace(at, copy.size(), name);
+  };
   if (!scripted) {
     sourceArg = inDir("design.sv");
     if (failed(frontend::sva::rewriteForYosys(path, sourceArg,
@@ -695,8 +715,11 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
     if (logText && !options.logFile.empty()) {
       std::error_code ec;
       llvm::raw_fd_ostream kept(options.logFile, ec, llvm::sys::fs::OF_Append);
-      if (!ec)
-        kept << (*logText)->getBuffer();
+      if (!ec) {
+        std::string text = (*logText)->getBuffer().str();
+        renameCopies(text);
+        kept << text;
+      }
     }
     std::string logLine =
         logText ? yosysError((*logText)->getBuffer()) : "no output";
@@ -716,6 +739,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
            at != std::string::npos;
            at = logLine.find(sourceArg, at + path.size()))
         logLine.replace(at, sourceArg.size(), path.str());
+      renameCopies(logLine);
       error = "Yosys failed: " + logLine;
       return failure();
     }
@@ -734,7 +758,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   };
   std::string read;
   if (scripted)
-    for (const std::string &command : options.readCommands)
+    for (const std::string &command : readCommands)
       read += command + "\n";
   else
     read = "read_verilog -sv -formal " + includes + sourceArg + "\n";
@@ -768,12 +792,27 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                           "write_json " + json + "\n" + "write_rtlil " + rtlil +
                           "\n")))
     return failure();
-  auto jsonText = readFile(json);
-  if (!jsonText)
+  if (!design.statements.empty()) {
+    std::vector<std::pair<std::string, std::string>> files = copies;
+    if (!scripted)
+      files.push_back({sourceArg, path.str()});
+    auto logText = llvm::MemoryBuffer::getFile(log);
+    if (logText &&
+        failed(frontend::sva::refuseUndeclared(
+            (*logText)->getBuffer(), design.statements, files, error, where)))
+      return failure();
+  }
+  auto jsonFile = readFile(json);
+  if (!jsonFile)
     return failure();
+  std::string jsonText = (**jsonFile).getBuffer().str();
+  renameCopies(jsonText);
   std::vector<Cover> covers;
-  if (failed(
-          checkDesign((**jsonText).getBuffer(), path, covers, error, where))) {
+  if (failed(checkDesign(jsonText, path, covers, error, where))) {
+    // Cell names hold the name of the file Yosys read.
+    for (size_t at = scripted ? std::string::npos : error.find(sourceArg);
+         at != std::string::npos; at = error.find(sourceArg, at + path.size()))
+      error.replace(at, sourceArg.size(), path.str());
     error = frontend::sva::explainNames(error, design.statements, path);
     return failure();
   }
@@ -781,11 +820,13 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
   });
-  auto rtlilText = readFile(rtlil);
-  if (!rtlilText)
+  auto rtlilFile = readFile(rtlil);
+  if (!rtlilFile)
     return failure();
+  std::string rtlilText = (**rtlilFile).getBuffer().str();
+  renameCopies(rtlilText);
   // Names of ours for the covers' assertions, unlike any of the design.
-  StringRef rtlilBuffer = (**rtlilText).getBuffer();
+  StringRef rtlilBuffer = rtlilText;
   std::string prefix = "orvane_cover_";
   while (rtlilBuffer.contains(prefix))
     prefix += "_";

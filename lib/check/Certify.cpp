@@ -79,7 +79,9 @@ public:
     auto solver =
         smt::SolverOp::create(builder, loc, TypeRange(), ValueRange());
     builder.setInsertionPointToStart(&solver.getBodyRegion().emplaceBlock());
-    smt::SetLogicOp::create(builder, loc, "QF_BV");
+    // Z3 reads constant arrays in any logic, but decides them in QF_ABV
+    // only incompletely.
+    smt::SetLogicOp::create(builder, loc, circuit.hasArrays ? "ALL" : "QF_BV");
     smt::PushOp::create(builder, loc, 1);
     name = std::move(what);
   }
@@ -140,6 +142,31 @@ public:
         builder, loc, smt::BitVectorType::get(builder.getContext(), width),
         builder.getStringAttr("v" + Twine(counter++)));
   }
+  /// A fresh value of a port's type.
+  Value declare(const tosmt::Port &port) {
+    if (!port.isArray())
+      return declare(port.width);
+    MLIRContext *context = builder.getContext();
+    return smt::DeclareFunOp::create(
+        builder, loc,
+        smt::ArrayType::get(context,
+                            smt::BitVectorType::get(context, port.indexWidth),
+                            smt::BitVectorType::get(context, port.width)),
+        builder.getStringAttr("v" + Twine(counter++)));
+  }
+  /// A register's initial value: for an array, the literal at every index.
+  Value initial(const tosmt::Port &port, const APInt &value) {
+    Value element = constant(value);
+    if (!port.isArray())
+      return element;
+    return smt::ArrayBroadcastOp::create(
+        builder, loc,
+        smt::ArrayType::get(
+            builder.getContext(),
+            smt::BitVectorType::get(builder.getContext(), port.indexWidth),
+            element.getType()),
+        element);
+  }
   Value declareBool() {
     return smt::DeclareFunOp::create(
         builder, loc, smt::BoolType::get(builder.getContext()),
@@ -198,14 +225,14 @@ public:
     SmallVector<Value> values;
     unsigned first = circuit.numClocks + circuit.numInputs;
     for (unsigned i = 0; i < circuit.numSymbolics; ++i)
-      values.push_back(declare(circuit.ports[first + i].width));
+      values.push_back(declare(circuit.ports[first + i]));
     return values;
   }
   /// Fresh inputs for one step.
   SmallVector<Value> inputs() {
     SmallVector<Value> values;
     for (unsigned i = 0; i < circuit.numInputs; ++i)
-      values.push_back(declare(circuit.ports[circuit.numClocks + i].width));
+      values.push_back(declare(circuit.ports[circuit.numClocks + i]));
     return values;
   }
   /// One step on `registers` (the design clock low, as in every step of a
@@ -250,9 +277,11 @@ public:
     return all;
   }
   /// The certified property holds at a step.
-  Value property(ArrayRef<Value> results, std::optional<unsigned> cover) {
-    if (cover)
-      return negate(condition(results, *cover));
+  Value property(ArrayRef<Value> results, const Certificate &cert) {
+    if (cert.cover)
+      return negate(condition(results, *cert.cover));
+    if (cert.assertion)
+      return condition(results, *cert.assertion);
     Value all = boolean(true);
     for (auto [i, statement] : llvm::enumerate(circuit.statements))
       if (statement.kind == tosmt::StatementKind::Assert)
@@ -375,13 +404,20 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
       (*cert.cover >= circuit.statements.size() ||
        circuit.statements[*cert.cover].kind != tosmt::StatementKind::Cover))
     return "statement " + std::to_string(*cert.cover) + " is not a cover";
+  if (cert.assertion &&
+      (cert.cover || *cert.assertion >= circuit.statements.size() ||
+       circuit.statements[*cert.assertion].kind !=
+           tosmt::StatementKind::Assert))
+    return "statement " + std::to_string(*cert.assertion) +
+           " is not an assertion";
   std::set<unsigned> constant;
   for (const auto &[r, value] : cert.constants) {
     if (r >= numRegs || !constant.insert(r).second)
       return "constant register " + std::to_string(r) +
              " is out of range or repeated";
     const std::optional<APInt> &initial = circuit.registers[r].initial;
-    if (value.getBitWidth() != circuit.ports[firstReg + r].width)
+    if (value.getBitWidth() != circuit.ports[firstReg + r].width ||
+        circuit.ports[firstReg + r].isArray())
       return "the constant of register '" + cert.registerNames[r] +
              "' has the wrong width";
     if (!initial || *initial != value)
@@ -407,6 +443,10 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
               circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
                   .width)
         return "a clause names a bit that is not in the design";
+      else if (circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
+                   .isArray())
+        return "a clause names a bit of an array, which clauses cannot "
+               "name yet";
   return "";
 }
 
@@ -497,13 +537,15 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     inconclusive = script.undecided();
     return script.result();
   };
-  auto width = [&](unsigned r) { return circuit.ports[firstReg + r].width; };
+  auto portOf = [&](unsigned r) -> const tosmt::Port & {
+    return circuit.ports[firstReg + r];
+  };
   // A state with the constant registers at their values, the others free.
   auto freeState = [&] {
     SmallVector<Value> regs;
     for (unsigned r = 0; r < numRegs; ++r)
       regs.push_back(fixed[r] ? script.constant(*fixed[r])
-                              : script.declare(width(r)));
+                              : script.declare(portOf(r)));
     return regs;
   };
   // A state of the initial states: every register free or at its initial
@@ -511,9 +553,10 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
   auto initialState = [&] {
     SmallVector<Value> regs;
     for (unsigned r = 0; r < numRegs; ++r)
-      regs.push_back(circuit.registers[r].initial
-                         ? script.constant(*circuit.registers[r].initial)
-                         : script.declare(width(r)));
+      regs.push_back(
+          circuit.registers[r].initial
+              ? script.initial(portOf(r), *circuit.registers[r].initial)
+              : script.declare(portOf(r)));
     return regs;
   };
   // The registers after a step: fresh, equal to the next values (constant
@@ -525,7 +568,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
         regs.push_back(script.constant(*fixed[r]));
         continue;
       }
-      regs.push_back(script.declare(width(r)));
+      regs.push_back(script.declare(portOf(r)));
       script.require(script.equal(regs.back(), results[r]));
     }
     return regs;
@@ -558,7 +601,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       SmallVector<Value> a = freeState(), b;
       for (unsigned r = 0; r < numRegs; ++r)
         b.push_back(path.count(r) || fixed[r] ? a[r]
-                                              : script.declare(width(r)));
+                                              : script.declare(portOf(r)));
       SmallVector<Value> inputs = script.inputs();
       SmallVector<Value> resultsA = script.step(symbolics, a, inputs);
       SmallVector<Value> resultsB = script.step(symbolics, b, inputs);
@@ -595,7 +638,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
         bad.push_back(script.declareBool());
         script.require(script.equal(
             bad.back(), script.both(assumed, script.negate(script.property(
-                                                 results, cert.cover)))));
+                                                 results, cert)))));
         if (j + 1 < cert.k)
           regs = nextState(results, /*keepConstants=*/false);
       }
@@ -617,10 +660,10 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
         SmallVector<Value> results = script.step(symbolics, states.back());
         script.require(script.assumptions(results));
         if (j == cert.k) {
-          last = script.negate(script.property(results, cert.cover));
+          last = script.negate(script.property(results, cert));
           break;
         }
-        script.require(script.property(results, cert.cover));
+        script.require(script.property(results, cert));
         states.push_back(nextState(results, /*keepConstants=*/true));
       }
       if (cert.simplePath) {
@@ -716,7 +759,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
       if (!holds(symbolics, regs))
         return finish();
       script.require(script.assumptions(results));
-      if (!script.end(script.negate(script.property(results, cert.cover))))
+      if (!script.end(script.negate(script.property(results, cert))))
         return finish();
     }
   }
@@ -801,6 +844,8 @@ void check::printCertificate(llvm::raw_ostream &os, StringRef problemName,
   os << "problem " << escapeName(problemName) << "\n";
   if (cert.cover)
     os << "property cover " << *cert.cover << "\n";
+  else if (cert.assertion)
+    os << "property assertion " << *cert.assertion << "\n";
   else
     os << "property assertions\n";
   os << "engine " << cert.engine << "\n";
@@ -896,13 +941,19 @@ check::parseCertificates(StringRef text, std::string &error) {
       open.reset();
     } else if (word == "property") {
       StringRef cover = rest;
+      cert.cover.reset();
+      cert.assertion.reset();
       if (rest == "assertions")
-        cert.cover.reset();
+        ;
       else if (cover.consume_front("cover ") &&
                !cover.trim().getAsInteger(10, number))
         cert.cover = number;
+      else if (cover.consume_front("assertion ") &&
+               !cover.trim().getAsInteger(10, number))
+        cert.assertion = number;
       else
-        return bad("'property' takes 'assertions' or 'cover N'");
+        return bad("'property' takes 'assertions', 'assertion N' or 'cover "
+                   "N'");
     } else if (word == "engine") {
       cert.engine = rest.str();
     } else if (word == "register") {

@@ -482,6 +482,58 @@ static void noteWhatWasChecked(Sequential &seq, const Options &options,
   }
 }
 
+// The scripts declare and read back bit-vectors only.
+static constexpr llvm::StringLiteral kArraysInScripts =
+    "the design has arrays, which SMT-LIB scripts for a solver program "
+    "(--solver, --emit-smtlib) do not carry yet; the in-process engines "
+    "take them";
+
+StringRef check::coverStatus(const CoverResult &cover, Status problem) {
+  if (cover.reached)
+    return "reached";
+  if (cover.proof)
+    return "unreachable";
+  if (cover.searched || problem == Status::Unknown)
+    return "undecided";
+  return "not_reached";
+}
+
+/// Cover mode: a cover not reached within the bound, or proved unreachable,
+/// fails the problem; one left undecided makes it unknown unless something
+/// fails it.
+static void judgeCovers(const Problem &problem, Result &result) {
+  if (result.status == Status::Error)
+    return;
+  const CoverResult *missed = nullptr, *undecided = nullptr;
+  for (const CoverResult &cover : result.covers) {
+    StringRef status = coverStatus(cover, result.status);
+    if (status == "undecided" && !undecided)
+      undecided = &cover;
+    else if ((status == "unreachable" || status == "not_reached") && !missed)
+      missed = &cover;
+  }
+  if (result.status == Status::Fail || (!missed && !undecided))
+    return;
+  result.coverMissed = true;
+  // The assertions' proof stays a fact, but the problem is not proved.
+  result.proof.reset();
+  if (missed) {
+    result.status = Status::Fail;
+    result.violated = missed->label;
+    // The last step searched.
+    result.step = problem.bound ? problem.bound - 1 : 0;
+    result.message = "cover '" + missed->label + "' " +
+                     (missed->proof || !problem.bound
+                          ? std::string("is unreachable")
+                          : "is not reached within " +
+                                std::to_string(problem.bound) + " steps");
+    return;
+  }
+  std::string why = result.message.empty() ? "" : ": " + result.message;
+  result.status = Status::Unknown;
+  result.message = "cover '" + undecided->label + "' undecided" + why;
+}
+
 Result check::decide(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
@@ -508,6 +560,10 @@ Result check::decide(const Problem &problem, const Options &options) {
            prepared->sequential->circuit.statements)
         if (statement.kind == tosmt::StatementKind::Cover)
           result.covers.push_back({statement.label, false, 0});
+  } else if (!options.solverCommand.empty() && prepared->sequential &&
+             prepared->sequential->circuit.hasArrays) {
+    result.status = Status::Error;
+    result.message = kArraysInScripts;
   } else if (!options.solverCommand.empty()) {
     result = decideWithSolverProgram(*prepared, problem, options, deadline);
   } else if (prepared->sequential && !prepared->sequential->combinational &&
@@ -537,12 +593,36 @@ Result check::decide(const Problem &problem, const Options &options) {
                                ", but its model does not replay on the circuit";
     result.counterexample = {};
   }
-  if (result.status == Status::Fail && succeeded(prepared) &&
-      prepared->sequential)
-    hideInternals(prepared->sequential->circuit, result.counterexample);
+  if (succeeded(prepared) && prepared->sequential &&
+      result.status != Status::Error) {
+    if (std::string which = replayTraces(*prepared, result); !which.empty()) {
+      result.status = Status::Error;
+      result.message = "internal error: " + which + " does not replay";
+      result.counterexample = {};
+      result.covers.clear();
+      result.assertions.clear();
+    }
+  }
+  if (succeeded(prepared) && prepared->sequential) {
+    const Circuit &circuit = prepared->sequential->circuit;
+    if (result.status == Status::Fail)
+      hideInternals(circuit, result.counterexample);
+    for (CoverResult &cover : result.covers)
+      hideInternals(circuit, cover.trace);
+    for (AssertionResult &assertion : result.assertions)
+      hideInternals(circuit, assertion.counterexample);
+    if (result.status == Status::Fail)
+      showArrayWords(result.counterexample);
+    for (CoverResult &cover : result.covers)
+      showArrayWords(cover.trace);
+    for (AssertionResult &assertion : result.assertions)
+      showArrayWords(assertion.counterexample);
+  }
   if ((result.status == Status::Pass || result.status == Status::Proved) &&
       prepared->sequential)
     noteWhatWasChecked(*prepared->sequential, options, deadline, result);
+  if (options.cover && succeeded(prepared) && prepared->sequential)
+    judgeCovers(problem, result);
   result.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
@@ -556,6 +636,8 @@ LogicalResult check::emitSMTLIB(const Problem &problem, const Options &options,
   FailureOr<Prepared> prepared = prepare(problem, options, none, error);
   if (failed(prepared))
     return emitError(error.loc) << error.message;
+  if (prepared->sequential && prepared->sequential->circuit.hasArrays)
+    return emitError(problem.op->getLoc()) << kArraysInScripts;
   std::vector<Query> queries;
   return buildScript(*prepared, os, queries, none);
 }

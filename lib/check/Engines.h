@@ -30,11 +30,14 @@ namespace orvane::check::engine {
 std::string everyStepForm(const Sequential &seq);
 
 /// The properties a sequential problem asks about: target 0 is its
-/// assertions together, target 1 + c is the c-th cover (in statement
-/// order) never being reached.
+/// assertions together; with --keep-going and several assertions, each
+/// assertion alone follows, in statement order; then each cover (in
+/// statement order) never being reached.
 struct Target {
   /// The cover's statement index, for a cover.
   std::optional<unsigned> cover;
+  /// The assertion's statement index, for one assertion alone.
+  std::optional<unsigned> assertion;
 };
 
 /// Lets a run end without waiting for an engine inside a long solver call
@@ -107,7 +110,8 @@ public:
   /// Bounded model checking runs (and so may clear more steps).
   void baseRunning(bool running);
   void coverReached(unsigned statement, unsigned step);
-  void violation(unsigned step);
+  /// A violation at `step` of the assertion statements `statements`.
+  void violation(unsigned step, llvm::ArrayRef<unsigned> statements);
   unsigned cleared() const {
     return clearedSteps.load(std::memory_order_relaxed);
   }
@@ -119,9 +123,13 @@ public:
                    std::chrono::steady_clock::time_point until);
   /// Target `t` needs no more work from the engines.
   bool open(unsigned t) const;
-  /// The assertions are decided: bounded model checking looks for covers
-  /// only.
-  bool assertionsSettled() const { return !open(0); }
+  /// The assertions are proved together: bounded model checking looks for
+  /// covers only, with the assertions as facts.
+  bool assertionsSettled() const { return assertionsProved.load(); }
+  /// Whether the run waits for target `t` to be decided: on a bounded run
+  /// every target; on an unbounded one the assertions (each alone with
+  /// --keep-going), and the covers in cover mode.
+  bool awaits(unsigned t) const;
 
   /// A proof engine's certified proof of target `t`, or an internal error.
   void proofFound(unsigned t, Certificate certificate);
@@ -145,6 +153,8 @@ public:
     /// A proof engine's counterexample.
     std::optional<Result> failure;
     std::vector<std::optional<unsigned>> coverStep;
+    /// Per statement: an assertion that bounded model checking saw fail.
+    std::vector<uint8_t> assertionFailed;
     /// Per target: a certified proof, accepted once the steps it takes as
     /// its base case are cleared.
     std::vector<std::optional<Certificate>> proofs;
@@ -171,7 +181,7 @@ private:
   void accept();
 
   std::vector<Target> targetList;
-  std::atomic<bool> stop{false}, memoryFull{false};
+  std::atomic<bool> stop{false}, memoryFull{false}, assertionsProved{false};
   std::atomic<unsigned> clearedSteps{0};
   bool base = false;
   std::vector<std::atomic<uint8_t>> closed;

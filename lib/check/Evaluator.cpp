@@ -74,16 +74,131 @@ static bool compare(arith::CmpIPredicate predicate, const APInt &a,
   return false;
 }
 
-void Evaluator::evaluate(ArrayRef<APInt> ports) {
+bool ArrayContents::sameAs(const ArrayContents &other,
+                           unsigned indexWidth) const {
+  size_t listed = 0;
+  for (const auto &[index, word] : words) {
+    if (other.at(index) != word)
+      return false;
+    ++listed;
+  }
+  for (const auto &[index, word] : other.words)
+    if (!words.count(index)) {
+      if (fill != word)
+        return false;
+      ++listed;
+    }
+  return listed == (uint64_t(1) << indexWidth) || fill == other.fill;
+}
+
+void Evaluator::evaluateArray(Operation *op) {
+  auto slotOf = [&](unsigned i) {
+    return arraySlot.find(op->getOperand(i))->second;
+  };
+  auto index = [&](unsigned i) {
+    return values.find(op->getOperand(i))->second.getZExtValue();
+  };
+  auto newSlot = [&](ArrayContents contents, int origin) {
+    arraySlot[op->getResult(0)] = arrayValues.size();
+    arrayValues.push_back(std::move(contents));
+    arrayOrigins.push_back(origin);
+  };
+  TypeSwitch<Operation *>(op)
+      .Case([&](hw::ArrayReadOp) {
+        unsigned slot = slotOf(0);
+        uint64_t at = index(1);
+        note(arrayOrigins[slot], at);
+        values[op->getResult(0)] = arrayValues[slot].at(at);
+      })
+      .Case([&](hw::ArrayWriteOp) {
+        unsigned slot = slotOf(0);
+        uint64_t at = index(1);
+        note(arrayOrigins[slot], at);
+        ArrayContents contents = arrayValues[slot];
+        contents.words[at] = values.find(op->getOperand(2))->second;
+        newSlot(std::move(contents), arrayOrigins[slot]);
+      })
+      .Case([&](hw::ArrayBroadcastOp) {
+        newSlot({values.find(op->getOperand(0))->second, {}}, -1);
+      })
+      .Case([&](hw::ArrayEqOp eq) {
+        unsigned a = slotOf(0), b = slotOf(1);
+        const ArrayContents &lhs = arrayValues[a], &rhs = arrayValues[b];
+        auto differAt = [&](uint64_t at) {
+          note(arrayOrigins[a], at);
+          note(arrayOrigins[b], at);
+          values[op->getResult(0)] = APInt(1, 0);
+        };
+        std::set<uint64_t> listed;
+        for (const ArrayContents *side : {&lhs, &rhs})
+          for (const auto &entry : side->words)
+            listed.insert(entry.first);
+        for (uint64_t at : listed)
+          if (lhs.at(at) != rhs.at(at))
+            return differAt(at);
+        unsigned indexWidth =
+            cast<hw::ArrayType>(eq.getLhs().getType()).getIndexWidth();
+        uint64_t size = uint64_t(1) << indexWidth;
+        if (listed.size() < size) {
+          if (lhs.fill != rhs.fill) {
+            // The first word that neither lists shows the difference.
+            uint64_t at = 0;
+            for (uint64_t i : listed)
+              if (i == at)
+                ++at;
+            return differAt(at);
+          }
+          note(arrayOrigins[a], Trace::kEveryOtherWord);
+          note(arrayOrigins[b], Trace::kEveryOtherWord);
+        }
+        // Equal: every word counted, those listed among them.
+        for (uint64_t at : listed) {
+          note(arrayOrigins[a], at);
+          note(arrayOrigins[b], at);
+        }
+        values[op->getResult(0)] = APInt(1, 1);
+      })
+      // A select or an identity cast passes one of its arrays on whole.
+      .Default([&](Operation *) {
+        unsigned operand = 0;
+        if (isa<arith::SelectOp>(op))
+          operand =
+              values.find(op->getOperand(0))->second.getBoolValue() ? 1 : 2;
+        arraySlot[op->getResult(0)] = slotOf(operand);
+      });
+}
+
+void Evaluator::evaluate(ArrayRef<APInt> ports,
+                         ArrayRef<ArrayContents> arrays) {
   values.clear();
-  for (auto [port, value] : llvm::zip(circuit.ports, ports))
-    values[port.value] = value;
+  arraySlot.clear();
+  arrayValues.clear();
+  arrayOrigins.clear();
+  for (auto [port, value] : llvm::zip(circuit.ports, ports)) {
+    if (!port.isArray()) {
+      values[port.value] = value;
+      continue;
+    }
+    int origin = arrayValues.size();
+    arraySlot[port.value] = origin;
+    // A caller that gives no contents gets zeros, one of the arrays a free
+    // port may hold, rather than a read past the end.
+    arrayValues.push_back(size_t(origin) < arrays.size()
+                              ? arrays[origin]
+                              : ArrayContents{APInt::getZero(port.width), {}});
+    arrayOrigins.push_back(origin);
+  }
   auto in = [&](Operation *op, unsigned i) -> const APInt & {
     return values.find(op->getOperand(i))->second;
   };
   for (Operation *op : circuit.order) {
     if (op->getNumResults() != 1 || isa<ltl::BooleanConstantOp>(op))
       continue;
+    if (circuit.hasArrays && (isa<hw::ArrayType>(op->getResult(0).getType()) ||
+                              isa<hw::ArrayReadOp, hw::ArrayEqOp>(op))) {
+      evaluateArray(op);
+      continue;
+    }
     APInt result =
         TypeSwitch<Operation *, APInt>(op)
             .Case([&](hw::ConstantOp c) { return c.getValue(); })
@@ -136,6 +251,10 @@ void Evaluator::evaluate(ArrayRef<APInt> ports) {
 
 const APInt &Evaluator::value(Value value) const {
   return values.find(value)->second;
+}
+
+const ArrayContents &Evaluator::array(Value value) const {
+  return arrayValues[arraySlot.find(value)->second];
 }
 
 bool Evaluator::condition(unsigned i) const {

@@ -58,21 +58,26 @@ class KInduction {
 public:
   KInduction(Race &race, const Deadline &deadline)
       : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
+        // Z3's QF_ABV and QF_AUFBV solvers give up on constant arrays
+        // ("incomplete"); its general solver decides them.
+        solver(seq.circuit.hasArrays ? z3::solver(ctx)
+                                     : z3::solver(ctx, "QF_BV")),
         // The step's terms are built under the limit again.
-        solver(ctx, "QF_BV"), step((making.release(), ctx), seq.step) {
+        step((making.release(), ctx), seq.step) {
     keepSignals(solver);
   }
 
   void run();
 
 private:
-  z3::expr fresh(unsigned width) {
-    return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
+  z3::expr fresh(unsigned port) {
+    const tosmt::Port &p = circuit.ports[port];
+    return ctx.constant(ctx.int_symbol(int(counter++)),
+                        portSort(ctx, p.width, p.indexWidth));
   }
   z3::expr literal() {
     return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bool_sort());
   }
-  unsigned width(unsigned port) const { return circuit.ports[port].width; }
 
   // Builds step k's terms from `registers`, adds its assumptions, and
   // returns each target's property at the step.
@@ -113,9 +118,13 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (unsigned j = 0; j < circuit.numClocks; ++j)
     args.push_back(zero);
   for (unsigned i = 0; i < circuit.numInputs; ++i)
-    args.push_back(seq.readsInput(i)
-                       ? fresh(width(circuit.numClocks + i))
-                       : ctx.bv_val(0, width(circuit.numClocks + i)));
+    args.push_back(
+        seq.readsInput(i)
+            ? fresh(circuit.numClocks + i)
+            : initialTerm(
+                  ctx,
+                  APInt::getZero(circuit.ports[circuit.numClocks + i].width),
+                  circuit.ports[circuit.numClocks + i].indexWidth));
   args.insert(args.end(), symbolics.begin(), symbolics.end());
   args.insert(args.end(), registers.begin(), registers.end());
   step.run(args, results);
@@ -131,7 +140,9 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
   for (const Target &target : race.targets())
     properties.push_back(
         target.cover ? !(results[seq.layout.condition[*target.cover]] == one)
-                     : assertionsHold);
+        : target.assertion
+            ? results[seq.layout.condition[*target.assertion]] == one
+            : assertionsHold);
   return properties;
 }
 
@@ -185,9 +196,10 @@ std::optional<bool> KInduction::closes(unsigned t, const z3::expr &violation,
       for (unsigned i = 0; i < j && !repeat; ++i) {
         if (distinctPairs.count({i, j}))
           continue;
+        // Compared in the model rather than as terms: two arrays of equal
+        // contents may be written differently.
         bool equal = llvm::all_of(stateRegs, [&](unsigned r) {
-          return z3::eq(model.eval(states[i][r], true),
-                        model.eval(states[j][r], true));
+          return model.eval(states[i][r] == states[j][r], true).is_true();
         });
         if (equal)
           repeat = std::make_pair(i, j);
@@ -212,6 +224,7 @@ Certificate KInduction::certificate(unsigned t, unsigned k,
   Certificate cert;
   cert.engine = "kind";
   cert.cover = race.targets()[t].cover;
+  cert.assertion = race.targets()[t].assertion;
   cert.k = k;
   cert.simplePath = simplePath;
   if (simplePath)
@@ -236,8 +249,7 @@ void KInduction::run() {
   unsigned firstReg = circuit.firstRegisterPort();
   unsigned numTargets = race.targets().size();
   for (unsigned i = 0; i < circuit.numSymbolics; ++i)
-    symbolics.push_back(
-        fresh(width(circuit.numClocks + circuit.numInputs + i)));
+    symbolics.push_back(fresh(circuit.numClocks + circuit.numInputs + i));
   std::vector<z3::expr> registers;
   for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
     if (seq.constant[r]) {
@@ -246,7 +258,7 @@ void KInduction::run() {
     }
     if (seq.inCone[r])
       stateRegs.push_back(r);
-    registers.push_back(fresh(width(firstReg + r)));
+    registers.push_back(fresh(firstReg + r));
   }
   for (unsigned t = 0; t < numTargets; ++t)
     targetGuards.push_back(literal());
@@ -290,7 +302,7 @@ void KInduction::run() {
     // The next state: fresh terms equal to the next values, so that the
     // terms of each step stay the size of one step.
     for (unsigned r : stateRegs) {
-      registers[r] = fresh(width(firstReg + r));
+      registers[r] = fresh(firstReg + r);
       solver.add(registers[r] == results[r]);
     }
   }

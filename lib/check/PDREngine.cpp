@@ -40,6 +40,10 @@ using namespace orvane::check::engine;
 using llvm::APInt;
 
 std::string engine::pdrUnsupported(const Sequential &seq) {
+  // The bit-level engines take the step function's bit-vectors; an array
+  // port would first have to be bit-blasted into its words.
+  if (seq.circuit.hasArrays)
+    return "the design has arrays, which the bit-level engines do not take";
   return everyStepForm(seq);
 }
 
@@ -190,7 +194,9 @@ bool BitLevel::build() {
   }
   for (const Target &target : race.targets())
     bad.push_back(target.cover ? results[seq.layout.condition[*target.cover]][0]
-                               : assertionsFail);
+                  : target.assertion
+                      ? !results[seq.layout.condition[*target.assertion]][0]
+                      : assertionsFail);
   if (race.options.reduceLatches)
     reduce();
   return true;
@@ -219,6 +225,7 @@ Certificate BitLevel::certificate(unsigned t,
   Certificate cert;
   cert.engine = "pdr";
   cert.cover = race.targets()[t].cover;
+  cert.assertion = race.targets()[t].assertion;
   cert.frame = found.depth;
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();

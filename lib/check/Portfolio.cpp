@@ -34,9 +34,19 @@ using namespace orvane::check::engine;
 Race::Race(const Sequential &seq, const Options &options, bool bounded)
     : seq(seq), options(options), bounded(bounded) {
   targetList.push_back({});
+  // Each assertion alone, so that those that hold are proved after others
+  // failed; with one assertion target 0 is that one.
+  auto isAssert = [](const tosmt::Statement &statement) {
+    return statement.kind == tosmt::StatementKind::Assert;
+  };
+  if (options.keepGoing && llvm::count_if(seq.circuit.statements, isAssert) > 1)
+    for (auto [i, statement] : llvm::enumerate(seq.circuit.statements))
+      if (isAssert(statement))
+        targetList.push_back({std::nullopt, unsigned(i)});
   for (auto [i, statement] : llvm::enumerate(seq.circuit.statements))
     if (statement.kind == tosmt::StatementKind::Cover)
-      targetList.push_back({unsigned(i)});
+      targetList.push_back({unsigned(i), std::nullopt});
+  state.assertionFailed.assign(seq.circuit.statements.size(), 0);
   closed = std::vector<std::atomic<uint8_t>>(targetList.size());
   state.coverStep.resize(seq.circuit.statements.size());
   state.proofs.resize(targetList.size());
@@ -122,11 +132,29 @@ void Race::coverReached(unsigned statement, unsigned step) {
   changed.notify_all();
 }
 
-void Race::violation(unsigned step) {
+void Race::violation(unsigned step, llvm::ArrayRef<unsigned> statements) {
   std::lock_guard<std::mutex> lock(mutex);
-  state.violationStep = step;
+  if (!state.violationStep)
+    state.violationStep = step;
   closed[0].store(1);
+  for (unsigned statement : statements) {
+    state.assertionFailed[statement] = 1;
+    for (auto [t, target] : llvm::enumerate(targetList))
+      if (target.assertion == statement)
+        closed[t].store(1);
+  }
   changed.notify_all();
+}
+
+bool Race::awaits(unsigned t) const {
+  if (bounded)
+    return true;
+  const Target &target = targetList[t];
+  if (target.cover)
+    return options.cover;
+  // With targets of their own the assertions are decided one by one.
+  bool alone = targetList.size() > 1 && targetList[1].assertion.has_value();
+  return alone == target.assertion.has_value();
 }
 
 void Race::proofFound(unsigned t, Certificate certificate) {
@@ -179,9 +207,11 @@ void Race::accept() {
       continue;
     const Certificate &proof = *state.proofs[t];
     std::optional<unsigned> cover = targetList[t].cover;
+    std::optional<unsigned> assertion = targetList[t].assertion;
     // A proof and a replayable violation cannot both stand.
-    if ((cover ? state.coverStep[*cover].has_value()
-               : state.violationStep || state.failure) &&
+    if ((cover       ? state.coverStep[*cover].has_value()
+         : assertion ? state.assertionFailed[*assertion] != 0
+                     : state.violationStep || state.failure) &&
         state.internalError.empty()) {
       state.internalError = "internal error: a certified proof and a "
                             "counterexample disagree";
@@ -191,6 +221,13 @@ void Race::accept() {
       continue;
     state.accepted[t] = 1;
     closed[t].store(1);
+    // Every assertion holds when they all do.
+    if (t == 0) {
+      assertionsProved.store(true);
+      for (auto [u, target] : llvm::enumerate(targetList))
+        if (target.assertion)
+          closed[u].store(1);
+    }
   }
 }
 
@@ -210,6 +247,9 @@ bool engine::submitProof(Race &race, unsigned t, Certificate certificate,
         "internal error: the " + engineTitle.str() + " proof of " +
         (certificate.cover
              ? "cover '" + circuit.statements[*certificate.cover].label + "'"
+         : certificate.assertion
+             ? "assertion '" +
+                   circuit.statements[*certificate.assertion].label + "'"
              : std::string("the assertions")) +
         " does not check: " + why);
     return false;
@@ -279,6 +319,17 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
       chosen.push_back(&engine);
     else if (options.engine != EngineChoice::Auto)
       result.note = engine.title.str() + " does not apply: " + why;
+  }
+  // Arrays leave the bit-level engines out even when they are not asked for
+  // by name: the report says which engines decided.
+  if (seq.circuit.hasArrays && options.engine == EngineChoice::Auto) {
+    std::string ran = "bounded model checking on Z3";
+    for (const ProofEngine *engine : chosen)
+      if (ran.find(engine->title.str()) == std::string::npos)
+        ran += ", " + engine->title.str();
+    result.note = "the design has arrays: " + ran +
+                  " ran; IC3/PDR and bounded model checking on CaDiCaL, "
+                  "which do not take arrays, did not";
   }
   Race race(seq, options, !options.prove);
   race.onProgress = options.proofProgress;
@@ -383,12 +434,10 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
       running = state.running;
       done = state.running == 0;
       decided = !state.internalError.empty() ||
-                (options.prove
-                     ? !race.open(0)
-                     : awaited == 0 ||
-                           llvm::none_of(
-                               llvm::seq<unsigned>(0, race.targets().size()),
-                               [&](unsigned t) { return race.open(t); }));
+                (!options.prove && awaited == 0) ||
+                llvm::none_of(
+                    llvm::seq<unsigned>(0, race.targets().size()),
+                    [&](unsigned t) { return race.awaits(t) && race.open(t); });
       if (done)
         last = state;
     });
@@ -447,6 +496,34 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     result.violated = std::move(last.failure->violated);
     result.counterexample = std::move(last.failure->counterexample);
     result.shortest = last.failure->shortest || result.step <= cleared;
+    for (AssertionResult &assertion : result.assertions)
+      if (assertion.label == result.violated &&
+          assertion.status != Status::Fail) {
+        assertion.status = Status::Fail;
+        assertion.step = result.step;
+        assertion.shortest = result.shortest;
+        assertion.counterexample = result.counterexample;
+        break;
+      }
+  }
+  // Each assertion that did not fail: proved with the others, or alone
+  // (its target's, in the same statement order).
+  std::vector<unsigned> alone;
+  for (auto [t, target] : llvm::enumerate(race.targets()))
+    if (target.assertion)
+      alone.push_back(t);
+  for (auto [j, assertion] : llvm::enumerate(result.assertions)) {
+    if (assertion.status == Status::Fail)
+      continue;
+    std::optional<unsigned> proof;
+    if (last.accepted[0])
+      proof = 0;
+    else if (j < alone.size() && last.accepted[alone[j]])
+      proof = alone[j];
+    if (proof) {
+      assertion.status = Status::Proved;
+      assertion.proof = last.proofs[*proof];
+    }
   }
   if (last.accepted[0]) {
     result.status = Status::Proved;
@@ -481,8 +558,9 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   // Covers: reached by bounded model checking, proved unreachable, or
   // not reached in the steps searched when the search stopped early.
   bool searchedAll = !options.prove && cleared >= seq.steps;
-  for (unsigned t = 1; t < race.targets().size(); ++t) {
-    CoverResult &cover = result.covers[t - 1];
+  unsigned firstCover = race.targets().size() - result.covers.size();
+  for (unsigned t = firstCover; t < race.targets().size(); ++t) {
+    CoverResult &cover = result.covers[t - firstCover];
     if (last.accepted[t]) {
       cover.reached = false;
       cover.proof = last.proofs[t];

@@ -185,6 +185,10 @@ mlir::LogicalResult buildScript(Prepared &prepared, llvm::raw_ostream &os,
 /// Confirms `result.counterexample` on the circuit with the evaluator and
 /// adds the statement values to it; false when it does not replay.
 bool replay(const Prepared &prepared, Result &result);
+/// Confirms the traces beside the counterexample: each reached cover's and,
+/// with --keep-going, each failing assertion's, adding the statement values
+/// to them. Empty when they all replay; otherwise which one does not.
+std::string replayTraces(const Prepared &prepared, Result &result);
 /// Confirms that the steps of `trace` are a run of the circuit, from its
 /// initial registers, with every assumption kept, that reaches cover
 /// statement `cover` at its last step.

@@ -80,11 +80,24 @@ struct StatementAt {
 // changes, a register that does not follow from the step before, or an
 // assumption broken.
 // With `temporal`, also gives the booleans its statements read at each step.
+// Whether `contents` can be the value of an array of `port`'s type.
+static bool fits(const ArrayContents &contents, const tosmt::Port &port) {
+  if (contents.fill.getBitWidth() != port.width)
+    return false;
+  for (const auto &[index, word] : contents.words)
+    if (word.getBitWidth() != port.width || (index >> port.indexWidth) != 0)
+      return false;
+  return true;
+}
+
+// With `words`, also notes for each array port the words the run reads or
+// writes of it.
 static bool
 runTrace(const Sequential &seq, const Trace &trace,
          std::vector<std::vector<StatementAt>> &statements,
          const TemporalLowering *temporal = nullptr,
-         std::vector<llvm::DenseMap<Value, bool>> *temporalValues = nullptr) {
+         std::vector<llvm::DenseMap<Value, bool>> *temporalValues = nullptr,
+         std::vector<std::set<uint64_t>> *words = nullptr) {
   const tosmt::Circuit &circuit = seq.circuit;
   unsigned steps = trace.values.size();
   unsigned numPorts = circuit.ports.size();
@@ -92,26 +105,62 @@ runTrace(const Sequential &seq, const Trace &trace,
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   if (steps == 0 || steps > seq.steps || trace.signals.size() != numPorts)
     return false;
-  for (const std::vector<APInt> &row : trace.values) {
+  // The array ports in order, and each port's place among them.
+  std::vector<int> arrayOf(numPorts, -1);
+  std::vector<unsigned> arrayPorts;
+  for (unsigned p = 0; p < numPorts; ++p)
+    if (circuit.ports[p].isArray()) {
+      arrayOf[p] = arrayPorts.size();
+      arrayPorts.push_back(p);
+    }
+  if (!arrayPorts.empty() && trace.arrays.size() != steps)
+    return false;
+  for (unsigned k = 0; k < steps; ++k) {
+    const std::vector<APInt> &row = trace.values[k];
     if (row.size() != numPorts)
       return false;
     for (auto [port, value] : llvm::zip(circuit.ports, row))
       if (value.getBitWidth() != port.width)
         return false;
+    if (arrayPorts.empty())
+      continue;
+    if (trace.arrays[k].size() != arrayPorts.size())
+      return false;
+    for (auto [p, contents] : llvm::zip(arrayPorts, trace.arrays[k]))
+      if (!fits(contents, circuit.ports[p]))
+        return false;
   }
 
   SmallVector<APInt> registers;
+  // The contents of the array registers, by their place among the arrays.
+  llvm::DenseMap<unsigned, ArrayContents> arrayRegisters;
   for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
     const APInt &start = trace.values[0][firstReg + i];
-    if (circuit.registers[i].initial && *circuit.registers[i].initial != start)
+    const std::optional<APInt> &initial = circuit.registers[i].initial;
+    int array = arrayOf[firstReg + i];
+    if (array >= 0) {
+      const ArrayContents &contents = trace.arrays[0][array];
+      if (initial && !contents.sameAs({*initial, {}},
+                                      circuit.ports[firstReg + i].indexWidth))
+        return false;
+      arrayRegisters[array] = contents;
+    } else if (initial && *initial != start) {
       return false;
+    }
     registers.push_back(start);
   }
+  std::vector<ArrayContents> arrays;
+  if (words)
+    words->assign(arrayPorts.size(), {});
+  // `(from, to)`: the contents of array port `from` became array register
+  // `to`'s at a latch, so the words shown of `to` are `from`'s too.
+  std::set<std::pair<unsigned, unsigned>> carried;
 
   unsigned numStatements = circuit.statements.size();
   statements.assign(steps, std::vector<StatementAt>(numStatements));
   std::vector<uint8_t> previousClock(numStatements, 0);
   Evaluator evaluator(circuit);
+  evaluator.recordWords(words);
   SmallVector<APInt> ports;
   if (temporalValues)
     temporalValues->assign(steps, llvm::DenseMap<Value, bool>());
@@ -136,7 +185,22 @@ runTrace(const Sequential &seq, const Trace &trace,
         return false;
       ports.push_back(registers[i]);
     }
-    evaluator.evaluate(ports);
+    arrays.clear();
+    for (auto [array, p] : llvm::enumerate(arrayPorts)) {
+      const ArrayContents &given = trace.arrays[k][array];
+      unsigned indexWidth = circuit.ports[p].indexWidth;
+      if (p >= firstReg) {
+        const ArrayContents &held = arrayRegisters[array];
+        if (!given.sameAs(held, indexWidth))
+          return false;
+        arrays.push_back(held);
+      } else {
+        if (p >= firstSym && !given.sameAs(trace.arrays[0][array], indexWidth))
+          return false;
+        arrays.push_back(given);
+      }
+    }
+    evaluator.evaluate(ports, arrays);
     if (temporal && temporalValues)
       for (const TemporalStatement &statement : temporal->statements)
         for (Value atom : statement.atoms)
@@ -161,11 +225,29 @@ runTrace(const Sequential &seq, const Trace &trace,
       statements[k][i] = {active, condition};
     }
     if (seq.latches(k))
-      for (unsigned i = 0; i < circuit.numRegisters(); ++i)
-        registers[i] = evaluator.next(i);
+      for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+        int array = arrayOf[firstReg + i];
+        if (array >= 0) {
+          arrayRegisters[array] = evaluator.nextArray(i);
+          int from = evaluator.arrayOrigin(circuit.registers[i].next);
+          if (from >= 0 && from != array)
+            carried.insert({unsigned(from), unsigned(array)});
+        } else
+          registers[i] = evaluator.next(i);
+      }
   }
+  if (words)
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (auto [from, to] : carried)
+        for (uint64_t index : (*words)[to])
+          grew |= (*words)[from].insert(index).second;
+    }
   return true;
 }
+
+static void addStatementValues(const tosmt::Circuit &circuit, Trace &trace,
+                               ArrayRef<std::vector<StatementAt>> statements);
 
 static bool replaySequential(const Sequential &seq,
                              const TemporalLowering &temporal, Result &result) {
@@ -173,8 +255,9 @@ static bool replaySequential(const Sequential &seq,
   Trace &trace = result.counterexample;
   std::vector<std::vector<StatementAt>> statements;
   std::vector<llvm::DenseMap<Value, bool>> temporalValues;
+  std::vector<std::set<uint64_t>> words;
   if (trace.values.size() != result.step + 1 ||
-      !runTrace(seq, trace, statements, &temporal, &temporalValues))
+      !runTrace(seq, trace, statements, &temporal, &temporalValues, &words))
     return false;
   bool violated = false;
   for (auto [statement, last] :
@@ -183,6 +266,17 @@ static bool replaySequential(const Sequential &seq,
                 !last.condition && statement.label == result.violated;
   if (!violated || !judgeTemporal(temporal, temporalValues, result))
     return false;
+  trace.arrayWords.clear();
+  for (const std::set<uint64_t> &shown : words)
+    trace.arrayWords.emplace_back(shown.begin(), shown.end());
+  addStatementValues(circuit, trace, statements);
+  return true;
+}
+
+// The statements' values per step, for the waveform, as a replayed
+// counterexample shows them.
+static void addStatementValues(const tosmt::Circuit &circuit, Trace &trace,
+                               ArrayRef<std::vector<StatementAt>> statements) {
   for (const tosmt::Statement &statement : circuit.statements)
     trace.signals.push_back({statement.label, 1, SignalKind::Statement});
   for (auto [row, values] : llvm::zip(trace.values, statements))
@@ -190,7 +284,45 @@ static bool replaySequential(const Sequential &seq,
       row.push_back(APInt(1, statement.kind == tosmt::StatementKind::Cover
                                  ? value.active && value.condition
                                  : !value.active || value.condition));
-  return true;
+}
+
+std::string engine::replayTraces(const Prepared &prepared, Result &result) {
+  if (!prepared.sequential)
+    return "";
+  const Sequential &seq = *prepared.sequential;
+  const tosmt::Circuit &circuit = seq.circuit;
+  unsigned c = 0;
+  for (auto [i, statement] : llvm::enumerate(circuit.statements)) {
+    if (statement.kind != tosmt::StatementKind::Cover)
+      continue;
+    if (c >= result.covers.size())
+      break;
+    CoverResult &cover = result.covers[c++];
+    if (cover.trace.values.empty())
+      continue;
+    std::vector<std::vector<StatementAt>> statements;
+    std::vector<std::set<uint64_t>> words;
+    if (!cover.reached || cover.trace.values.size() != cover.step + 1 ||
+        !runTrace(seq, cover.trace, statements, nullptr, nullptr, &words) ||
+        !statements.back()[i].active || !statements.back()[i].condition)
+      return "the trace of cover '" + cover.label + "'";
+    cover.trace.arrayWords.clear();
+    for (const std::set<uint64_t> &shown : words)
+      cover.trace.arrayWords.emplace_back(shown.begin(), shown.end());
+    addStatementValues(circuit, cover.trace, statements);
+  }
+  for (AssertionResult &assertion : result.assertions) {
+    if (assertion.status != Status::Fail)
+      continue;
+    Result one;
+    one.step = assertion.step;
+    one.violated = assertion.label;
+    one.counterexample = std::move(assertion.counterexample);
+    if (!replaySequential(seq, prepared.temporal, one))
+      return "the counterexample of assertion '" + assertion.label + "'";
+    assertion.counterexample = std::move(one.counterexample);
+  }
+  return "";
 }
 
 bool engine::replayCover(const Sequential &seq, const Trace &trace,
@@ -211,11 +343,55 @@ void engine::completeTrace(const Sequential &seq, Trace &trace) {
     std::vector<APInt> &row = trace.values[k], &next = trace.values[k + 1];
     bool latches = seq.latches(k);
     if (latches)
-      evaluator.evaluate(row);
-    for (unsigned i = 0; i < circuit.numRegisters(); ++i)
-      if (!seq.inCone[i])
+      evaluator.evaluate(row, circuit.hasArrays ? ArrayRef(trace.arrays[k])
+                                                : ArrayRef<ArrayContents>());
+    unsigned array = 0;
+    for (unsigned p = 0; p < firstReg; ++p)
+      array += circuit.ports[p].isArray();
+    for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
+      bool isArray = circuit.ports[firstReg + i].isArray();
+      if (!seq.inCone[i]) {
         next[firstReg + i] = latches ? evaluator.next(i) : row[firstReg + i];
+        if (isArray)
+          trace.arrays[k + 1][array] =
+              latches ? evaluator.nextArray(i) : trace.arrays[k][array];
+      }
+      array += isArray;
+    }
   }
+}
+
+void check::showArrayWords(Trace &trace) {
+  if (trace.arrays.empty())
+    return;
+  std::vector<Signal> signals;
+  std::vector<std::vector<APInt>> values(trace.values.size());
+  unsigned array = 0;
+  for (unsigned s = 0; s < trace.signals.size(); ++s) {
+    const Signal &signal = trace.signals[s];
+    if (!signal.indexWidth || signal.arrayIndex) {
+      signals.push_back(signal);
+      for (auto [row, out] : llvm::zip(trace.values, values))
+        out.push_back(row[s]);
+      continue;
+    }
+    if (array < trace.arrayWords.size())
+      for (uint64_t index : trace.arrayWords[array]) {
+        bool others = index == Trace::kEveryOtherWord;
+        signals.push_back(
+            {signal.name + "[" + (others ? "*" : std::to_string(index)) + "]",
+             signal.width, signal.kind, signal.indexWidth, index});
+        for (auto [k, out] : llvm::enumerate(values)) {
+          const ArrayContents &contents = trace.arrays[k][array];
+          out.push_back(others ? contents.fill : contents.at(index));
+        }
+      }
+    ++array;
+  }
+  trace.signals = std::move(signals);
+  trace.values = std::move(values);
+  trace.arrays.clear();
+  trace.arrayWords.clear();
 }
 
 bool engine::replay(const Prepared &prepared, Result &result) {
@@ -231,6 +407,6 @@ void engine::addPortSignals(Trace &trace, const tosmt::Circuit &circuit) {
                       : port.kind == tosmt::PortKind::Symbolic
                           ? SignalKind::Symbolic
                           : SignalKind::Register;
-    trace.signals.push_back({port.name, port.width, kind});
+    trace.signals.push_back({port.name, port.width, kind, port.indexWidth});
   }
 }

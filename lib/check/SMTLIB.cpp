@@ -759,8 +759,8 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
     if (statement.kind != tosmt::StatementKind::Cover)
       continue;
     bool reached = coverStep[i] >= 0;
+    Trace trace;
     if (reached) {
-      Trace trace;
       std::string violated, why;
       if (!witness(program, prepared, {Query::Cover, unsigned(coverStep[i]), i},
                    deadline, trace, violated, why)) {
@@ -785,8 +785,12 @@ Result engine::decideWithSolverProgram(Prepared &prepared, const Problem &,
         return lie;
       }
     }
-    result.covers.push_back(
-        {statement.label, reached, unsigned(std::max(coverStep[i], 0))});
+    CoverResult &cover = result.covers.emplace_back();
+    cover.label = statement.label;
+    cover.reached = reached;
+    cover.step = unsigned(std::max(coverStep[i], 0));
+    if (reached && options.cover)
+      cover.trace = std::move(trace);
   }
   return result;
 }

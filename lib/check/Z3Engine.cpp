@@ -223,6 +223,21 @@ z3::expr engine::bvConstant(z3::context &ctx, const APInt &value) {
   return ctx.bv_val(llvm::toString(value, 10, false).c_str(), width);
 }
 
+z3::sort engine::portSort(z3::context &ctx, unsigned width,
+                          unsigned indexWidth) {
+  if (!indexWidth)
+    return ctx.bv_sort(width);
+  return ctx.array_sort(ctx.bv_sort(indexWidth), ctx.bv_sort(width));
+}
+
+z3::expr engine::initialTerm(z3::context &ctx, const APInt &value,
+                             unsigned indexWidth) {
+  z3::expr element = bvConstant(ctx, value);
+  if (!indexWidth)
+    return element;
+  return z3::const_array(ctx.bv_sort(indexWidth), element);
+}
+
 void Z3Step::compile(func::FuncOp func) {
   Block &body = func.getBody().front();
   llvm::DenseMap<Value, unsigned> slotOf;
@@ -291,6 +306,13 @@ void Z3Step::compile(func::FuncOp func) {
         .Case([&](smt::OrOp) { instr.kind = Kind::Or; })
         .Case([&](smt::XOrOp) { instr.kind = Kind::Xor; })
         .Case([&](smt::ImpliesOp) { instr.kind = Kind::Implies; })
+        .Case([&](smt::ArraySelectOp) { instr.kind = Kind::ArraySelect; })
+        .Case([&](smt::ArrayStoreOp) { instr.kind = Kind::ArrayStore; })
+        .Case([&](smt::ArrayBroadcastOp b) {
+          instr.kind = Kind::ArrayBroadcast;
+          auto type = cast<smt::ArrayType>(b.getType());
+          instr.a = cast<smt::BitVectorType>(type.getDomainType()).getWidth();
+        })
         .Default([&](Operation *) { ok = false; });
     if (!ok) {
       unsupported = &op;
@@ -433,11 +455,74 @@ void Z3Step::run(const std::vector<z3::expr> &args,
     case Kind::Implies:
       out = z3::implies(in(0), in(1));
       break;
+    case Kind::ArraySelect:
+      out = z3::select(in(0), in(1));
+      break;
+    case Kind::ArrayStore:
+      out = z3::store(in(0), in(1), in(2));
+      break;
+    case Kind::ArrayBroadcast:
+      out = z3::const_array(ctx.bv_sort(instr.a), in(0));
+      break;
     }
   }
   results.clear();
   for (unsigned slot : resultSlots)
     results.push_back(slots[slot]);
+}
+
+// The contents of an array in a model: Z3 gives them as stores over a
+// constant array, or as a function with a default. Anything else is read as
+// zeros, which the replay then refuses.
+static ArrayContents arrayContents(const z3::model &model, const z3::expr &term,
+                                   unsigned indexWidth, unsigned width) {
+  ArrayContents contents{APInt::getZero(width), {}};
+  z3::expr value = model.eval(term, true);
+  while (value.is_app()) {
+    Z3_decl_kind kind = value.decl().decl_kind();
+    if (kind == Z3_OP_STORE && value.num_args() == 3) {
+      // The outer store is the later write.
+      contents.words.try_emplace(
+          numeral(value.arg(1), indexWidth).getZExtValue(),
+          numeral(value.arg(2), width));
+      value = value.arg(0);
+      continue;
+    }
+    if (kind == Z3_OP_CONST_ARRAY) {
+      contents.fill = numeral(value.arg(0), width);
+    } else if (kind == Z3_OP_AS_ARRAY) {
+      z3::context &ctx = value.ctx();
+      z3::func_decl function(ctx, Z3_get_as_array_func_decl(ctx, value));
+      z3::func_interp interp = model.get_func_interp(function);
+      for (unsigned i = 0, e = interp.num_entries(); i < e; ++i) {
+        z3::func_entry entry = interp.entry(i);
+        contents.words.try_emplace(
+            numeral(entry.arg(0), indexWidth).getZExtValue(),
+            numeral(entry.value(), width));
+      }
+      if (Z3_func_interp_get_else(ctx, interp))
+        contents.fill = numeral(interp.else_value(), width);
+    }
+    break;
+  }
+  return contents;
+}
+
+void engine::readPorts(const z3::model &model, const tosmt::Circuit &circuit,
+                       const std::vector<z3::expr> &ports, Trace &trace) {
+  std::vector<APInt> values;
+  std::vector<ArrayContents> arrays;
+  for (auto [port, term] : llvm::zip(circuit.ports, ports)) {
+    if (port.isArray()) {
+      values.push_back(APInt::getZero(port.width));
+      arrays.push_back(arrayContents(model, term, port.indexWidth, port.width));
+      continue;
+    }
+    values.push_back(numeral(model.eval(term, true), port.width));
+  }
+  trace.values.push_back(std::move(values));
+  if (circuit.hasArrays)
+    trace.arrays.push_back(std::move(arrays));
 }
 
 APInt engine::numeral(const z3::expr &value, unsigned width) {
@@ -470,8 +555,9 @@ static void reduce(Sequential &seq, z3::context &ctx) {
   // One step with every port free.
   std::vector<z3::expr> args, results;
   for (unsigned i = 0; i < circuit.ports.size(); ++i)
-    args.push_back(ctx.constant(ctx.int_symbol(int(i)),
-                                ctx.bv_sort(circuit.ports[i].width)));
+    args.push_back(ctx.constant(
+        ctx.int_symbol(int(i)),
+        portSort(ctx, circuit.ports[i].width, circuit.ports[i].indexWidth)));
   step.run(args, results);
   llvm::DenseMap<unsigned, unsigned> registerOf;
   for (unsigned i = 0; i < numRegs; ++i)
@@ -479,7 +565,8 @@ static void reduce(Sequential &seq, z3::context &ctx) {
   std::vector<z3::expr> initial;
   for (unsigned i = 0; i < numRegs; ++i)
     initial.push_back(circuit.registers[i].initial
-                          ? bvConstant(ctx, *circuit.registers[i].initial)
+                          ? initialTerm(ctx, *circuit.registers[i].initial,
+                                        circuit.ports[firstReg + i].indexWidth)
                           : args[firstReg + i]);
 
   // The registers that a term reads. Z3 reuses the ids of freed terms: the
@@ -659,7 +746,11 @@ struct SequentialRun {
 
   SequentialRun(Sequential &seq, const Options &options,
                 const Deadline &deadline)
-      : seq(seq), options(options), deadline(deadline), solver(ctx, "QF_BV"),
+      : seq(seq), options(options), deadline(deadline),
+        // Z3's QF_ABV and QF_AUFBV solvers give up on constant arrays
+        // ("incomplete"); its general solver decides them.
+        solver(seq.circuit.hasArrays ? z3::solver(ctx)
+                                     : z3::solver(ctx, "QF_BV")),
         steps(seq.steps) {
     making.release();
     keepSignals(solver);
@@ -667,6 +758,10 @@ struct SequentialRun {
 
   z3::expr fresh(unsigned width) {
     return ctx.constant(ctx.int_symbol(int(counter++)), ctx.bv_sort(width));
+  }
+  z3::expr fresh(const tosmt::Port &port) {
+    return ctx.constant(ctx.int_symbol(int(counter++)),
+                        portSort(ctx, port.width, port.indexWidth));
   }
   unsigned counter = 0;
 
@@ -720,6 +815,17 @@ struct SequentialRun {
   std::optional<z3::model> model;
   /// The step at which each cover was reached, or -1.
   std::vector<int> coverStep;
+  /// Cover mode: per cover statement, its trace once reached.
+  std::vector<Trace> coverTraces;
+  /// Per assertion statement, its failure once found.
+  std::vector<std::optional<AssertionResult>> failures;
+  /// Steps 0..cleared-1 searched for every assertion still open.
+  unsigned cleared = 0;
+  /// Every step's ports are kept after a failure: a cover's trace or a
+  /// later failure's needs them.
+  bool keepPorts = false;
+  /// The trace of the latest model over the steps in `ports`.
+  Trace readTrace(const std::vector<std::vector<z3::expr>> &ports);
   /// Kept with the context, to be freed with it.
   std::optional<Z3Step> stepFunction;
 
@@ -741,21 +847,26 @@ Result SequentialRun::run() {
   std::vector<z3::expr> symbolics, registers;
   for (unsigned i = 0; i < circuit.numSymbolics; ++i)
     symbolics.push_back(
-        fresh(circuit.ports[circuit.numClocks + circuit.numInputs + i].width));
+        fresh(circuit.ports[circuit.numClocks + circuit.numInputs + i]));
   for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
     const tosmt::Register &reg = circuit.registers[i];
-    registers.push_back(reg.initial ? bvConstant(ctx, *reg.initial)
-                                    : fresh(circuit.ports[firstReg + i].width));
+    const tosmt::Port &port = circuit.ports[firstReg + i];
+    registers.push_back(reg.initial
+                            ? initialTerm(ctx, *reg.initial, port.indexWidth)
+                            : fresh(port));
   }
   // What the trace needs: the port terms of every step.
   std::vector<std::vector<z3::expr>> portsAt;
   std::vector<z3::expr> args, results, previousClock;
   coverStep.assign(numStatements, -1);
+  coverTraces.assign(numStatements, Trace());
+  failures.assign(numStatements, std::nullopt);
   unsigned unreachedCovers = 0;
   for (const tosmt::Statement &s : circuit.statements)
     if (s.kind == tosmt::StatementKind::Cover && !assumptionsOnly)
       ++unreachedCovers;
   bool failed = false;
+  keepPorts = options.cover || options.keepGoing;
   result.status = Status::Pass;
   std::optional<Race::Interruption> interruption;
   if (race)
@@ -780,12 +891,15 @@ Result SequentialRun::run() {
     for (unsigned j = 0; j < circuit.numClocks; ++j)
       args.push_back(seq.clockLevel(k, j) ? one : zero);
     for (unsigned i = 0; i < circuit.numInputs; ++i) {
-      unsigned width = circuit.ports[circuit.numClocks + i].width;
-      args.push_back(seq.readsInput(i) ? fresh(width) : ctx.bv_val(0, width));
+      const tosmt::Port &port = circuit.ports[circuit.numClocks + i];
+      args.push_back(
+          seq.readsInput(i)
+              ? fresh(port)
+              : initialTerm(ctx, APInt::getZero(port.width), port.indexWidth));
     }
     args.insert(args.end(), symbolics.begin(), symbolics.end());
     args.insert(args.end(), registers.begin(), registers.end());
-    if (!failed)
+    if (!failed || keepPorts)
       portsAt.push_back(args);
     step.run(args, results);
 
@@ -845,6 +959,8 @@ Result SequentialRun::run() {
       }
       if (*reached) {
         coverStep[i] = int(k);
+        if (options.cover)
+          coverTraces[i] = readTrace(portsAt);
         --unreachedCovers;
         if (race)
           race->coverReached(i, k);
@@ -858,61 +974,89 @@ Result SequentialRun::run() {
       for (unsigned i = 0; i < numStatements; ++i)
         if (circuit.statements[i].kind == tosmt::StatementKind::Assert)
           solver.add(z3::implies(active[i], holds[i]));
-    } else if (!failed) {
-      z3::expr violation = ctx.bool_val(false);
-      bool any = false;
-      for (unsigned i = 0; i < numStatements; ++i)
-        if (circuit.statements[i].kind == tosmt::StatementKind::Assert) {
-          violation = violation || (active[i] && !holds[i]);
-          any = true;
-        }
-      if (any) {
-        std::optional<bool> violated = check(k, violation);
-        if (!violated)
-          return finish();
-        if (*violated) {
-          if (options.violationAnswered)
-            options.violationAnswered(
-                [this] { return race && race->stopped(); });
-          // Read in full before it becomes the run's failure: a stop that
-          // comes now interrupts the context and the reading throws half
-          // way, and a half-read trace is not one the stop may keep.
-          z3::model &model = *this->model;
-          std::string violatedLabel;
-          for (unsigned i = 0; i < numStatements; ++i)
-            if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
-                model.eval(active[i] && !holds[i], true).is_true()) {
-              violatedLabel = circuit.statements[i].label;
-              break;
-            }
-          Trace trace;
-          addPortSignals(trace, circuit);
-          for (const std::vector<z3::expr> &ports : portsAt) {
-            std::vector<APInt> values;
-            for (auto [port, term] : llvm::zip(circuit.ports, ports))
-              values.push_back(numeral(model.eval(term, true), port.width));
-            trace.values.push_back(std::move(values));
+    } else if (!failed || options.keepGoing) {
+      // With --keep-going an assertion that fails is dropped and the rest
+      // are searched again at the same step, so that each one's
+      // counterexample is a shortest one of its own.
+      while (true) {
+        z3::expr violation = ctx.bool_val(false);
+        bool any = false;
+        for (unsigned i = 0; i < numStatements; ++i)
+          if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
+              !failures[i]) {
+            violation = violation || (active[i] && !holds[i]);
+            any = true;
           }
+        if (!any)
+          break;
+        std::optional<bool> violated = check(k, violation);
+        if (!violated) {
+          if (failed)
+            result.status = Status::Fail;
+          return finish();
+        }
+        if (!*violated) {
+          solver.add(!violation);
+          break;
+        }
+        if (options.violationAnswered)
+          options.violationAnswered([this] { return race && race->stopped(); });
+        // Read in full before it becomes the run's failure: a stop that
+        // comes now interrupts the context and the reading throws half
+        // way, and a half-read trace is not one the stop may keep.
+        z3::model &model = *this->model;
+        std::vector<unsigned> now;
+        for (unsigned i = 0; i < numStatements; ++i)
+          if (circuit.statements[i].kind == tosmt::StatementKind::Assert &&
+              !failures[i] &&
+              model.eval(active[i] && !holds[i], true).is_true()) {
+            now.push_back(i);
+            if (!options.keepGoing)
+              break;
+          }
+        if (now.empty()) {
+          result.status = Status::Error;
+          result.message = "internal error: the solver's violation violates "
+                           "no assertion";
+          return finish();
+        }
+        // Posted with its trace complete: the race stops the other engines
+        // (on these assertions), and unless the search goes on, this one's
+        // queries, at once.
+        Trace trace = readTrace(portsAt);
+        if (!keepPorts)
           portsAt.clear();
-          completeTrace(seq, trace);
+        for (unsigned i : now) {
+          AssertionResult &failure = failures[i].emplace();
+          failure.label = circuit.statements[i].label;
+          failure.status = Status::Fail;
+          failure.step = k;
+          failure.shortest = true;
+          failure.counterexample = trace;
+        }
+        if (!failed) {
           failed = true;
           result.status = Status::Fail;
           result.step = k;
           result.shortest = true;
-          result.violated = std::move(violatedLabel);
+          result.violated = circuit.statements[now.front()].label;
           result.counterexample = std::move(trace);
-          // Posted with its trace complete: the race stops the other
-          // engines, and this one's queries, at once.
-          if (race)
-            race->violation(k);
         }
-        if (!failed)
-          solver.add(!violation);
+        if (race)
+          race->violation(k, now);
+        if (!options.keepGoing)
+          break;
       }
     }
+    cleared = k + 1;
     if (race)
       race->stepsCleared(k + 1);
-    if (failed && !unreachedCovers)
+    if (failed && !unreachedCovers &&
+        (!options.keepGoing ||
+         llvm::all_of(llvm::seq<unsigned>(0, numStatements), [&](unsigned i) {
+           return circuit.statements[i].kind != tosmt::StatementKind::Assert ||
+                  failures[i];
+         })))
       break;
 
     // A latched register of the cone becomes a fresh constant equal to its
@@ -923,7 +1067,7 @@ Result SequentialRun::run() {
       for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
         if (seq.constant[i] || !seq.inCone[i])
           continue;
-        registers[i] = fresh(circuit.ports[firstReg + i].width);
+        registers[i] = fresh(circuit.ports[firstReg + i]);
         solver.add(registers[i] == results[i]);
       }
   }
@@ -945,12 +1089,45 @@ Result SequentialRun::run() {
   return finish();
 }
 
+Trace SequentialRun::readTrace(
+    const std::vector<std::vector<z3::expr>> &ports) {
+  const tosmt::Circuit &circuit = seq.circuit;
+  Trace trace;
+  addPortSignals(trace, circuit);
+  for (const std::vector<z3::expr> &at : ports)
+    readPorts(*model, circuit, at, trace);
+  completeTrace(seq, trace);
+  return trace;
+}
+
 Result SequentialRun::finish() {
   const tosmt::Circuit &circuit = seq.circuit;
-  for (unsigned i = 0; i < circuit.statements.size(); ++i)
-    if (circuit.statements[i].kind == tosmt::StatementKind::Cover)
-      result.covers.push_back({circuit.statements[i].label, coverStep[i] >= 0,
-                               unsigned(std::max(coverStep[i], 0))});
+  unsigned numStatements = circuit.statements.size();
+  coverStep.resize(numStatements, -1);
+  coverTraces.resize(numStatements);
+  failures.resize(numStatements);
+  for (unsigned i = 0; i < numStatements; ++i) {
+    const tosmt::Statement &statement = circuit.statements[i];
+    if (statement.kind == tosmt::StatementKind::Cover) {
+      CoverResult &cover = result.covers.emplace_back();
+      cover.label = statement.label;
+      cover.reached = coverStep[i] >= 0;
+      cover.step = unsigned(std::max(coverStep[i], 0));
+      cover.trace = std::move(coverTraces[i]);
+    } else if (statement.kind == tosmt::StatementKind::Assert &&
+               options.keepGoing && !assumptionsOnly) {
+      if (failures[i]) {
+        result.assertions.push_back(std::move(*failures[i]));
+        continue;
+      }
+      AssertionResult &assertion = result.assertions.emplace_back();
+      assertion.label = statement.label;
+      // Every step of the bound searched: none violates it there.
+      assertion.status = !options.prove && cleared >= seq.steps
+                             ? Status::Pass
+                             : Status::Unknown;
+    }
+  }
   return result;
 }
 

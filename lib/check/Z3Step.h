@@ -8,6 +8,9 @@
 #ifndef ORVANE_LIB_CHECK_Z3STEP_H
 #define ORVANE_LIB_CHECK_Z3STEP_H
 
+#include "check/Check.h"
+#include "tosmt/Circuit.h"
+
 #include "mlir/Dialect/Func/IR/FuncOps.h"
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/SmallVector.h"
@@ -61,14 +64,17 @@ private:
     And,
     Or,
     Xor,
-    Implies
+    Implies,
+    ArraySelect,
+    ArrayStore,
+    ArrayBroadcast
   };
   struct Instr {
     Kind kind;
     unsigned result;
     llvm::SmallVector<unsigned, 3> operands;
     // Extract: low bit and width; Repeat: count; Constant: index; BVCmp:
-    // predicate.
+    // predicate; ArrayBroadcast: index width.
     unsigned a = 0, b = 0;
   };
 
@@ -85,6 +91,14 @@ private:
 
 /// A bit-vector constant of the value's width.
 z3::expr bvConstant(z3::context &ctx, const llvm::APInt &value);
+
+/// The sort of a port: a bit-vector of its width, or an array of its index
+/// and element widths.
+z3::sort portSort(z3::context &ctx, unsigned width, unsigned indexWidth);
+/// The initial term of a register with an initial value: the value, or for
+/// an array the value at every index.
+z3::expr initialTerm(z3::context &ctx, const llvm::APInt &value,
+                     unsigned indexWidth);
 
 /// Lifts Z3's memory limit, which is the whole process's, from its making
 /// until `release()` or its end. Past the limit Z3 makes no context or
@@ -107,6 +121,10 @@ private:
 void keepSignals(z3::solver &solver);
 /// The value of a numeral term of `width` bits (0 for anything else).
 llvm::APInt numeral(const z3::expr &value, unsigned width);
+/// Appends to `trace` the step whose port terms are `ports`, as `model`
+/// gives them (arrays in `trace.arrays`).
+void readPorts(const z3::model &model, const tosmt::Circuit &circuit,
+               const std::vector<z3::expr> &ports, Trace &trace);
 
 } // namespace orvane::check::engine
 

@@ -660,6 +660,12 @@ private:
   LogicalResult emitPrint(verif::PrintOp print, raw_ostream &logic);
   LogicalResult emitRegister(seq::CompRegOp reg, raw_ostream &decls,
                              raw_ostream &logic);
+  LogicalResult emitArrayRegister(seq::CompRegOp reg, raw_ostream &decls,
+                                  raw_ostream &logic);
+  FailureOr<std::string> arrayRead(Operation *user, Value array,
+                                   const std::string &index);
+  LogicalResult arrayUpdate(Operation *reg, Value next, const std::string &name,
+                            const std::string &indent, std::string &out);
   std::optional<std::string> property(Operation *statement, Value value);
   LogicalResult emitConcurrent(Operation &op, const Statement &s,
                                raw_ostream &logic);
@@ -939,6 +945,18 @@ LogicalResult BodyEmitter::nameResults(Operation &op) {
   if (isa<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(op) ||
       (concurrent && isa<ltl::LTLDialect>(op.getDialect())))
     return success();
+  // An array register is an unpacked array; the other array values are
+  // written where a read or a register's update uses them.
+  if (op.getNumResults() == 1 &&
+      isa<hw::ArrayType>(op.getResult(0).getType())) {
+    if (auto reg = dyn_cast<seq::CompRegOp>(op))
+      valueNames[reg] =
+          names.unique(nameOf(op.getLoc()).value_or(StringRef("mem")).str());
+    else if (!isa<hw::ArrayWriteOp, hw::ArrayBroadcastOp, arith::SelectOp>(op))
+      return unsupported(&op) << ": arrays are exported as registers, read "
+                                 "and written";
+    return success();
+  }
   for (Value result : op.getResults()) {
     if (!widthOf(result.getType()))
       return unsupported(&op) << ": results of type " << result.getType()
@@ -1019,7 +1037,24 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
           return unsupported(&op) << ": only the identity cast is exported";
         return assign(cast->getResult(0), operand(0));
       })
-      .Case([&](seq::CompRegOp reg) { return emitRegister(reg, decls, logic); })
+      .Case([&](seq::CompRegOp reg) {
+        if (isa<hw::ArrayType>(reg.getType()))
+          return emitArrayRegister(reg, decls, logic);
+        return emitRegister(reg, decls, logic);
+      })
+      .Case([&](hw::ArrayReadOp read) -> LogicalResult {
+        FailureOr<std::string> expr =
+            arrayRead(read, read.getArray(), operand(1));
+        if (failed(expr))
+          return failure();
+        return assign(read, *expr);
+      })
+      .Case<hw::ArrayWriteOp, hw::ArrayBroadcastOp>(
+          [](auto) { return success(); })
+      .Case([&](hw::ArrayEqOp) -> LogicalResult {
+        return unsupported(&op) << ": arrays are not compared by the export "
+                                   "yet";
+      })
       .Case([&](verif::SymbolicValueOp symbolic) -> LogicalResult {
         if (kind != BodyKind::Formal)
           return unsupported(&op)
@@ -1044,6 +1079,9 @@ LogicalResult BodyEmitter::emitOp(Operation &op, raw_ostream &decls,
       .Case<verif::FormatVerilogStringOp, ltl::BooleanConstantOp>(
           [](auto) { return success(); })
       .Default([&](Operation *) -> LogicalResult {
+        if (isa<arith::SelectOp>(op) &&
+            isa<hw::ArrayType>(op.getResult(0).getType()))
+          return success();
         if (isa_and_nonnull<arith::ArithDialect>(op.getDialect()))
           return emitArith(op, decls, logic);
         return unsupported(&op);
@@ -1256,6 +1294,146 @@ LogicalResult BodyEmitter::emitRegister(seq::CompRegOp reg, raw_ostream &decls,
         << " && " << clock << ") ? " << data << " : " << held << ";\n`else\n"
         << simulated << "`endif\n";
   return success();
+}
+
+// The element of an array value at `index` (a signal name), as an
+// expression: writes and selects become conditions, down to a register.
+FailureOr<std::string> BodyEmitter::arrayRead(Operation *user, Value array,
+                                              const std::string &index) {
+  std::string expr;
+  std::string close;
+  while (true) {
+    Operation *def = array.getDefiningOp();
+    if (auto reg = dyn_cast_or_null<seq::CompRegOp>(def)) {
+      expr += valueNames[reg] + "[" + index + "]";
+      break;
+    }
+    if (auto write = dyn_cast_or_null<hw::ArrayWriteOp>(def)) {
+      expr += "(" + index + " == " + valueNames[write.getIndex()] + ") ? " +
+              valueNames[write.getValue()] + " : (";
+      close += ")";
+      array = write.getArray();
+      continue;
+    }
+    if (auto broadcast = dyn_cast_or_null<hw::ArrayBroadcastOp>(def)) {
+      expr += valueNames[broadcast.getValue()];
+      break;
+    }
+    if (auto select = dyn_cast_or_null<arith::SelectOp>(def)) {
+      FailureOr<std::string> other =
+          arrayRead(user, select.getFalseValue(), index);
+      if (failed(other))
+        return failure();
+      expr += valueNames[select.getCondition()] + " ? (";
+      close += ") : (" + *other + ")";
+      array = select.getTrueValue();
+      continue;
+    }
+    return unsupported(user) << ": only arrays held in registers are "
+                                "exported, not arrays that are ports or "
+                                "symbolic values";
+  }
+  return expr + close;
+}
+
+// The writes that make register `name` take `next`, as statements of an
+// always block (nonblocking, so that a later write wins).
+LogicalResult BodyEmitter::arrayUpdate(Operation *reg, Value next,
+                                       const std::string &name,
+                                       const std::string &indent,
+                                       std::string &out) {
+  Operation *def = next.getDefiningOp();
+  if (def == reg)
+    return success();
+  if (auto write = dyn_cast_or_null<hw::ArrayWriteOp>(def)) {
+    if (failed(arrayUpdate(reg, write.getArray(), name, indent, out)))
+      return failure();
+    out += indent + name + "[" + valueNames[write.getIndex()] +
+           "] <= " + valueNames[write.getValue()] + ";\n";
+    return success();
+  }
+  if (auto select = dyn_cast_or_null<arith::SelectOp>(def)) {
+    std::string then, otherwise;
+    if (failed(arrayUpdate(reg, select.getTrueValue(), name, indent + "  ",
+                           then)) ||
+        failed(arrayUpdate(reg, select.getFalseValue(), name, indent + "  ",
+                           otherwise)))
+      return failure();
+    if (then.empty() && otherwise.empty())
+      return success();
+    out += indent + "if (" + valueNames[select.getCondition()] + ") begin\n" +
+           then + indent + "end else begin\n" + otherwise + indent + "end\n";
+    return success();
+  }
+  // A whole array from elsewhere: element by element.
+  auto type = cast<hw::ArrayType>(next.getType());
+  std::string counter = names.unique(name + "_i");
+  std::string element = counter;
+  if (type.getIndexWidth() < 32)
+    element = counter + "[" + std::to_string(type.getIndexWidth() - 1) + ":0]";
+  std::string from;
+  if (auto broadcast = dyn_cast_or_null<hw::ArrayBroadcastOp>(def))
+    from = valueNames[broadcast.getValue()];
+  else if (auto other = dyn_cast_or_null<seq::CompRegOp>(def))
+    from = valueNames[other] + "[" + element + "]";
+  else
+    return unsupported(reg) << ": only arrays held in registers are "
+                               "exported, not arrays that are ports or "
+                               "symbolic values";
+  out += indent + "for (int " + counter + " = 0; " + counter + " < " +
+         std::to_string(uint64_t(1) << type.getIndexWidth()) + "; " + counter +
+         "++) " + name + "[" + element + "] <= " + from + ";\n";
+  return success();
+}
+
+LogicalResult BodyEmitter::emitArrayRegister(seq::CompRegOp reg,
+                                             raw_ostream &decls,
+                                             raw_ostream &logic) {
+  if (kind == BodyKind::Bmc)
+    return unsupported(reg)
+           << ": registers of a bounded model checking problem are the "
+              "circuit's last arguments";
+  auto type = cast<hw::ArrayType>(reg.getType());
+  std::string name = valueNames[reg];
+  std::string clock = valueNames[reg.getClk()];
+  uint64_t size = uint64_t(1) << type.getIndexWidth();
+  decls << "  " << declType(type.getElementWidth()) << " " << name
+        << " [0:" << size - 1 << "];\n";
+  if (auto value = reg.getInitial()) {
+    std::string counter = names.unique(name + "_init");
+    decls << "  initial for (int " << counter << " = 0; " << counter << " < "
+          << size << "; " << counter << "++) " << name << "[" << counter
+          << "] = " << literal(value->sextOrTrunc(type.getElementWidth()))
+          << ";\n";
+  }
+  std::string update;
+  if (failed(arrayUpdate(reg, reg.getInput(), name, "    ", update)))
+    return failure();
+  auto block = [&](StringRef event) {
+    return "  always" + event.str() + " begin\n" + update + "  end\n";
+  };
+  std::string simulated = block("_ff @(posedge " + clock + ")");
+  auto source = sources.find(reg);
+  if (source == sources.end()) {
+    logic << simulated;
+    return success();
+  }
+  switch (source->second.kind) {
+  case ClockSource::Design:
+  case ClockSource::Other:
+    logic << "`ifdef FORMAL\n"
+          << block(" @($global_clock)") << "`else\n"
+          << simulated << "`endif\n";
+    return success();
+  case ClockSource::Constant:
+    // A constant clock never ticks: the memory keeps its start contents.
+    logic << "`ifndef FORMAL\n" << simulated << "`endif\n";
+    return success();
+  case ClockSource::Signal:
+    break;
+  }
+  return unsupported(reg) << ": array registers on a clock made from a "
+                             "signal are not exported yet";
 }
 
 std::optional<std::string> BodyEmitter::property(Operation *statement,

@@ -78,12 +78,16 @@ bool orvane::frontend::sva::lex(StringRef text, std::vector<Token> &tokens,
       while (j < n && isIdentChar(text[j]))
         ++j;
       if (text.substr(i, j - i) == "`define") {
-        // The body is the macro's, not ours; it may hold anything.
+        // The body is the macro's, not ours; it may hold anything. The
+        // whole definition is one token, for the name it defines.
         while (j < n && text[j] != '\n') {
           if (text[j] == '\\' && j + 1 < n && text[j + 1] == '\n')
             ++j;
           ++j;
         }
+        token.kind = Token::Directive;
+        token.text = text.substr(i, j - i);
+        tokens.push_back(token);
         newlines(i, j);
         i = j;
         continue;

@@ -2,7 +2,7 @@
 //
 // Just enough of the language's lexical rules to find statements and their
 // extents: identifiers, system names, numbers, strings and operators, with
-// comments, attributes and macro definitions skipped.
+// comments and attributes skipped; a macro definition is one token.
 //
 //===----------------------------------------------------------------------===//
 #ifndef ORVANE_LIB_FRONTEND_SVALEXER_H

@@ -17,7 +17,11 @@
 
 #include "SVAParser.h"
 
+#include "llvm/ADT/StringExtras.h"
 #include "llvm/ADT/StringSwitch.h"
+#include "llvm/Support/FileSystem.h"
+#include "llvm/Support/MemoryBuffer.h"
+#include "llvm/Support/Path.h"
 
 #include <optional>
 
@@ -40,6 +44,7 @@ struct Pending {
   std::optional<Clock> blockClock;
   bool inBlock;
   bool blockClockUnclear;
+  unsigned fromLine; // of the first byte replaced
 };
 
 struct Replacement {
@@ -47,10 +52,186 @@ struct Replacement {
   std::string text;
 };
 
+/// Kleene's three values: a condition the preprocessor may not be able to
+/// decide (after an `include` it has not read).
+enum class Truth { No, Yes, Maybe };
+
+Truth both(Truth a, Truth b) {
+  if (a == Truth::No || b == Truth::No)
+    return Truth::No;
+  return a == Truth::Yes && b == Truth::Yes ? Truth::Yes : Truth::Maybe;
+}
+Truth either(Truth a, Truth b) {
+  if (a == Truth::Yes || b == Truth::Yes)
+    return Truth::Yes;
+  return a == Truth::No && b == Truth::No ? Truth::No : Truth::Maybe;
+}
+Truth negate(Truth a) {
+  return a == Truth::Maybe ? a : a == Truth::Yes ? Truth::No : Truth::Yes;
+}
+
+/// The name a `` `define `` token defines.
+StringRef definedName(StringRef directive) {
+  StringRef rest = directive.drop_front(strlen("`define")).ltrim(" \t");
+  return rest.take_while(
+      [](char c) { return llvm::isAlnum(c) || c == '_' || c == '$'; });
+}
+
+/// Takes out of `t` the conditional compilation directives, definitions and
+/// includes, and every token of a branch the preprocessor leaves out, so
+/// that the scan reads what Yosys reads. A branch that cannot be decided
+/// (no `defines`, or after an include) is kept: each statement of it has its
+/// wires in the rewrite, and one that Yosys leaves out goes with its wires.
+///
+/// `hidden` gets the `property` keyword of each concurrent statement left
+/// out: were the preprocessor's macros other than thought, Yosys would read
+/// the statement, and it must then fail on it rather than read `assert
+/// property (e)` as an immediate assertion.
+std::optional<Token> preprocess(std::vector<Token> &t, Defines *defines,
+                                std::vector<Token> *hidden = nullptr);
+
+/// Whether the tokens hold a concurrent statement.
+bool hasStatement(const std::vector<Token> &t) {
+  for (size_t i = 0; i + 1 < t.size(); ++i)
+    if ((t[i].is("assert") || t[i].is("assume") || t[i].is("cover") ||
+         t[i].is("restrict")) &&
+        t[i + 1].is("property"))
+      return true;
+  return false;
+}
+
+/// Reads the macros of the file that `` `include "name" `` names, found
+/// where Yosys looks for it; an include not found leaves `defines` unsure.
+/// Fails when the file has concurrent statements, which are not read there.
+bool include(StringRef name, Defines &defines) {
+  llvm::SmallVector<std::string, 4> candidates;
+  if (llvm::sys::path::is_absolute(name)) {
+    candidates.push_back(name.str());
+  } else {
+    for (const std::string *dir :
+         {&defines.workingDirectory, &defines.fileDirectory})
+      if (!dir->empty())
+        candidates.push_back((*dir + "/" + name).str());
+    for (const std::string &dir : defines.includeDirs)
+      candidates.push_back((dir + "/" + name).str());
+  }
+  for (const std::string &path : candidates) {
+    if (!llvm::sys::fs::is_regular_file(path))
+      continue;
+    auto file = llvm::MemoryBuffer::getFile(path, /*IsText=*/true);
+    std::vector<Token> t;
+    std::string error;
+    if (!file || defines.depth >= 16 || !lex((*file)->getBuffer(), t, error)) {
+      defines.unsure = true;
+      return true;
+    }
+    if (hasStatement(t))
+      return false;
+    std::string outer = defines.fileDirectory;
+    defines.fileDirectory = llvm::sys::path::parent_path(path).str();
+    ++defines.depth;
+    std::optional<Token> nested = preprocess(t, &defines);
+    --defines.depth;
+    defines.fileDirectory = outer;
+    return !nested;
+  }
+  defines.unsure = true;
+  return true;
+}
+
+std::optional<Token> preprocess(std::vector<Token> &t, Defines *defines,
+                                std::vector<Token> *hidden) {
+  struct Level {
+    Truth parent, earlier, here;
+  };
+  std::vector<Level> open;
+  std::vector<Token> kept;
+  kept.reserve(t.size());
+  auto active = [&] { return open.empty() ? Truth::Yes : open.back().here; };
+  auto test = [&](size_t at) {
+    if (!defines || defines->unsure || t[at].kind != Token::Identifier)
+      return Truth::Maybe;
+    return defines->names.contains(t[at].text) ? Truth::Yes : Truth::No;
+  };
+  auto change = [&](StringRef name, bool define) {
+    if (!defines)
+      return;
+    if (active() != Truth::Yes || name.empty())
+      defines->unsure = true;
+    else if (define)
+      defines->names.insert(name);
+    else
+      defines->names.erase(name);
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token &tok = t[i];
+    if (tok.kind != Token::Directive) {
+      if (tok.kind == Token::End || active() != Truth::No)
+        kept.push_back(tok);
+      else if (hidden && tok.is("property") && i > 0 &&
+               (t[i - 1].is("assert") || t[i - 1].is("assume") ||
+                t[i - 1].is("cover") || t[i - 1].is("restrict")))
+        hidden->push_back(tok);
+      continue;
+    }
+    StringRef d = tok.text;
+    bool named = t[i + 1].kind == Token::Identifier;
+    if (d == "`ifdef" || d == "`ifndef") {
+      Truth c = d == "`ifdef" ? test(i + 1) : negate(test(i + 1));
+      open.push_back({active(), c, both(active(), c)});
+      i += named;
+    } else if (d == "`elsif") {
+      Truth c = test(i + 1);
+      i += named;
+      if (open.empty())
+        continue;
+      Level &l = open.back();
+      l.here = both(l.parent, both(negate(l.earlier), c));
+      l.earlier = either(l.earlier, c);
+    } else if (d == "`else") {
+      if (open.empty())
+        continue;
+      Level &l = open.back();
+      l.here = both(l.parent, negate(l.earlier));
+      l.earlier = Truth::Yes;
+    } else if (d == "`endif") {
+      if (!open.empty())
+        open.pop_back();
+    } else if (active() == Truth::No) {
+      continue;
+    } else if (d.starts_with("`define")) {
+      change(definedName(d), true);
+    } else if (d == "`undef") {
+      change(named ? t[i + 1].text : "", false);
+      i += named;
+    } else if (d == "`include") {
+      bool quoted = t[i + 1].kind == Token::String;
+      if (defines && (active() != Truth::Yes || !quoted))
+        defines->unsure = true;
+      else if (defines &&
+               !include(t[i + 1].text.drop_front().drop_back(), *defines))
+        return tok;
+      i += quoted;
+    } else {
+      kept.push_back(tok);
+    }
+  }
+  t = std::move(kept);
+  return std::nullopt;
+}
+
+std::string includeRefusal(const Token &tok) {
+  return std::to_string(tok.line) + ":" + std::to_string(tok.column) +
+         ": concurrent assertions in an included file are not read: put "
+         "them in a file of the design";
+}
+
 class Scanner {
 public:
-  Scanner(StringRef text, StringRef fileName, Source &out, unsigned first)
-      : text(text), fileName(fileName), out(out), first(first) {}
+  Scanner(StringRef text, StringRef fileName, Source &out, unsigned first,
+          Defines *defines)
+      : text(text), fileName(fileName), out(out), first(first),
+        defines(defines) {}
 
   bool run(std::string &error);
 
@@ -59,6 +240,7 @@ private:
   Source &out;
   // The number of the file's first statement in its wires' names.
   unsigned first;
+  Defines *defines;
   std::vector<Token> t;
   std::string message;
   size_t messageToken = 0;
@@ -127,7 +309,7 @@ private:
   bool eventClock(size_t &i, std::optional<Clock> &clock);
   bool declaration(size_t &i, bool property);
   bool finishModule(size_t endToken);
-  bool resolve(Pending &p);
+  bool resolve(Pending &p, unsigned endLine);
   bool leafText(TokenRange r, const Clock &clock, std::string &decls,
                 std::string &textOut, unsigned statement, unsigned &helpers);
 };
@@ -207,6 +389,14 @@ bool Scanner::run(std::string &error) {
               "assertions' wires";
       return false;
     }
+  std::vector<Token> hidden;
+  if (std::optional<Token> refused = preprocess(t, defines, &hidden)) {
+    error = fileName.str() + ":" + includeRefusal(*refused);
+    return false;
+  }
+  for (const Token &keyword : hidden)
+    replacements.push_back(
+        {keyword.offset, keyword.end(), "__sva_property_left_out"});
   size_t i = 0;
   bool ok = true;
   while (ok && !isEnd(i)) {
@@ -541,13 +731,14 @@ bool Scanner::statement(size_t &i, std::string label, size_t labelAt,
     }
   }
   pending.push_back({kind, std::move(label), keyword, inside, t[labelAt].offset,
-                     t[i - 1].end(), clock, inBlock, inBlock && unclearBlock});
+                     t[i - 1].end(), clock, inBlock, inBlock && unclearBlock,
+                     t[labelAt].line});
   return true;
 }
 
 bool Scanner::finishModule(size_t endToken) {
   for (Pending &p : pending)
-    if (!resolve(p))
+    if (!resolve(p, t[endToken].line))
       return false;
   if (!atEnd.empty())
     replacements.push_back({t[endToken].offset, t[endToken].offset, atEnd});
@@ -648,7 +839,7 @@ bool Scanner::leafText(TokenRange r, const Clock &clock, std::string &decls,
   return true;
 }
 
-bool Scanner::resolve(Pending &p) {
+bool Scanner::resolve(Pending &p, unsigned endLine) {
   unsigned number = first + out.statements.size();
   Statement s;
   s.kind = p.kind;
@@ -657,6 +848,7 @@ bool Scanner::resolve(Pending &p) {
   s.module = module;
   s.line = t[p.keyword].line;
   s.column = t[p.keyword].column;
+  s.wiresLine = p.inBlock ? endLine : p.fromLine;
   TokenRange r = p.inside;
   std::optional<Clock> clock;
   std::optional<TokenRange> disable;
@@ -764,8 +956,22 @@ bool Scanner::resolve(Pending &p) {
 
 bool orvane::frontend::sva::readSource(StringRef text, StringRef fileName,
                                        Source &out, std::string &error,
-                                       unsigned firstNumber) {
+                                       unsigned firstNumber, Defines *defines) {
   out = Source();
-  Scanner scanner(text, fileName, out, firstNumber);
+  Scanner scanner(text, fileName, out, firstNumber, defines);
   return scanner.run(error);
+}
+
+bool orvane::frontend::sva::readDefines(StringRef text, StringRef fileName,
+                                        Defines &defines, std::string &error) {
+  std::vector<Token> t;
+  if (!lex(text, t, error)) {
+    defines.unsure = true;
+    return true;
+  }
+  if (std::optional<Token> refused = preprocess(t, &defines)) {
+    error = fileName.str() + ":" + includeRefusal(*refused);
+    return false;
+  }
+  return true;
 }

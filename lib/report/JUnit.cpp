@@ -91,8 +91,26 @@ void attributes(raw_ostream &os, const Counts &counts) {
 
 } // namespace
 
-JUnitCase orvane::report::junitCase(const check::Problem &problem,
-                                    const check::Result &result) {
+// What failed when it is more than the one violated statement: a cover not
+// reached, or with --keep-going every failing assertion; empty otherwise.
+static std::string failureSummary(const orvane::check::Problem &problem,
+                                  const orvane::check::Result &result) {
+  if (result.coverMissed)
+    return result.message;
+  std::string text;
+  unsigned failed = 0;
+  for (const orvane::check::AssertionResult &assertion : result.assertions) {
+    if (assertion.status != orvane::check::Status::Fail)
+      continue;
+    text += (failed++ ? "; " : "violated: ") + assertion.label;
+    if (problem.bound)
+      text += " at step " + std::to_string(assertion.step);
+  }
+  return failed > 1 ? text : "";
+}
+
+JUnitCase orvane::report::junitCase(const orvane::check::Problem &problem,
+                                    const orvane::check::Result &result) {
   JUnitCase test;
   test.name = problem.name;
   test.status = check::stringifyStatus(result.status).str();
@@ -101,6 +119,7 @@ JUnitCase orvane::report::junitCase(const check::Problem &problem,
     test.violated = result.violated;
     if (problem.bound)
       test.step = result.step;
+    test.message = failureSummary(problem, result);
   } else {
     test.message = result.message;
   }

@@ -1,6 +1,7 @@
 //===- SeqDialect.cpp - The seq dialect -----------------------------------===//
 #include "seq/SeqOps.h"
 
+#include "hw/HWOps.h"
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/DialectImplementation.h"
 #include "support/CustomDirectives.h"
@@ -11,6 +12,14 @@
 
 using namespace mlir;
 using namespace orvane::seq;
+
+/// The type of a register's `initial` literal: the register's, or for an
+/// array its element's (every element starts at it).
+static Type initialType(Type registerType) {
+  if (auto array = dyn_cast<orvane::hw::ArrayType>(registerType))
+    return array.getElementType();
+  return registerType;
+}
 
 #include "seq/SeqDialect.cpp.inc"
 #include "seq/SeqEnums.cpp.inc"
@@ -40,7 +49,7 @@ static ParseResult parseInitialValue(OpAsmParser &parser, IntegerAttr &initial,
     return failure();
   if (!hasInitial)
     return success();
-  auto intType = dyn_cast<IntegerType>(type);
+  auto intType = dyn_cast<IntegerType>(initialType(type));
   if (!intType)
     return success(); // The operand's constraint reports the type.
   unsigned width = intType.getWidth();
@@ -51,8 +60,8 @@ static ParseResult parseInitialValue(OpAsmParser &parser, IntegerAttr &initial,
   if (!fits)
     return parser.emitError(valueLoc, "initial value ")
            << llvm::toString(value, 10, /*Signed=*/true) << " does not fit in "
-           << type;
-  initial = IntegerAttr::get(type, value.sextOrTrunc(width));
+           << intType;
+  initial = IntegerAttr::get(intType, value.sextOrTrunc(width));
   return success();
 }
 
@@ -70,9 +79,14 @@ static void printInitialValue(OpAsmPrinter &printer, CompRegOp,
 
 LogicalResult CompRegOp::verify() {
   if (IntegerAttr initial = getInitialAttr();
-      initial && initial.getType() != getType())
+      initial && initial.getType() != initialType(getType())) {
+    if (isa<orvane::hw::ArrayType>(getType()))
+      return emitOpError("initial value type ")
+             << initial.getType() << " differs from element type "
+             << initialType(getType()) << " of register type " << getType();
     return emitOpError("initial value type ")
            << initial.getType() << " differs from register type " << getType();
+  }
   return success();
 }
 

@@ -66,17 +66,33 @@ struct Extractor {
                                   "' is not supported by the checker");
   }
 
-  // Bits of a supported value type, 0 for any other.
+  // Bits of a supported value type (an array's element bits), 0 for any
+  // other.
   static unsigned widthOf(Type type) {
     if (isa<seq::ClockType>(type))
       return 1;
+    if (auto array = dyn_cast<hw::ArrayType>(type))
+      return array.getElementWidth();
     if (auto intType = dyn_cast<IntegerType>(type))
       if (intType.isSignless() && intType.getWidth() > 0 &&
           intType.getWidth() <= kMaxWidth)
         return intType.getWidth();
     return 0;
   }
+  static unsigned indexWidthOf(Type type) {
+    auto array = dyn_cast<hw::ArrayType>(type);
+    return array ? array.getIndexWidth() : 0;
+  }
   LogicalResult checkType(Type type, Location loc) {
+    if (isa<hw::ArrayType>(type)) {
+      // The two-circuit problems compare outputs and read models as
+      // bit-vectors only.
+      if (form == CircuitForm::Function)
+        return fail(loc, "arrays are not supported by the checker in "
+                         "'verif.lec', 'verif.refines' and 'verif.bmc' init "
+                         "and loop regions");
+      circuit.hasArrays = true;
+    }
     if (widthOf(type))
       return success();
     std::string text;
@@ -89,8 +105,9 @@ struct Extractor {
   }
 
   void addPort(Value value, PortKind kind, std::string name) {
-    circuit.ports.push_back(
-        {value, kind, std::move(name), widthOf(value.getType())});
+    circuit.ports.push_back({value, kind, std::move(name),
+                             widthOf(value.getType()), false,
+                             indexWidthOf(value.getType())});
   }
   std::string argName(BlockArgument arg, StringRef fallback, unsigned index) {
     if (auto name = nameFromLoc(arg.getLoc()))
@@ -150,7 +167,11 @@ struct Extractor {
       if (auto intAttr = dyn_cast_or_null<IntegerAttr>(init)) {
         // A literal of another width has no one reading: truncating or
         // extending it would check another problem than the one written.
-        if (intAttr.getType() != arg.getType()) {
+        // An array register's literal is every element's.
+        Type literalType = arg.getType();
+        if (auto array = dyn_cast<hw::ArrayType>(literalType))
+          literalType = array.getElementType();
+        if (intAttr.getType() != literalType) {
           std::string text;
           llvm::raw_string_ostream os(text);
           os << "initial value " << i << " (" << intAttr
@@ -246,7 +267,8 @@ struct Extractor {
                arith::DivUIOp, arith::DivSIOp, arith::RemUIOp, arith::RemSIOp,
                arith::AndIOp, arith::OrIOp, arith::XOrIOp, arith::ShLIOp,
                arith::ShRUIOp, arith::ShRSIOp, arith::CmpIOp, arith::SelectOp,
-               arith::ExtUIOp, arith::ExtSIOp, arith::TruncIOp>(op);
+               arith::ExtUIOp, arith::ExtSIOp, arith::TruncIOp, hw::ArrayReadOp,
+               hw::ArrayWriteOp, hw::ArrayBroadcastOp, hw::ArrayEqOp>(op);
   }
 
   LogicalResult visitOps() {
@@ -297,7 +319,8 @@ struct Extractor {
                          : fresh ? PortKind::Input
                                  : PortKind::Symbolic,
                          std::move(name), widthOf(symbolic.getType()),
-                         symbolic->hasAttr(kHiddenAttrName)});
+                         symbolic->hasAttr(kHiddenAttrName),
+                         indexWidthOf(symbolic.getType())});
         continue;
       }
       if (!isCombinational(&op))

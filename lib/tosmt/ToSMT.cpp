@@ -28,6 +28,13 @@ void tosmt::populateCircuitToSMTTypeConversions(TypeConverter &converter) {
   converter.addConversion([](seq::ClockType type) -> Type {
     return smt::BitVectorType::get(type.getContext(), 1);
   });
+  converter.addConversion([](smt::ArrayType type) { return type; });
+  converter.addConversion([](hw::ArrayType type) -> Type {
+    MLIRContext *context = type.getContext();
+    return smt::ArrayType::get(
+        context, smt::BitVectorType::get(context, type.getIndexWidth()),
+        smt::BitVectorType::get(context, type.getElementWidth()));
+  });
 }
 
 namespace {
@@ -221,6 +228,51 @@ struct ForwardPattern : OpConversionPattern<SourceOp> {
   }
 };
 
+struct ArrayReadPattern : OpConversionPattern<hw::ArrayReadOp> {
+  using OpConversionPattern::OpConversionPattern;
+  LogicalResult
+  matchAndRewrite(hw::ArrayReadOp op, OpAdaptor adaptor,
+                  ConversionPatternRewriter &rewriter) const override {
+    rewriter.replaceOpWithNewOp<smt::ArraySelectOp>(op, adaptor.getArray(),
+                                                    adaptor.getIndex());
+    return success();
+  }
+};
+
+struct ArrayWritePattern : OpConversionPattern<hw::ArrayWriteOp> {
+  using OpConversionPattern::OpConversionPattern;
+  LogicalResult
+  matchAndRewrite(hw::ArrayWriteOp op, OpAdaptor adaptor,
+                  ConversionPatternRewriter &rewriter) const override {
+    rewriter.replaceOpWithNewOp<smt::ArrayStoreOp>(
+        op, adaptor.getArray(), adaptor.getIndex(), adaptor.getValue());
+    return success();
+  }
+};
+
+struct ArrayBroadcastPattern : OpConversionPattern<hw::ArrayBroadcastOp> {
+  using OpConversionPattern::OpConversionPattern;
+  LogicalResult
+  matchAndRewrite(hw::ArrayBroadcastOp op, OpAdaptor adaptor,
+                  ConversionPatternRewriter &rewriter) const override {
+    rewriter.replaceOpWithNewOp<smt::ArrayBroadcastOp>(
+        op, getTypeConverter()->convertType(op.getType()), adaptor.getValue());
+    return success();
+  }
+};
+
+struct ArrayEqPattern : OpConversionPattern<hw::ArrayEqOp> {
+  using OpConversionPattern::OpConversionPattern;
+  LogicalResult
+  matchAndRewrite(hw::ArrayEqOp op, OpAdaptor adaptor,
+                  ConversionPatternRewriter &rewriter) const override {
+    Value same = smt::EqOp::create(rewriter, op.getLoc(), adaptor.getLhs(),
+                                   adaptor.getRhs());
+    rewriter.replaceOp(op, boolToBit(rewriter, op.getLoc(), same));
+    return success();
+  }
+};
+
 struct CastPattern : OpConversionPattern<UnrealizedConversionCastOp> {
   using OpConversionPattern::OpConversionPattern;
   LogicalResult
@@ -253,8 +305,9 @@ void tosmt::populateCircuitToSMTPatterns(const TypeConverter &converter,
       BinaryPattern<arith::ShRSIOp, smt::BVAShrOp>, CmpPattern, SelectPattern,
       ExtUIPattern, ExtSIPattern, TruncIPattern, ConstClockPattern,
       ClockInverterPattern, ForwardPattern<seq::ToClockOp>,
-      ForwardPattern<seq::FromClockOp>, CastPattern>(converter,
-                                                     patterns.getContext());
+      ForwardPattern<seq::FromClockOp>, CastPattern, ArrayReadPattern,
+      ArrayWritePattern, ArrayBroadcastPattern, ArrayEqPattern>(
+      converter, patterns.getContext());
 }
 
 static StringRef portKindName(PortKind kind) {

@@ -15,7 +15,9 @@ makes of the same Verilog must agree:
 
 Concurrent assertions (`assert property`, ...), which yosys-smtbmc does not
 read, are compared with a twin of the design in which each is written by
-hand as a monitor: registers and an immediate statement on them.
+hand as a monitor: registers and an immediate statement on them. Designs
+in several files (properties in the top and in a twice-instantiated
+submodule, under `ifdef`, with `-D`) are compared with a twin in one file.
 
 The flow: `read_verilog -sv -formal`, `prep -top top`, `chformal -assume
 -early`, `memory_nordff`, `memory_map -formal`, `async2sync`, `dffunmap`,
@@ -357,6 +359,64 @@ endmodule
 """),
 ]
 
+# Designs in several files, read in the order given with the defines given,
+# the properties in the top and in a submodule instantiated twice (their
+# booleans read in each instance's scope): (name, depth, defines, files,
+# twin), the twin one file with the statements written as monitors.
+DEFS = "`define LAST 3\n"
+SUB = """
+module sub #(parameter W = 2) (input clk, input rst, input req,
+                               output reg [W-1:0] cnt);
+  initial cnt = 0;
+  always @(posedge clk) if (rst) cnt <= 0; else if (req) cnt <= cnt + 1;
+`ifdef FORMAL
+%s
+`endif
+endmodule
+"""
+WRAPS = """
+  always @(posedge clk) begin
+    wraps: assert property (disable iff (rst) req && cnt == `LAST |=> cnt == 0);
+  end
+"""
+WRAPS_TWIN = """
+  reg p = 0;
+  always @(posedge clk) p <= req && cnt == `LAST && !rst;
+  always @* wraps: assert (!(p && cnt != 0 && !rst));
+"""
+TOP = """
+module top(input clk, input rst, input a, input b);
+`ifdef NARROW
+  localparam W1 = 2;
+`else
+  localparam W1 = 3;
+`endif
+  wire [1:0] c0;
+  wire [W1-1:0] c1;
+  sub #(.W(2)) u0 (.clk(clk), .rst(rst), .req(a), .cnt(c0));
+  sub #(.W(W1)) u1 (.clk(clk), .rst(rst), .req(b), .cnt(c1));
+`ifdef NARROW
+%s
+`endif
+endmodule
+"""
+HELD = """
+  held: assert property (@(posedge clk) a [*5] |-> c0 != 1);
+"""
+HELD_TWIN = """
+  reg a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+  always @(posedge clk) begin a1 <= a; a2 <= a1; a3 <= a2; a4 <= a3; end
+  always @* held: assert (!(a && a1 && a2 && a3 && a4 && c0 == 1));
+"""
+FILE_DESIGNS = [
+    ("sva_files", 8, [],
+     [("defs.sv", DEFS), ("sub.sv", SUB % WRAPS), ("top.sv", TOP % HELD)],
+     DEFS + SUB % WRAPS_TWIN + TOP % HELD_TWIN),
+    ("sva_files_narrow", 8, ["NARROW"],
+     [("defs.sv", DEFS), ("sub.sv", SUB % WRAPS), ("top.sv", TOP % HELD)],
+     DEFS + SUB % WRAPS_TWIN + TOP % HELD_TWIN),
+]
+
 
 def run(cmd):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=600)
@@ -368,9 +428,11 @@ def where(label):
     return "%s:%s:%s" % m.groups() if m else label
 
 
-def run_orvane(work, name, depth):
-    p = run(["orvane-check", os.path.join(work, name + ".sv"), "--top", "top",
-             "--depth", str(depth), "--engine", "bmc", "--json"])
+def run_orvane(work, name, depth, files=None, defines=()):
+    sources = [os.path.join(work, name + ".sv")] if files is None else files
+    p = run(["orvane-check"] + sources + ["-D" + d for d in defines] +
+            ["--top", "top", "--depth", str(depth), "--engine", "bmc",
+             "--json"])
     try:
         problem = json.loads(p.stdout)["problems"][0]
     except (ValueError, KeyError, IndexError):
@@ -382,15 +444,17 @@ def run_orvane(work, name, depth):
             "vacuous": problem.get("vacuous_step")}
 
 
-FLOW = ("read_verilog -sv -formal {src}; prep -top top; chformal -assume -early; "
+FLOW = ("read_verilog -sv -formal {defines}{src}; prep -top top; chformal -assume -early; "
         "memory_nordff; memory_map -formal; async2sync; dffunmap; "
         "setundef -anyseq; write_smt2 -wires {smt2}")
 
 
-def smtbmc_model(base, verilog):
+def smtbmc_model(base, verilog, defines=()):
     with open(base + ".sv", "w") as f:
         f.write(verilog)
-    run(["yosys", "-q", "-p", FLOW.format(src=base + ".sv", smt2=base + ".smt2")])
+    run(["yosys", "-q", "-p", FLOW.format(
+        defines="".join("-D%s " % d for d in defines), src=base + ".sv",
+        smt2=base + ".smt2")])
     return base + ".smt2"
 
 
@@ -406,9 +470,9 @@ def smtbmc(smt2, args):
     return ("error: " + out.strip()[-400:], None, out)
 
 
-def run_smtbmc(work, name, depth, verilog):
+def run_smtbmc(work, name, depth, verilog, defines=()):
     base = os.path.join(work, name + ".smtbmc")
-    smt2 = smtbmc_model(base, verilog)
+    smt2 = smtbmc_model(base, verilog, defines)
     status, step, _ = smtbmc(smt2, ["-t", str(depth)])
     result = {"verdict": (status, step), "covers": {}, "vacuous": None}
     if re.search(r"\bcover\s*\(", verilog):
@@ -423,7 +487,7 @@ def run_smtbmc(work, name, depth, verilog):
         # assertion that never holds fails, checked at step k alone.
         base = os.path.join(work, name + ".reach")
         reach = smtbmc_model(base, verilog.replace(
-            "endmodule", "  always @* assert (1'b0);\nendmodule"))
+            "endmodule", "  always @* assert (1'b0);\nendmodule"), defines)
         def reaches(k):
             return smtbmc(reach, ["-t", "%d:%d" % (k, k + 1)])[0] == "fail"
         if not reaches(depth - 1):
@@ -438,12 +502,21 @@ def run_smtbmc(work, name, depth, verilog):
     return result
 
 
-def compare(work, name, depth, verilog, twin=None):
-    """`twin`: what yosys-smtbmc checks in place of `verilog`."""
-    with open(os.path.join(work, name + ".sv"), "w") as f:
-        f.write(verilog)
-    ours = run_orvane(work, name, depth)
-    theirs = run_smtbmc(work, name, depth, twin or verilog)
+def compare(work, name, depth, verilog, twin=None, files=None, defines=()):
+    """`twin`: what yosys-smtbmc checks in place of `verilog`; `files`:
+    (name, text) of a design in several files, in place of `verilog`."""
+    paths = None
+    if files is None:
+        with open(os.path.join(work, name + ".sv"), "w") as f:
+            f.write(verilog)
+    else:
+        os.makedirs(os.path.join(work, name), exist_ok=True)
+        paths = [os.path.join(work, name, file) for file, _ in files]
+        for path, (_, text) in zip(paths, files):
+            with open(path, "w") as f:
+                f.write(text)
+    ours = run_orvane(work, name, depth, paths, defines)
+    theirs = run_smtbmc(work, name, depth, twin or verilog, defines)
     if "error" in ours:
         return name, False, "orvane-check: " + ours["error"]
     status, step = ours["verdict"]
@@ -477,7 +550,10 @@ def main():
         designs = DESIGNS + [(name, depth, design % statements,
                               design % monitor)
                              for name, depth, design, statements, monitor
-                             in SVA_DESIGNS]
+                             in SVA_DESIGNS] + [
+                                 (name, depth, None, twin, files, defines)
+                                 for name, depth, defines, files, twin
+                                 in FILE_DESIGNS]
         results = list(pool.map(lambda d: compare(args.work, *d), designs))
     bad = 0
     for name, agree, text in results:

@@ -36,6 +36,7 @@
 // JSON-NEXT: {
 // JSON-NEXT: "label": "five",
 // JSON-NEXT: "reached": true,
+// JSON-NEXT: "status": "reached",
 // JSON-NEXT: "step": 9
 // JSON-NEXT: },
 // JSON-NEXT: {

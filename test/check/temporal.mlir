@@ -27,6 +27,7 @@
 // JSON: "covers": [
 // JSON: "label": "back_to_back",
 // JSON-NEXT: "reached": true,
+// JSON-NEXT: "status": "reached",
 // JSON-NEXT: "step": 2
 // JSON: "status": "fail",
 // JSON-NEXT: "step": 3,

@@ -41,7 +41,7 @@ func.func @clock_operand(%d: i4, %clk: i1) {
 // -----
 
 func.func @register_type(%d: !seq.clock, %clk: !seq.clock) {
-  // expected-error @below {{'seq.compreg' op operand #0 must be signless integer, but got '!seq.clock'}}
+  // expected-error @below {{'seq.compreg' op operand #0 must be signless integer or array, but got '!seq.clock'}}
   %r = "seq.compreg"(%d, %clk) : (!seq.clock, !seq.clock) -> !seq.clock
   return
 }

@@ -17,6 +17,7 @@
 
 #include "btor2/BTOR2.h"
 #include "frontend/ProjectFile.h"
+#include "frontend/SVA.h"
 #include "hw/HWDialect.h"
 #include "ltl/LTLDialect.h"
 #include "report/JUnit.h"
@@ -192,6 +193,8 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
                       {"--json", "--engine", engineWord(task.engine).str(),
                        "--vcd", inDir(dir, "vcd"), "--memory-limit",
                        std::to_string(options.memoryLimitMB)});
+  if (task.mode == TaskMode::Cover)
+    command.args.push_back("--cover");
   if (task.mode == TaskMode::Prove)
     command.args.push_back("--prove");
   else
@@ -265,7 +268,9 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
             continue;
           std::string line =
               "cover " + cover->getString("label").value_or("").str();
-          if (cover->getBoolean("reached").value_or(false))
+          if (cover->getString("status") == "undecided")
+            line += " undecided";
+          else if (cover->getBoolean("reached").value_or(false))
             line += " reached at step " +
                     std::to_string(cover->getInteger("step").value_or(0));
           else if (cover->getBoolean("proved").value_or(false))
@@ -294,7 +299,8 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
 void logCase(raw_ostream &log, const report::JUnitCase &test) {
   log << StringRef(test.status).upper() << " " << test.name << " "
       << format("%.3fs", test.seconds) << "\n";
-  if (test.status == "fail") {
+  // A cover not reached says so in its message.
+  if (test.status == "fail" && test.message.empty()) {
     log << "  violated: " << test.violated;
     if (test.step)
       log << " at step " << *test.step;
@@ -302,22 +308,6 @@ void logCase(raw_ostream &log, const report::JUnitCase &test) {
   }
   if (!test.message.empty())
     log << "  " << test.message << "\n";
-}
-
-/// The design's BTOR2 with `bad` as its only bad property.
-std::string keepOneBad(StringRef btor, StringRef bad) {
-  std::string text;
-  SmallVector<StringRef> lines;
-  btor.split(lines, '\n');
-  for (StringRef line : lines) {
-    SmallVector<StringRef, 4> words;
-    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
-    if (words.size() >= 3 && words[1] == "bad" &&
-        (words.size() != 4 || words[3] != bad))
-      continue;
-    text += line.str() + "\n";
-  }
-  return text;
 }
 
 /// The design Yosys prepared as IR, its covers and the labels of its
@@ -357,72 +347,23 @@ std::string importDesign(const btor2::YosysDesign &design, StringRef btorPath,
       error = "the design Yosys wrote cannot be imported";
     return "";
   }
+  if (!design.statements.empty()) {
+    std::string where;
+    if (failed(frontend::sva::addStatements(*module, design.statements, "",
+                                            design.top, error, where)) ||
+        mlir::failed(mlir::verify(*module))) {
+      if (error.empty())
+        error = "the concurrent assertions cannot be built";
+      if (!where.empty())
+        error = where + ": " + error;
+      return "";
+    }
+  }
   std::string text;
   raw_string_ostream os(text);
-  module->print(os);
+  // With its locations, which name the registers in traces.
+  module->print(os, mlir::OpPrintingFlags().enableDebugInfo());
   return text;
-}
-
-/// Cover mode: the assertions must hold within the depth, as in bmc mode,
-/// and each cover must be reached, which its own run shows: a cover is a
-/// bad property there, so reaching it is that run's failure, with a trace
-/// that was replayed.
-bool decideCovers(const ProjectTask &task, StringRef dir,
-                  const btor2::YosysDesign &design,
-                  const ProjectRunOptions &options, TaskOutcome &outcome,
-                  std::vector<std::string> &statuses, raw_ostream &log) {
-  std::string coverDir = inDir(dir, "covers");
-  // The covers' bad properties, in the report's (source) order.
-  std::vector<std::pair<std::string, std::string>> covers;
-  SmallVector<StringRef> lines;
-  StringRef(design.btor2).split(lines, '\n');
-  for (StringRef line : lines) {
-    SmallVector<StringRef, 4> words;
-    line.split(';').first.split(words, ' ', -1, /*KeepEmpty=*/false);
-    if (words.size() == 4 && words[1] == "bad")
-      if (auto it = design.covers.find(words[3]); it != design.covers.end())
-        covers.push_back({words[3].str(), it->second});
-  }
-  if (covers.empty())
-    log << "note: the design has no cover\n";
-  std::string error;
-  for (auto [i, cover] : llvm::enumerate(covers)) {
-    const std::string &label = cover.second;
-    std::string name = "cover_" + std::to_string(i + 1);
-    std::string path = inDir(coverDir, name + ".btor2");
-    if (!writeFile(path, keepOneBad(design.btor2, cover.first), error)) {
-      outcome.reason = error;
-      return false;
-    }
-    std::optional<std::vector<report::JUnitCase>> cases =
-        runChecker(task, dir, path, inDir(coverDir, name + ".json"), options,
-                   outcome.reason, log);
-    if (!cases)
-      return false;
-    for (report::JUnitCase &test : *cases) {
-      test.name = "cover " + label;
-      // Reached is the run's failure; not reached is the task's.
-      if (test.status == "fail") {
-        log << "cover " << label << " reached at step "
-            << (test.step ? *test.step : 0) << " (" << name << ")\n";
-        test.status = "pass";
-      } else if (test.status == "pass" || test.status == "proved") {
-        test.message =
-            "cover " + label +
-            (test.status == "proved"
-                 ? " unreachable"
-                 : " not reached in " + std::to_string(task.depth) + " steps");
-        log << test.message << "\n";
-        test.violated = "cover " + label;
-        test.status = "fail";
-      } else {
-        logCase(log, test);
-      }
-      statuses.push_back(test.status);
-      outcome.suite.cases.push_back(std::move(test));
-    }
-  }
-  return true;
 }
 
 /// The first entry of a task directory that a run does not write; empty
@@ -439,6 +380,35 @@ std::string notOurs(StringRef dir) {
       return name.str();
   }
   return ec ? "?" : "";
+}
+
+/// A task's line of the summary as JSON: its status, what was expected
+/// and whether it was met, and its problems.
+json::Object taskJSON(const ProjectTask &task, const TaskOutcome &outcome,
+                      bool ok) {
+  json::Array problems;
+  for (const report::JUnitCase &test : outcome.suite.cases) {
+    json::Object problem{{"name", test.name},
+                         {"status", test.status},
+                         {"seconds", test.seconds}};
+    if (test.status == "fail") {
+      problem["violated"] = test.violated;
+      if (test.step)
+        problem["step"] = *test.step;
+    }
+    if (!test.message.empty())
+      problem["message"] = test.message;
+    problems.push_back(std::move(problem));
+  }
+  json::Object object{{"name", outcome.suite.name},
+                      {"status", outcome.status},
+                      {"expected", expectedText(task.expect)},
+                      {"met", ok},
+                      {"seconds", outcome.seconds},
+                      {"problems", std::move(problems)}};
+  if (!outcome.reason.empty())
+    object["reason"] = outcome.reason;
+  return object;
 }
 
 /// Runs one task in `dir`, which does not exist yet.
@@ -528,16 +498,11 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
   std::vector<std::string> statuses;
   for (auto [test, covers] : zip(*cases, coverLines)) {
     logCase(log, test);
-    // Cover mode decides each cover in a run of its own, below.
-    if (task.mode != TaskMode::Cover)
-      for (const std::string &cover : covers)
-        log << "  " << cover << "\n";
+    for (const std::string &cover : covers)
+      log << "  " << cover << "\n";
     statuses.push_back(test.status);
     outcome.suite.cases.push_back(std::move(test));
   }
-  if (task.mode == TaskMode::Cover &&
-      !decideCovers(task, dir, *prepared, options, outcome, statuses, log))
-    return finish();
   outcome.status = statusOf(statuses);
   return finish();
 }
@@ -574,12 +539,14 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
   SmallString<256> projectDir(sys::path::parent_path(path));
   if (projectDir.empty())
     projectDir = ".";
+  StringRef taskRoot = options.taskRoot.empty() ? StringRef(projectDir)
+                                                : StringRef(options.taskRoot);
   StringRef stem = sys::path::stem(path);
   std::vector<std::string> dirs, replaced;
   for (const ProjectTask *task : *tasks) {
     std::string dir =
-        inDir(projectDir, task->name.empty() ? stem.str()
-                                             : (stem + "_" + task->name).str());
+        inDir(taskRoot, task->name.empty() ? stem.str()
+                                           : (stem + "_" + task->name).str());
     // Only a directory a run may have left is replaced, never what a link
     // points to, nor a directory of the user's that happens to have the
     // name.
@@ -622,9 +589,17 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
 
   unsigned metCount = 0;
   std::vector<report::JUnitSuite> suites;
+  json::Array taskReports;
   for (auto [task, outcome, dir] : zip(*tasks, outcomes, dirs)) {
     bool ok = met(outcome.status, task->expect);
     metCount += ok;
+    outcome.suite.name = sys::path::filename(dir).str();
+    outcome.suite.seconds = outcome.seconds;
+    if (options.json) {
+      taskReports.push_back(taskJSON(*task, outcome, ok));
+      suites.push_back(std::move(outcome.suite));
+      continue;
+    }
     outs() << outcome.status << " "
            << (task->name.empty() ? stem.str() : task->name) << " (expected "
            << expectedText(task->expect) << (ok ? "" : ", not met") << ") "
@@ -633,12 +608,14 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
       outs() << "  note: " << note << "\n";
     if (!outcome.reason.empty())
       outs() << "  " << outcome.reason << "\n";
-    outcome.suite.name = sys::path::filename(dir).str();
-    outcome.suite.seconds = outcome.seconds;
     suites.push_back(std::move(outcome.suite));
   }
-  outs() << metCount << " of " << tasks->size()
-         << " tasks met their expected status\n";
+  if (options.json)
+    outs() << formatv("{0:2}\n", json::Value(json::Object{
+                                     {"tasks", std::move(taskReports)}}));
+  else
+    outs() << metCount << " of " << tasks->size()
+           << " tasks met their expected status\n";
   if (!options.junitFile.empty()) {
     if (!report::writeJUnitFile(options.junitFile, suites, error)) {
       errs() << "orvane-check: error: " << error << "\n";

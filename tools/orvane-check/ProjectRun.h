@@ -19,6 +19,10 @@ struct ProjectRunOptions {
   unsigned memoryLimitMB = 0;
   /// Where to write a JUnit report; empty for none.
   std::string junitFile;
+  /// The summary as one JSON document in place of its lines.
+  bool json = false;
+  /// Where the task directories go; beside the project file when empty.
+  std::string taskRoot;
 };
 
 /// Runs the tasks named (all when none is) of the project file at `path`,

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ProjectRun.h"
+#include "Regression.h"
 #include "aig/Schedule.h"
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
@@ -137,6 +138,15 @@ cl::opt<bool> prove("prove",
                     cl::desc("No bound: run until each sequential problem "
                              "is proved or fails (give a --timeout)"),
                     cl::cat(category));
+cl::opt<bool> coverMode("cover",
+                        cl::desc("Cover mode: every cover must be reached, "
+                                 "each with its own shortest trace"),
+                        cl::cat(category));
+cl::opt<bool> keepGoing("keep-going",
+                        cl::desc("Report every failing assertion with its "
+                                 "own shortest counterexample, and decide "
+                                 "the others"),
+                        cl::cat(category));
 cl::opt<std::string>
     certificateFile("certificate",
                     cl::desc("Write the certificate of every proof"),
@@ -175,6 +185,32 @@ cl::opt<std::string>
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
                          "as a witness of the competition's format"),
                 cl::value_desc("file"), cl::cat(category));
+
+cl::opt<bool> regression("regression",
+                         cl::desc("The input is a regression list: decide "
+                                  "its items (one --shard of them)"),
+                         cl::cat(category));
+cl::opt<std::string> resultsDir("results",
+                                cl::desc("Where a regression's shard writes "
+                                         "its results"),
+                                cl::value_desc("dir"), cl::cat(category));
+cl::opt<bool> mergeShards("merge",
+                          cl::desc("The inputs are a regression's results "
+                                   "directories: merge their shards"),
+                          cl::cat(category));
+cl::opt<std::string> jsonOut("json-out",
+                             cl::desc("Write a regression's report as JSON"),
+                             cl::value_desc("file"), cl::cat(category));
+cl::opt<bool> rerunFailed("rerun-failed",
+                          cl::desc("The input is a regression's report: "
+                                   "print a list of the items that did not "
+                                   "pass"),
+                          cl::cat(category));
+// Where a regression puts a project's task directories.
+cl::opt<std::string> taskRoot("task-root", cl::Hidden,
+                              cl::desc("Write a project's task directories "
+                                       "here"),
+                              cl::value_desc("dir"), cl::cat(category));
 
 //===----------------------------------------------------------------------===//
 // BTOR2 models and Verilog designs
@@ -491,6 +527,43 @@ std::string proofSummary(const Certificate &proof) {
          std::to_string(proof.clauses.size()) + " invariant clauses";
 }
 
+/// `--keep-going`: each assertion's own verdict, after the problem's first
+/// failure, which is shown above them.
+void printAssertions(llvm::raw_ostream &os, const Problem &problem,
+                     const Result &result) {
+  bool firstShown = false;
+  for (const AssertionResult &assertion : result.assertions) {
+    std::string label = printable(assertion.label);
+    switch (assertion.status) {
+    case Status::Fail:
+      if (!firstShown && !result.coverMissed &&
+          assertion.label == result.violated && assertion.step == result.step) {
+        firstShown = true;
+        continue;
+      }
+      os << "  violated: " << label;
+      if (problem.bound)
+        os << " at step " << assertion.step
+           << (assertion.shortest ? ", a shortest counterexample"
+                                  : ", not known to be a shortest one");
+      os << "\n";
+      printTrace(os, assertion.counterexample);
+      break;
+    case Status::Proved:
+      os << "  assertion " << label << " proved ("
+         << proofSummary(*assertion.proof) << ")\n";
+      break;
+    case Status::Pass:
+      os << "  assertion " << label << " holds in steps 0.."
+         << (problem.bound ? problem.bound - 1 : 0) << "\n";
+      break;
+    default:
+      os << "  assertion " << label << " undecided\n";
+      break;
+    }
+  }
+}
+
 void printText(llvm::raw_ostream &os, const Problem &problem,
                const Result &result) {
   static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
@@ -512,7 +585,9 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << "  " << printable(result.message) << "\n";
   if (result.proof)
     os << "  proof: " << proofSummary(*result.proof) << "\n";
-  if (result.status == Status::Fail) {
+  if (result.status == Status::Fail && result.coverMissed)
+    os << "  " << printable(result.message) << "\n";
+  else if (result.status == Status::Fail) {
     os << "  violated: " << printable(result.violated);
     if (problem.bound)
       os << " at step " << result.step
@@ -521,13 +596,15 @@ void printText(llvm::raw_ostream &os, const Problem &problem,
     os << "\n";
     printTrace(os, result.counterexample);
   }
+  printAssertions(os, problem, result);
   if (!result.note.empty())
     os << "  note: " << result.note << "\n";
   for (const CoverResult &cover : result.covers) {
     os << "  cover " << printable(cover.label);
-    if (cover.reached)
+    if (cover.reached) {
       os << " reached at step " << cover.step << "\n";
-    else if (cover.proof)
+      printTrace(os, cover.trace);
+    } else if (cover.proof)
       os << " unreachable (proved: " << proofSummary(*cover.proof) << ")\n";
     else if (result.status == Status::Unknown)
       // The search stopped early: not reached is not unreachable.
@@ -546,6 +623,43 @@ llvm::json::Value jsonValue(const llvm::APInt &value) {
   if (value.getActiveBits() <= 64)
     return value.getZExtValue();
   return decimal(value);
+}
+
+llvm::json::Object traceToJSON(const Trace &trace) {
+  llvm::json::Array signals, steps;
+  for (const Signal &signal : trace.signals)
+    signals.push_back(llvm::json::Object{{"name", signal.name},
+                                         {"kind", signalKindName(signal.kind)},
+                                         {"width", signal.width}});
+  for (const auto &values : trace.values) {
+    llvm::json::Array step;
+    for (const llvm::APInt &value : values)
+      step.push_back(jsonValue(value));
+    steps.push_back(std::move(step));
+  }
+  return llvm::json::Object{{"signals", std::move(signals)},
+                            {"steps", std::move(steps)}};
+}
+
+/// `--keep-going`: per assertion its label, status and, for a failure, its
+/// step and counterexample; for a proof, the engine.
+llvm::json::Array assertionsToJSON(const Problem &problem,
+                                   const Result &result) {
+  llvm::json::Array entries;
+  for (const AssertionResult &assertion : result.assertions) {
+    llvm::json::Object entry{{"label", assertion.label},
+                             {"status", stringifyStatus(assertion.status)}};
+    if (assertion.status == Status::Fail) {
+      entry["step"] = assertion.step;
+      if (problem.bound)
+        entry["shortest"] = assertion.shortest;
+      entry["counterexample"] = traceToJSON(assertion.counterexample);
+    }
+    if (assertion.proof)
+      entry["engine"] = assertion.proof->engine;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 llvm::json::Object toJSON(const Problem &problem, const Result &result) {
@@ -584,29 +698,23 @@ llvm::json::Object toJSON(const Problem &problem, const Result &result) {
     object["violated"] = result.violated;
     if (problem.bound)
       object["shortest"] = result.shortest;
-    llvm::json::Array signals, steps;
-    for (const Signal &signal : result.counterexample.signals)
-      signals.push_back(
-          llvm::json::Object{{"name", signal.name},
-                             {"kind", signalKindName(signal.kind)},
-                             {"width", signal.width}});
-    for (const auto &values : result.counterexample.values) {
-      llvm::json::Array step;
-      for (const llvm::APInt &value : values)
-        step.push_back(jsonValue(value));
-      steps.push_back(std::move(step));
-    }
-    object["counterexample"] = llvm::json::Object{
-        {"signals", std::move(signals)}, {"steps", std::move(steps)}};
+    if (!result.coverMissed)
+      object["counterexample"] = traceToJSON(result.counterexample);
   }
-  if (result.status == Status::Error || result.status == Status::Unknown)
+  if (result.status == Status::Error || result.status == Status::Unknown ||
+      result.coverMissed)
     object["message"] = result.message;
+  if (!result.assertions.empty())
+    object["assertions"] = assertionsToJSON(problem, result);
   llvm::json::Array covers;
   for (const CoverResult &cover : result.covers) {
     llvm::json::Object entry{{"label", cover.label},
                              {"reached", cover.reached}};
+    entry["status"] = coverStatus(cover, result.status);
     if (cover.reached)
       entry["step"] = cover.step;
+    if (!cover.trace.values.empty())
+      entry["trace"] = traceToJSON(cover.trace);
     if (cover.proof)
       entry["proved"] = true;
     if (cover.searched)
@@ -733,6 +841,32 @@ bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
   return true;
 }
 
+/// A waveform per reached cover (`NAME-cover-LABEL.vcd`) and, with
+/// --keep-going, per failing assertion after the first (`NAME-LABEL.vcd`).
+bool writeMoreVCDFiles(StringRef dir, const Problem &problem,
+                       const Result &result, llvm::StringSet<> &taken) {
+  bool ok = true;
+  for (const CoverResult &cover : result.covers)
+    if (!cover.trace.values.empty())
+      ok &= writeVCDFile(
+          dir, vcdFileName(problem.name + "-cover-" + cover.label, taken),
+          problem, cover.trace);
+  bool firstSkipped = false;
+  for (const AssertionResult &assertion : result.assertions) {
+    if (assertion.status != Status::Fail)
+      continue;
+    if (!firstSkipped && !result.coverMissed &&
+        assertion.label == result.violated && assertion.step == result.step) {
+      firstSkipped = true;
+      continue;
+    }
+    ok &= writeVCDFile(dir,
+                       vcdFileName(problem.name + "-" + assertion.label, taken),
+                       problem, assertion.counterexample);
+  }
+  return ok;
+}
+
 //===----------------------------------------------------------------------===//
 // Progress
 //===----------------------------------------------------------------------===//
@@ -845,16 +979,18 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
     const Certificate &certificate = entry.second;
     const Problem *problem = llvm::find_if(
         problems, [&](const Problem &p) { return p.name == name; });
-    std::string property = certificate.cover
-                               ? "cover " + std::to_string(*certificate.cover)
-                               : "assertions";
+    std::string property =
+        certificate.cover ? "cover " + std::to_string(*certificate.cover)
+        : certificate.assertion
+            ? "assertion " + std::to_string(*certificate.assertion)
+            : "assertions";
     if (problem == problems.end()) {
       llvm::outs() << "REJECTED " << quoteExcerpt(name) << " (" << property
                    << "): no problem of that name\n";
       ++rejected;
       continue;
     }
-    if (!certificate.cover)
+    if (!certificate.cover && !certificate.assertion)
       covered[problem - problems.begin()] = 1;
     std::string why;
     bool undecided = false;
@@ -901,9 +1037,9 @@ int checkCertificates(StringRef path, ArrayRef<Problem> problems,
 /// options that would say it too are refused.
 int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
-           &moduleName, &depth, &json, &vcdDir, &shard, &timeout, &filter,
+           &moduleName, &depth, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
-           &checkCertificateFile, &top, &witnessFile})
+           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
@@ -920,10 +1056,82 @@ int runProjectFile(const char *argv0) {
   run.replace = replaceTaskDirs;
   run.memoryLimitMB = memoryLimit;
   run.junitFile = junitFile;
+  run.json = json;
+  run.taskRoot = taskRoot;
   if (jobs == 0)
     return fail("-j must be at least 1");
   return runProject(inputFiles.front(),
                     ArrayRef<std::string>(inputFiles).drop_front(), run);
+}
+
+/// `--regression`, `--merge` and `--rerun-failed`: the list or the results
+/// say what each item is and how it is decided; the command line only how
+/// the run is spread and limited.
+int runRegressionMode(const char *argv0) {
+  if (regression + mergeShards + rerunFailed > 1)
+    return fail("one of --regression, --merge and --rerun-failed");
+  for (const cl::Option *option : std::initializer_list<const cl::Option *>{
+           &replaceTaskDirs, &moduleName, &depth, &json, &vcdDir, &filter,
+           &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
+           &checkCertificateFile, &corruptProofs, &top, &witnessFile,
+           &coverMode, &keepGoing, &taskRoot})
+    if (option->getNumOccurrences())
+      return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
+                  " does not apply to a regression: its list gives each "
+                  "item's options");
+  if (defines.getNumOccurrences() || includeDirs.getNumOccurrences() ||
+      topParams.getNumOccurrences())
+    return fail("-D, -I and --param do not apply to a regression: its list "
+                "gives each item's options");
+  if (!regression)
+    for (const cl::Option *option : std::initializer_list<const cl::Option *>{
+             &shard, &resultsDir, &jobs, &timeout, &memoryLimit})
+      if (option->getNumOccurrences())
+        return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
+                    " applies to a regression's run "
+                    "(--regression)");
+  if (rerunFailed) {
+    if (inputFiles.size() != 1 || !jsonOut.empty() || !junitFile.empty())
+      return fail("--rerun-failed takes one report and writes the list on "
+                  "standard output");
+    return orvane::check::printRerunList(inputFiles.front());
+  }
+  if (mergeShards)
+    return orvane::check::mergeRegression(inputFiles, jsonOut, junitFile);
+  if (inputFiles.size() != 1)
+    return fail("--regression takes one list");
+  orvane::check::RegressionRunOptions run;
+  run.self = llvm::sys::fs::getMainExecutable(
+      argv0, reinterpret_cast<void *>(&runRegressionMode));
+  if (resultsDir.empty())
+    return fail("--regression needs --results DIR");
+  run.resultsDir = resultsDir;
+  if (jobs == 0)
+    return fail("-j must be at least 1");
+  run.jobs = jobs;
+  if (shard.getNumOccurrences()) {
+    std::optional<std::pair<unsigned, unsigned>> spec = parseShard(shard);
+    if (!spec)
+      return fail("--shard takes K/N with 1 <= K <= N, not '" + shard + "'");
+    std::tie(run.shard, run.shards) = *spec;
+  }
+  if (run.shards > 1 && (!jsonOut.empty() || !junitFile.empty()))
+    return fail("a shard writes its results into --results; --merge writes "
+                "the report of them all");
+  if (!std::isfinite(timeout) || timeout < 0 || timeout > kMaxTimeout)
+    return fail("--timeout must be a number of seconds from 0 (no limit) "
+                "to " +
+                llvm::Twine(unsigned(kMaxTimeout)));
+  run.timeoutSeconds = timeout;
+  if (memoryLimit.getNumOccurrences()) {
+    if (memoryLimit && memoryLimit < kMinMemoryLimit)
+      return fail("--memory-limit must be 0 (no limit) or at least " +
+                  llvm::Twine(kMinMemoryLimit) + " MB");
+    run.memoryLimitMB = memoryLimit;
+  }
+  run.jsonOut = jsonOut;
+  run.junitOut = junitFile;
+  return orvane::check::runRegression(inputFiles.front(), run);
 }
 
 } // namespace
@@ -941,6 +1149,11 @@ static int checkMain(int argc, char **argv) {
                                    &llvm::errs()))
     return kExitUndecided;
 
+  if (regression || mergeShards || rerunFailed)
+    return runRegressionMode(argv[0]);
+  if (!resultsDir.empty() || !jsonOut.empty())
+    return fail("--results and --json-out apply to a regression "
+                "(--regression, --merge)");
   StringRef inputFile = inputFiles.front();
   if (llvm::sys::path::extension(inputFile) == ".sby")
     return runProjectFile(argv[0]);
@@ -1004,6 +1217,10 @@ static int checkMain(int argc, char **argv) {
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
   options.engine = engineChoice;
   options.prove = prove;
+  options.cover = coverMode;
+  options.keepGoing = keepGoing;
+  if (keepGoing && !solver.empty())
+    return fail("--keep-going decides in-process: no --solver");
   if (corruptProofs)
     options.alterCertificate = [](Certificate &proof) {
       proof.clauses.clear();
@@ -1111,10 +1328,16 @@ static int checkMain(int argc, char **argv) {
     for (const CoverResult &cover : result.covers)
       if (cover.proof)
         printCertificate(certificateText, problem.name, *cover.proof);
-    if (!vcdDir.empty() && result.status == Status::Fail)
+    for (const AssertionResult &assertion : result.assertions)
+      if (assertion.proof && assertion.proof->assertion)
+        printCertificate(certificateText, problem.name, *assertion.proof);
+    if (!vcdDir.empty() && result.status == Status::Fail && !result.coverMissed)
       writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
                                    problem, result.counterexample);
-    if (!witnessFile.empty() && result.status == Status::Fail)
+    if (!vcdDir.empty())
+      writeFailed |= !writeMoreVCDFiles(vcdDir, problem, result, vcdNames);
+    if (!witnessFile.empty() && result.status == Status::Fail &&
+        !result.coverMissed)
       writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
     if (!junitFile.empty())
       junit.cases.push_back(orvane::report::junitCase(problem, result));

@@ -45,23 +45,34 @@ using namespace mlir;
 
 namespace {
 
+/// The tool's own options. `--help` lists them, the translations and the
+/// options of reading and printing IR, not the code generators' options
+/// that linking LLVM registers.
+llvm::cl::OptionCategory toolCategory("orvane-translate options");
+
 struct SimulationOptions {
-  llvm::cl::opt<std::string> input{
-      llvm::cl::Positional, llvm::cl::desc("<input file>"), llvm::cl::Required};
   llvm::cl::opt<bool> runSimulation{
       "run-simulation",
       llvm::cl::desc("Export, build each simulation harness with Verilator "
-                     "and run it")};
-  llvm::cl::opt<std::string> verilator{"verilator",
-                                       llvm::cl::desc("The Verilator program"),
-                                       llvm::cl::init("verilator")};
+                     "and run it"),
+      llvm::cl::cat(toolCategory)};
+  llvm::cl::opt<std::string> verilator{
+      "verilator", llvm::cl::desc("The Verilator program (--run-simulation)"),
+      llvm::cl::init("verilator"), llvm::cl::cat(toolCategory)};
   llvm::cl::opt<unsigned> timeout{
-      "timeout", llvm::cl::desc("Seconds a harness may run (0: no limit)"),
-      llvm::cl::init(60)};
+      "timeout",
+      llvm::cl::desc("Seconds a harness may run (0: no limit; "
+                     "--run-simulation)"),
+      llvm::cl::init(60), llvm::cl::cat(toolCategory)};
   llvm::cl::opt<bool> keepTemps{
       "keep-temps",
-      llvm::cl::desc("Keep the build directory and print where it is")};
+      llvm::cl::desc("Keep the build directory and print where it is "
+                     "(--run-simulation)"),
+      llvm::cl::cat(toolCategory)};
+  std::string input;
 };
+
+SimulationOptions simulation;
 
 namespace process = orvane::process;
 
@@ -243,7 +254,7 @@ llvm::cl::opt<std::string>
     btor2Name("name",
               llvm::cl::desc("The module that --import-btor2 writes (default: "
                              "the file's name)"),
-              llvm::cl::value_desc("name"));
+              llvm::cl::value_desc("name"), llvm::cl::cat(toolCategory));
 
 /// Reads the design to write as BTOR2, keeping the SSA names of text, which
 /// name its inputs and registers there.
@@ -321,12 +332,27 @@ void registerBTOR2Translations() {
 
 /// mlirTranslateMain, on an input it opens itself once vetted here.
 int translate(int argc, char **argv) {
+  // Registered from here on, MLIR's options stay listed.
+  llvm::cl::HideUnrelatedOptions(toolCategory);
   // The options that mlirTranslateMain registers when it runs, so that the
   // values given to them apart are not taken for the input.
   registerAsmPrinterCLOptions();
   registerMLIRContextCLOptions();
   registerTranslationCLOptions();
   registerDefaultTimingManagerCLOptions();
+  // Said without --run-simulation, the harnesses' options would be taken
+  // and do nothing.
+  for (int i = 1; i < argc; ++i) {
+    StringRef arg = StringRef(argv[i]).ltrim('-').split('=').first;
+    for (const llvm::cl::Option *option :
+         std::initializer_list<const llvm::cl::Option *>{
+             &simulation.verilator, &simulation.timeout, &simulation.keepTemps})
+      if (StringRef(argv[i]).starts_with("-") && arg == option->ArgStr) {
+        llvm::errs() << "orvane-translate: --" << arg
+                     << " is an option of --run-simulation\n";
+        return 1;
+      }
+  }
   StringRef input =
       orvane::findInputArgument(argc, argv, {"o", "output-split-marker"});
   std::string reason;
@@ -348,9 +374,14 @@ int main(int argc, char **argv) {
         std::strcmp(argv[i], "-run-simulation") == 0)
       simulate = true;
   if (simulate) {
-    SimulationOptions options;
+    llvm::cl::opt<std::string> input(
+        llvm::cl::Positional, llvm::cl::desc("<input file>"),
+        llvm::cl::Required, llvm::cl::cat(toolCategory));
+    llvm::cl::HideUnrelatedOptions(toolCategory);
     llvm::cl::ParseCommandLineOptions(
         argc, argv, "Orvane translation tool: simulation harnesses\n");
+    SimulationOptions &options = simulation;
+    options.input = input;
     return orvane::runSupervisedTool(
         [&] {
           // Verilator, the harnesses and the build directory go with an

@@ -1,0 +1,1 @@
+  in_header: assert property (@(posedge clk) n != 4'd5);
