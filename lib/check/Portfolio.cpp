@@ -7,7 +7,8 @@
 // the steps it takes as its base case (IC3/PDR's proofs need none). A
 // bounded run ends when every target is decided, or when the engines with a
 // bound are done (bounded model checking at the bound, k-induction at k =
-// bound), IC3/PDR being stopped then; an unbounded run ends as soon as the
+// bound), IC3/PDR being stopped then, or a few seconds after bounded model
+// checking is done; an unbounded run ends as soon as the
 // assertions are decided, or at the deadline. A counterexample is bounded
 // model checking's, so a shortest one, or on an unbounded run where IC3/PDR
 // or bounded model checking on CaDiCaL comes first, that engine's. With
@@ -374,12 +375,18 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   // The engines that a bounded run waits for; the others are stopped once
   // these are done.
   std::atomic<unsigned> awaited{1};
+  // When bounded model checking ended, in steady-clock ticks (0: running),
+  // and how long it took: a bounded run gives the proof engines a grace
+  // after it rather than waiting for k-induction to reach the bound.
+  auto begun = std::chrono::steady_clock::now();
+  std::atomic<int64_t> bmcEnded{0};
   Result bmc;
   race.started();
   race.baseRunning(true);
   threads.emplace_back([&] {
     taking(turns[0], [&] { bmc = runBMC(seq, options, deadline, race); });
     race.baseRunning(false);
+    bmcEnded = std::chrono::steady_clock::now().time_since_epoch().count();
     --awaited;
     race.finished();
   });
@@ -466,6 +473,16 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
         process::memoryInUse().resident >= limitBytes) {
       outOfMemory = true;
       race.memoryExhausted();
+    }
+    // Bounded model checking has settled every step of a bounded run: a
+    // proof is worth a short wait (a PROVED says more than a PASS), not the
+    // time k-induction may take to reach the bound.
+    if (!options.prove && !decided && bmcEnded != 0) {
+      auto ended = std::chrono::steady_clock::time_point(
+          std::chrono::steady_clock::duration(bmcEnded.load()));
+      auto grace = std::max<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(5), 2 * (ended - begun));
+      decided = std::chrono::steady_clock::now() >= ended + grace;
     }
     if (stopping || decided || deadline.expired() || outOfMemory ||
         process::interrupted()) {
