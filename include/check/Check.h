@@ -153,11 +153,14 @@ struct Certificate {
   /// PDR: an inductive invariant, a conjunction of clauses over register
   /// bits, and the frame at which it was found. A literal of a formal test
   /// may name a bit of a symbolic value (`reg` its position among them),
-  /// which keeps its value for the whole run.
+  /// which keeps its value for the whole run. A literal on an array
+  /// (`array` set) names bit `bit` of its element at index `word`.
   struct Literal {
     unsigned reg = 0, bit = 0;
     bool value = false;
     bool symbolic = false;
+    bool array = false;
+    uint64_t word = 0;
   };
   std::vector<std::vector<Literal>> clauses;
   unsigned frame = 0;
@@ -264,6 +267,13 @@ struct Options {
   std::function<void(unsigned, unsigned)> progress;
   /// `--engine`.
   EngineChoice engine = EngineChoice::Auto;
+  /// `--cores`: the cores one problem's engines share. With fewer cores than
+  /// engines they take turns on them, the strongest first; 0 runs every
+  /// engine on a thread of its own at once.
+  unsigned cores = 0;
+  /// The bit-level engines replace the latches that ternary simulation
+  /// shows constant by their values (off only to measure what it brings).
+  bool reduceLatches = true;
   /// `--prove`: no bound; the engines run until a sequential problem is
   /// proved or fails, or the time runs out.
   bool prove = false;

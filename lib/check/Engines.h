@@ -13,6 +13,8 @@
 
 #include "Prepared.h"
 
+#include "aig/Schedule.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -76,6 +78,15 @@ public:
   }
   /// For the one engine that the run may leave behind in a solver call.
   const std::shared_ptr<Straggler> straggler = std::make_shared<Straggler>();
+  /// The engines' turns on the cores when there are fewer than engines;
+  /// null when each has a core. Outlives the run like `straggler`.
+  std::shared_ptr<aig::Schedule> schedule;
+  /// Where an engine on Z3, which cannot be paused inside a query, may step
+  /// back for another between its queries.
+  static void takeTurn() {
+    if (aig::Schedule::current)
+      aig::Schedule::current->yield();
+  }
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
@@ -107,6 +118,9 @@ public:
   /// Waits until steps 0..steps-1 are cleared; false when target `t` is
   /// settled otherwise first (a violation, another proof) or the race stops.
   bool waitCleared(unsigned steps, unsigned t);
+  /// The same, giving up at `until`.
+  bool waitCleared(unsigned steps, unsigned t,
+                   std::chrono::steady_clock::time_point until);
   /// Target `t` needs no more work from the engines.
   bool open(unsigned t) const;
   /// The assertions are proved together: bounded model checking looks for
@@ -198,6 +212,10 @@ struct ProofEngine {
   /// The run may end without it while it is in its solver call (see
   /// `Straggler`).
   bool mayBeLeft = false;
+  /// On fewer cores than engines: the place in the queue for the cores
+  /// (lowest first) and the share of the time.
+  unsigned rank = 0;
+  double weight = 1;
 };
 
 /// The engines that run beside bounded model checking on Z3: the proof
@@ -213,11 +231,19 @@ void runKInduction(Race &race, const Deadline &deadline);
 std::string pdrUnsupported(const Sequential &seq);
 void runPDR(Race &race, const Deadline &deadline);
 /// The same with the latches in reverse order: the engine's heuristics
-/// follow the order, and each order proves designs the other does not.
+/// follow the order, and each order proves designs the other does not. On a
+/// design with arrays this one reads them as free values instead (see
+/// `aig::bitBlast`), at any size: its proofs hold of the design and are
+/// certified like the others, and a counterexample that does not replay on
+/// the design leaves the target to the other engines.
+std::string pdrAbstractUnsupported(const Sequential &seq);
 void runPDRReversed(Race &race, const Deadline &deadline);
 /// Bounded model checking of the assertions on CaDiCaL, over the same
 /// graph, on unbounded runs.
 void runSATBMC(Race &race, const Deadline &deadline);
+/// Random simulation of the assertions on the same graph, on unbounded
+/// runs: a cheap finder of deep failures.
+void runRandomSimulation(Race &race, const Deadline &deadline);
 
 /// Bounded model checking as a member of a race: it reports its progress to
 /// `race`, looks for covers only once the assertions are settled, and stops
