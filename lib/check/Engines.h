@@ -76,6 +76,10 @@ public:
   }
   /// For the one engine that the run may leave behind in a solver call.
   const std::shared_ptr<Straggler> straggler = std::make_shared<Straggler>();
+  /// Held while a proof is certified: two engines that prove the same
+  /// target at about the same time (the two latch orders) would otherwise
+  /// check it twice at once, each with a solver of its own.
+  std::mutex certifying;
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
