@@ -4,7 +4,9 @@
 // simulated on every value of its operands (3-bit vectors and booleans)
 // against the SMT-LIB result: this catches operations mapped to the wrong
 // builder, and attributes (predicates, extract bounds, repeat counts,
-// operand order) read wrongly.
+// operand order) read wrongly. The array operations likewise, on arrays of
+// four 3-bit words (index and element widths differ, so that a word taken
+// for a bit shows), on sampled contents.
 //
 //===----------------------------------------------------------------------===//
 #include "aig/BitBlast.h"
@@ -18,6 +20,7 @@
 #include "gtest/gtest.h"
 
 #include <functional>
+#include <random>
 
 using namespace mlir;
 using namespace orvane::aig;
@@ -213,6 +216,155 @@ TEST_F(AIGBitBlastTest, HaltsPastItsBounds) {
   EXPECT_TRUE(failed(bitBlast(func, w, args, results, &unsupported)));
   EXPECT_EQ(unsupported, nullptr);
   EXPECT_NE(w.halted(), "");
+}
+
+// Arrays: %m, %n are !smt.array<[!smt.bv<2> -> !smt.bv<3>]>, %i an index,
+// %v an element, %p a boolean. An array is its four words, word j in bits
+// [3j, 3j+3) of the flat value that both the graph and the reference give.
+struct ArrayCase {
+  const char *body;
+  const char *type;
+  std::function<APInt(A m, A n, unsigned i, A v, bool p)> reference;
+};
+
+constexpr const char *kArray = "!smt.array<[!smt.bv<2> -> !smt.bv<3>]>";
+
+APInt word(A array, unsigned j) { return array.extractBits(3, 3 * j); }
+APInt written(A array, unsigned j, A v) {
+  APInt out = array;
+  out.insertBits(v, 3 * j);
+  return out;
+}
+
+const std::vector<ArrayCase> &arrayCases() {
+  using U = unsigned;
+  static const std::vector<ArrayCase> all = {
+      {"%r = smt.array.select %m[%i] : !A", "!smt.bv<3>",
+       [](A m, A, U i, A, bool) { return word(m, i); }},
+      {"%r = smt.array.store %m[%i], %v : !A", "!A",
+       [](A m, A, U i, A v, bool) { return written(m, i, v); }},
+      {"%r = smt.array.broadcast %v : !A", "!A",
+       [](A, A, U, A v, bool) { return APInt::getSplat(12, v); }},
+      {"%r = smt.eq %m, %n : !A", "!smt.bool",
+       [](A m, A n, U, A, bool) { return boolean(m == n); }},
+      {"%r = smt.distinct %m, %n : !A", "!smt.bool",
+       [](A m, A n, U, A, bool) { return boolean(m != n); }},
+      {"%r = smt.ite %p, %m, %n : !A", "!A",
+       [](A m, A n, U, A, bool p) { return p ? m : n; }},
+      // A constant index, a read of the word written and of another, and
+      // a write compared with what it overwrote.
+      {"%c = smt.bv.constant #smt.bv<2> : !smt.bv<2>\n"
+       "%s = smt.array.store %m[%c], %v : !A\n"
+       "%r = smt.array.select %s[%i] : !A",
+       "!smt.bv<3>",
+       [](A m, A, U i, A v, bool) { return i == 2 ? v : word(m, i); }},
+      {"%s = smt.array.store %m[%i], %v : !A\n"
+       "%r = smt.eq %s, %m : !A",
+       "!smt.bool",
+       [](A m, A, U i, A v, bool) { return boolean(word(m, i) == v); }},
+      {"%b = smt.array.broadcast %v : !A\n"
+       "%s = smt.ite %p, %b, %n : !A\n"
+       "%r = smt.array.select %s[%i] : !A",
+       "!smt.bv<3>",
+       [](A, A n, U i, A v, bool p) { return p ? v : word(n, i); }},
+  };
+  return all;
+}
+
+TEST_F(AIGBitBlastTest, EveryArrayOperationOnSampledContents) {
+  std::mt19937 random(26);
+  for (const ArrayCase &c : arrayCases()) {
+    SCOPED_TRACE(c.body);
+    auto expand = [](std::string text) {
+      for (size_t at; (at = text.find("!A")) != std::string::npos;)
+        text.replace(at, 2, kArray);
+      return text;
+    };
+    std::string type = expand(c.type);
+    std::string text =
+        expand("func.func @step(%m: !A, %n: !A, %i: "
+               "!smt.bv<2>, %v: !smt.bv<3>, %p: !smt.bool) -> " +
+               type + " {\n" + c.body + "\nreturn %r : " + type + "\n}\n");
+    OwningOpRef<ModuleOp> module = parseSourceString<ModuleOp>(text, &context);
+    ASSERT_TRUE(module);
+    auto func = cast<func::FuncOp>(module->getBody()->front());
+    AIG aig;
+    WordBuilder w(aig);
+    std::vector<Bits> args = {w.inputs(12), w.inputs(12), w.inputs(2),
+                              w.inputs(3), w.inputs(1)};
+    std::vector<Bits> results;
+    ASSERT_TRUE(succeeded(bitBlast(func, w, args, results)));
+    ASSERT_EQ(results[0].size(), bitWidth(func.getResultTypes()[0]));
+    Simulator sim(aig);
+    for (unsigned sample = 0; sample < 4000; ++sample) {
+      APInt m(12, random() & 0xfff), n(12, random() & 0xfff);
+      // Equal arrays, and arrays one word apart, are as common as others.
+      if (sample % 4 == 0)
+        n = m;
+      else if (sample % 4 == 1)
+        n = written(m, random() & 3, APInt(3, random() & 7));
+      unsigned i = random() & 3;
+      APInt v(3, random() & 7);
+      bool p = random() & 1;
+      std::vector<bool> inputs;
+      for (unsigned b = 0; b < 12; ++b)
+        inputs.push_back(m[b]);
+      for (unsigned b = 0; b < 12; ++b)
+        inputs.push_back(n[b]);
+      inputs.push_back(i & 1);
+      inputs.push_back(i >> 1 & 1);
+      for (unsigned b = 0; b < 3; ++b)
+        inputs.push_back(v[b]);
+      inputs.push_back(p);
+      sim.evaluate(inputs, {});
+      APInt got(results[0].size(), 0);
+      for (unsigned b = 0; b < results[0].size(); ++b)
+        if (sim.valueOf(results[0][b]))
+          got.setBit(b);
+      ASSERT_EQ(got, c.reference(m, n, i, v, p))
+          << "m=" << m.getZExtValue() << " n=" << n.getZExtValue() << " i=" << i
+          << " v=" << v.getZExtValue() << " p=" << p;
+    }
+  }
+}
+
+TEST_F(AIGBitBlastTest, ArraysPastTheBoundAreRefused) {
+  // Widths around the bound, and an index too wide to count the words of.
+  EXPECT_EQ(arrayBits(2, 3), 12u);
+  EXPECT_EQ(arrayBits(64, 1), UINT64_MAX);
+  EXPECT_EQ(arrayBits(40, uint64_t(1) << 30), UINT64_MAX);
+  EXPECT_EQ(arrayTooLarge(12, 16), "");
+  EXPECT_NE(arrayTooLarge(12, 17), "");
+  EXPECT_NE(arrayTooLarge(70, 1), "");
+  // A step function over an array above the bound is refused whole, and
+  // one that makes such an array from nothing is refused at that
+  // operation, before its words are built.
+  const char *tooLarge = "!smt.array<[!smt.bv<20> -> !smt.bv<8>]>";
+  std::string text =
+      std::string("func.func @f(%m: ") + tooLarge +
+      ", %i: !smt.bv<20>) -> !smt.bv<8> {\n"
+      "%r = smt.array.select %m[%i] : " +
+      tooLarge +
+      "\nreturn %r : !smt.bv<8>\n}\n"
+      "func.func @g(%v: !smt.bv<8>, %i: !smt.bv<20>) -> !smt.bv<8> {\n"
+      "%b = smt.array.broadcast %v : " +
+      tooLarge + "\n%r = smt.array.select %b[%i] : " + tooLarge +
+      "\nreturn %r : !smt.bv<8>\n}\n";
+  OwningOpRef<ModuleOp> module = parseSourceString<ModuleOp>(text, &context);
+  ASSERT_TRUE(module);
+  auto f = cast<func::FuncOp>(module->getBody()->front());
+  auto g = cast<func::FuncOp>(*std::next(module->getBody()->begin()));
+  AIG aig;
+  WordBuilder w(aig);
+  std::vector<Bits> results;
+  Operation *unsupported = nullptr;
+  EXPECT_TRUE(
+      failed(bitBlast(f, w, {Bits(), w.inputs(20)}, results, &unsupported)));
+  EXPECT_EQ(unsupported, f.getOperation());
+  EXPECT_TRUE(failed(
+      bitBlast(g, w, {w.inputs(8), w.inputs(20)}, results, &unsupported)));
+  ASSERT_TRUE(unsupported);
+  EXPECT_EQ(unsupported->getName().getStringRef(), "smt.array.broadcast");
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 """Cactus plot of one or more results files of run.py: per engine, the number
 of benchmarks solved (a correct proof or counterexample, as report.py judges
 them) against the time each took, sorted. The line furthest right and lowest
-is the better engine. Without matplotlib it says so and does nothing.
+is the better engine. The 2019 entrants' recorded times (within the same
+limit, on their machines) are drawn dashed beside them. Without matplotlib
+it says so and does nothing.
 
-  cactus.py RESULTS.json [RESULTS.json ...] [--out PNG]
+  cactus.py RESULTS.json [RESULTS.json ...] [--out PNG] [--title TEXT]
 """
 import argparse
 import json
@@ -26,10 +28,23 @@ def solved_times(merged):
     return {engine: sorted(t) for engine, t in times.items()}
 
 
+def entrant_times(merged):
+    """Per 2019 entrant, the sorted times of its answers within the limit."""
+    models = merged["models"]
+    times = {}
+    for name in report.entrants(models):
+        times[name] = sorted(
+            t for m in models.values()
+            if (t := report.entrant_time(m, name)) is not None
+            and t <= merged["timeout"])
+    return times
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("results", nargs="+")
     parser.add_argument("--out", default=os.path.join(HERE, "cactus.png"))
+    parser.add_argument("--title", default="HWMCC'19 bit-vector track")
     args = parser.parse_args()
     merged = report.merge([json.load(open(path)) for path in args.results])
     try:
@@ -45,14 +60,19 @@ def main():
             continue
         axes.step(range(1, len(times) + 1), times, where="post",
                   label="%s (%d)" % (engine, len(times)))
+    for name, times in entrant_times(merged).items():
+        if times:
+            axes.step(range(1, len(times) + 1), times, where="post",
+                      linestyle="--", alpha=0.7,
+                      label="2019: %s (%d)" % (name, len(times)))
     axes.set_xlabel("benchmarks solved")
     axes.set_ylabel("wall time per benchmark (s)")
     axes.set_yscale("log")
-    axes.set_title("HWMCC'19 bit-vector track, %s s limit, %d models" %
-                   (report.limit_text(merged["timeout"]),
+    axes.set_title("%s, %s s limit, %d models" %
+                   (args.title, report.limit_text(merged["timeout"]),
                     len(merged["models"])))
     axes.grid(True, which="both", alpha=0.3)
-    axes.legend(loc="upper left")
+    axes.legend(loc="lower right")
     figure.tight_layout()
     figure.savefig(args.out, dpi=110)
     print("wrote %s" % args.out)

@@ -281,9 +281,10 @@ def render(results, analysis=ANALYSIS):
     names = entrants(models)
     if names:
         out.append("## Against the 2019 entrants\n")
+        portfolio = ("; `abcsuperprove` is ABC's portfolio on the AIGER twin"
+                     if "abcsuperprove" in names else "")
         out.append("From the times recorded in the competition (its own "
-                   "machines, an hour per model; `abcsuperprove` is ABC's "
-                   "portfolio on the AIGER twin): how "
+                   "machines, an hour per model" + portfolio + "): how "
                    "many each solved within %s s, and within its hour, on "
                    "the same %d models. The machines differ, so the figures "
                    "are a yardstick, not a race.\n" % (limit_text(limit),

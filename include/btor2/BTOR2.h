@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +92,8 @@ enum class Kind : uint8_t {
   Sdivo,
   Concat,
   Ite,
+  Read,  // read SORT ARRAY INDEX: the element at INDEX
+  Write, // write SORT ARRAY INDEX VALUE: the array with INDEX set to VALUE
   Output,
   Bad,
   Constraint,
@@ -110,8 +114,11 @@ struct Node {
   Kind kind;
   /// The line's id.
   uint64_t id = 0;
-  /// Bits of the value; for init and next, those of the state.
+  /// Bits of the value, of each element for an array; for init and next,
+  /// those of the state.
   unsigned width = 0;
+  /// Bits of an array's index; 0 for a bit-vector.
+  unsigned indexWidth = 0;
   /// Where the line starts, 1-based.
   unsigned line = 0, column = 0;
   /// Operands in the order of the line (the state first for init and next).
@@ -122,6 +129,8 @@ struct Node {
   llvm::APInt value;
   /// The symbol after the operands, or empty.
   std::string symbol;
+
+  bool isArray() const { return indexWidth != 0; }
 };
 
 struct Model {
@@ -132,14 +141,23 @@ struct Model {
   /// outputs, each in file order: positions among these are the positions
   /// a witness refers to.
   std::vector<unsigned> inputs, states, bads, constraints, outputs;
+  /// The last `stepZeroStates` of `states` are not the file's: each stands
+  /// for an init that reads states, is 1 at step 0 only, and a constraint
+  /// (after the file's) ties the state to its init value there. Witnesses
+  /// name the file's states only.
+  size_t stepZeroStates = 0;
   /// Per state (in `states` order) the node of its init and next line.
   std::vector<std::optional<unsigned>> inits, nexts;
-  /// The folded initial value of each state that has one.
+  /// The folded initial value of each state that has one; for an array
+  /// state, that of every element.
   std::vector<std::optional<llvm::APInt>> initialValues;
 };
 
 /// Bounds on what an untrusted file may ask for. Widths beyond the checker's
-/// limit are refused at their sort.
+/// limit, and array indices of more than `kMaxIndexWidth` bits, are refused
+/// at their sort.
+constexpr unsigned kMaxIndexWidth = 30;
+
 struct ParseLimits {
   /// Bytes of text read at most.
   uint64_t maxBytes = uint64_t(256) << 20;
@@ -147,8 +165,10 @@ struct ParseLimits {
 
 /// Parses BTOR2 text. Emits one diagnostic at `fileName:line:col` through
 /// `context` and fails on a malformed line, an unknown operator, a sort
-/// mismatch, an id used before it is defined, an array sort or a liveness
-/// property (`fair`, `justice`).
+/// mismatch, an id used before it is defined, an array of arrays, an init
+/// that reads an input, or a liveness property (`fair`, `justice`). An init
+/// that reads states (an array-valued one among them) holds at step 0:
+/// `Model::stepZeroStates` says how.
 mlir::FailureOr<Model> parseModel(llvm::StringRef text,
                                   llvm::StringRef fileName,
                                   mlir::MLIRContext *context,
@@ -163,8 +183,35 @@ std::optional<std::string> printableText(llvm::StringRef text);
 /// The value of node `index` of `model` from those of its operands, with
 /// SMT-LIB's bit-vector semantics (operand `i` of the node is `args[i]`,
 /// negation already applied). Values, inputs and states are not computed
-/// here: they come from `args[0]`, which must be given for them.
+/// here: they come from `args[0]`, which must be given for them. Not for
+/// array operators (`ArrayValue::evaluate`).
 llvm::APInt evaluate(const Node &node, llvm::ArrayRef<llvm::APInt> args);
+
+/// A concrete array of `indexWidth`-bit indices: every index holds `fill`
+/// but those in `elements`, which differ from it. Indices have at most
+/// `kMaxIndexWidth` bits, so they fit a uint64_t.
+struct ArrayValue {
+  unsigned indexWidth = 0;
+  llvm::APInt fill;
+  std::map<uint64_t, llvm::APInt> elements;
+
+  const llvm::APInt &at(uint64_t index) const;
+  void set(uint64_t index, const llvm::APInt &value);
+  /// Every element of the two equal (of the same sort).
+  bool equals(const ArrayValue &other) const;
+};
+
+/// A node's value in the replay of a model: a bit-vector, or for a node of
+/// array sort an array.
+struct NodeValue {
+  llvm::APInt bits;
+  std::shared_ptr<const ArrayValue> array;
+};
+
+/// The value of node `node` from those of its operands (negation already
+/// applied), arrays included: `read`, `write`, `ite`, `eq` and `neq` of
+/// arrays; any other operator as `evaluate`.
+NodeValue evaluateValue(const Node &node, llvm::ArrayRef<NodeValue> args);
 
 //===----------------------------------------------------------------------===//
 // Import
@@ -240,6 +287,32 @@ mlir::LogicalResult exportBTOR2(mlir::ModuleOp module, llvm::raw_ostream &os,
                                 const ExportOptions &options = {});
 
 //===----------------------------------------------------------------------===//
+// Traces for people
+//===----------------------------------------------------------------------===//
+
+struct ReadableTraceOptions {
+  /// Leave out the states and inputs the model gives no name (Yosys' own
+  /// registers for clocked statements, free values for `x`), where the
+  /// model is a design's: they carry nothing of the design's.
+  bool hideUnnamed = false;
+  /// The input that clocks the design, when it has one
+  /// (`YosysDesign::clock`): shown as a clock at its active level, which
+  /// waveforms toggle, in place of the design's clock argument.
+  std::string clock;
+  bool clockPositive = true;
+};
+
+/// The counterexample `trace` of the design of `model` as a person reads
+/// it: a state without a name of its own under that of a wire or an output
+/// equal to it (`limit` for an `$anyconst`, `q` for an `output reg q`), the
+/// model's named wires and outputs at every step (outputs of the trace),
+/// and the words of a memory (`mem[N]`) in numeric order. A witness is
+/// written from the checker's trace, not from this one.
+check::Trace readableTrace(const Model &model, const PortNames &names,
+                           const check::Trace &trace,
+                           const ReadableTraceOptions &options);
+
+//===----------------------------------------------------------------------===//
 // Witnesses
 //===----------------------------------------------------------------------===//
 
@@ -254,6 +327,14 @@ struct Witness {
     std::vector<std::pair<unsigned, llvm::APInt>> states;
     /// (position among the inputs, value).
     std::vector<std::pair<unsigned, llvm::APInt>> inputs;
+    /// Elements of array states (where `states` would give a bit-vector
+    /// state's value) and of array inputs: those that the failure reads or
+    /// writes. An element not given may take any value.
+    struct Element {
+      unsigned position;
+      llvm::APInt index, value;
+    };
+    std::vector<Element> stateElements, inputElements;
   };
   /// Steps 0..k.
   std::vector<Frame> frames;
@@ -261,15 +342,18 @@ struct Witness {
 
 /// The witness of a failure that the checker found on the design of
 /// `model`: the trace's values of the ports named in `names`, the violated
-/// property from the label. Fails when the trace lacks a port or the label
-/// is not one of the model's bad properties.
+/// property from the label. An array port's elements are the trace's
+/// signals `NAME[INDEX]` (INDEX in decimal): those that the failure reads
+/// or writes. Fails when the trace lacks a bit-vector port or the label is
+/// not one of the model's bad properties.
 mlir::FailureOr<Witness> witnessFromTrace(const Model &model,
                                           const PortNames &names,
                                           const check::Result &result,
                                           std::string &error);
 
 /// Writes `sat`, `bK`, the frames and `.`; assignments carry the symbol of
-/// their state or input when it has one (`SYMBOL@k`).
+/// their state or input when it has one (`SYMBOL@k`), an array element its
+/// index in brackets before the value (`POS [INDEX] VALUE`).
 void writeWitness(llvm::raw_ostream &os, const Model &model,
                   const Witness &witness);
 
@@ -280,9 +364,10 @@ mlir::FailureOr<Witness> readWitness(llvm::StringRef text, const Model &model,
 
 /// Runs `model` on the witness's values, without any solver: states take
 /// their init (or the witness's value), inputs and states without next take
-/// the witness's values (0 where it gives none). Succeeds when every
-/// constraint holds at every step and each of the witness's bad properties
-/// is true at its last step; otherwise `error` says what did not hold.
+/// the witness's values (0 where it gives none, for an array element too).
+/// Succeeds when every constraint holds at every step and each of the witness's
+/// bad properties is true at its last step; otherwise `error` says what did not
+/// hold.
 mlir::LogicalResult replayWitness(const Model &model, const Witness &witness,
                                   std::string &error);
 
@@ -319,6 +404,13 @@ struct YosysDesign {
   /// The concurrent assertions of the source, for
   /// `frontend::sva::addStatements` once the design is built.
   std::vector<frontend::sva::Statement> statements;
+  /// The net that clocks every flip-flop, and whether on its rising edge;
+  /// empty when there is no flip-flop.
+  std::string clock;
+  bool clockPositive = true;
+  /// Yosys' description of the prepared design (`write_json`), for writers
+  /// that name its ports and nets as the source does.
+  std::string json;
 };
 
 /// Runs Yosys on a Verilog or SystemVerilog file and returns the BTOR2 text

@@ -153,11 +153,14 @@ struct Certificate {
   /// PDR: an inductive invariant, a conjunction of clauses over register
   /// bits, and the frame at which it was found. A literal of a formal test
   /// may name a bit of a symbolic value (`reg` its position among them),
-  /// which keeps its value for the whole run.
+  /// which keeps its value for the whole run. A literal on an array
+  /// (`array` set) names bit `bit` of its element at index `word`.
   struct Literal {
     unsigned reg = 0, bit = 0;
     bool value = false;
     bool symbolic = false;
+    bool array = false;
+    uint64_t word = 0;
   };
   std::vector<std::vector<Literal>> clauses;
   unsigned frame = 0;

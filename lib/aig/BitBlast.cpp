@@ -9,16 +9,111 @@
 using namespace mlir;
 using namespace orvane::aig;
 
-unsigned orvane::aig::bitWidth(Type type) {
+namespace {
+/// The shape of an array from bit-vectors to bit-vectors.
+struct ArrayShape {
+  uint64_t indexWidth = 0, elementWidth = 0;
+};
+} // namespace
+
+static std::optional<ArrayShape> arrayShape(Type type) {
+  auto array = dyn_cast<smt::ArrayType>(type);
+  if (!array)
+    return std::nullopt;
+  auto index = dyn_cast<smt::BitVectorType>(array.getDomainType());
+  auto element = dyn_cast<smt::BitVectorType>(array.getRangeType());
+  if (!index || !element)
+    return std::nullopt;
+  return ArrayShape{uint64_t(index.getWidth()), uint64_t(element.getWidth())};
+}
+
+uint64_t orvane::aig::arrayBits(uint64_t indexWidth, uint64_t elementWidth) {
+  if (indexWidth >= 64)
+    return UINT64_MAX;
+  uint64_t words = uint64_t(1) << indexWidth;
+  if (elementWidth > UINT64_MAX / words)
+    return UINT64_MAX;
+  return words * elementWidth;
+}
+
+uint64_t orvane::aig::blastedBits(Type type) {
   if (auto bv = dyn_cast<smt::BitVectorType>(type))
     return bv.getWidth();
-  return isa<smt::BoolType>(type) ? 1 : 0;
+  if (isa<smt::BoolType>(type))
+    return 1;
+  std::optional<ArrayShape> shape = arrayShape(type);
+  return shape ? arrayBits(shape->indexWidth, shape->elementWidth) : 0;
+}
+
+unsigned orvane::aig::bitWidth(Type type) {
+  uint64_t bits = blastedBits(type);
+  if (isa<smt::ArrayType>(type) && bits > kMaxBlastedArrayBits)
+    return 0;
+  return unsigned(bits);
+}
+
+std::string orvane::aig::arrayTooLarge(unsigned indexWidth,
+                                       unsigned elementWidth) {
+  uint64_t bits = arrayBits(indexWidth, elementWidth);
+  if (bits <= kMaxBlastedArrayBits)
+    return "";
+  return "an array of 2^" + std::to_string(indexWidth) + " words of " +
+         std::to_string(elementWidth) + " bits (" +
+         (bits == UINT64_MAX ? std::string("2^64 or more")
+                             : std::to_string(bits)) +
+         " bits) is above the bit-level engines' bound of " +
+         std::to_string(kMaxBlastedArrayBits) + " bits";
+}
+
+// The words of an array value, each `width` bits.
+static Bits wordOf(const Bits &array, unsigned width, uint64_t word) {
+  return Bits(array.begin() + word * width, array.begin() + (word + 1) * width);
+}
+
+// The word of `array` at `index`: a multiplexer tree on the index bits,
+// least significant first, over the words.
+static Bits select(WordBuilder &w, const Bits &array, const Bits &index,
+                   unsigned width) {
+  std::vector<Bits> level;
+  uint64_t words = array.size() / width;
+  level.reserve(words);
+  for (uint64_t j = 0; j < words; ++j)
+    level.push_back(wordOf(array, width, j));
+  for (Lit bit : index) {
+    for (size_t j = 0; 2 * j < level.size(); ++j)
+      level[j] = w.ite(bit, level[2 * j + 1], level[2 * j]);
+    level.resize(level.size() / 2);
+  }
+  return level.front();
+}
+
+// `array` with `value` at `index`: each word chooses on whether the index is
+// its own, from a decoder that shares the products of the low index bits.
+static Bits store(WordBuilder &w, const Bits &array, const Bits &index,
+                  const Bits &value) {
+  AIG &g = w.aig();
+  std::vector<Lit> isWord{Lit::trueLit()};
+  for (Lit bit : index) {
+    size_t half = isWord.size();
+    isWord.resize(2 * half);
+    for (size_t j = 0; j < half; ++j) {
+      isWord[half + j] = g.mkAnd(isWord[j], bit);
+      isWord[j] = g.mkAnd(isWord[j], !bit);
+    }
+  }
+  unsigned width = value.size();
+  Bits result(array.size());
+  for (size_t j = 0; j < isWord.size(); ++j)
+    for (unsigned b = 0; b < width; ++b)
+      result[j * width + b] =
+          g.mkIte(isWord[j], value[b], array[j * width + b]);
+  return result;
 }
 
 LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
                                     const std::vector<Bits> &args,
                                     std::vector<Bits> &results,
-                                    Operation **unsupported) {
+                                    Operation **unsupported, bool freeReads) {
   AIG &g = w.aig();
   Block &body = func.getBody().front();
   auto reject = [&](Operation *op) {
@@ -30,7 +125,10 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
     return reject(func);
   llvm::DenseMap<Value, Bits> bits;
   for (auto [arg, value] : llvm::zip(body.getArguments(), args)) {
-    if (value.size() != bitWidth(arg.getType()))
+    bool abstracted = freeReads && isa<smt::ArrayType>(arg.getType());
+    if (abstracted ? !value.empty() || !arrayShape(arg.getType())
+                   : !bitWidth(arg.getType()) ||
+                         value.size() != bitWidth(arg.getType()))
       return reject(func);
     bits[arg] = value;
   }
@@ -42,6 +140,28 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
       return success();
     }
     if (op.getNumResults() != 1)
+      return reject(&op);
+    Type type = op.getResult(0).getType();
+    if (freeReads && (isa<smt::ArrayType>(type) ||
+                      llvm::any_of(op.getOperandTypes(), [](Type t) {
+                        return isa<smt::ArrayType>(t);
+                      }))) {
+      if (!llvm::all_of(op.getOperands(),
+                        [&](Value v) { return bits.count(v); }))
+        return reject(&op);
+      if (isa<smt::ArrayType>(type)) {
+        if (!arrayShape(type))
+          return reject(&op);
+        bits[op.getResult(0)] = Bits();
+      } else if (isa<smt::ArraySelectOp, smt::EqOp, smt::DistinctOp>(op)) {
+        bits[op.getResult(0)] = w.inputs(bitWidth(type));
+      } else {
+        return reject(&op);
+      }
+      continue;
+    }
+    // An array too large to blast is refused before its words are made.
+    if (!bitWidth(type))
       return reject(&op);
     // Pointers into the map stay valid: nothing is added to it until the
     // operation's result.
@@ -137,6 +257,15 @@ LogicalResult orvane::aig::bitBlast(func::FuncOp func, WordBuilder &w,
                 [&](smt::XOrOp) { return fold(&AIG::mkXor, Lit::falseLit()); })
             .Case([&](smt::ImpliesOp) {
               return Bits{g.mkImplies((*in[0])[0], (*in[1])[0])};
+            })
+            .Case([&](smt::ArraySelectOp s) {
+              return select(w, *in[0], *in[1], bitWidth(s.getType()));
+            })
+            .Case([&](smt::ArrayStoreOp) {
+              return store(w, *in[0], *in[1], *in[2]);
+            })
+            .Case([&](smt::ArrayBroadcastOp b) {
+              return w.repeat(*in[0], bitWidth(b.getType()) / in[0]->size());
             })
             .Default([](Operation *) { return std::nullopt; });
     if (!out)

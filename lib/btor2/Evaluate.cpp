@@ -184,6 +184,68 @@ APInt orvane::btor2::evaluate(const Node &node, ArrayRef<APInt> args) {
     return a().concat(b());
   case Kind::Ite:
     return args[0].getBoolValue() ? args[1] : args[2];
+  case Kind::Read:
+  case Kind::Write:
+    break; // arrays: evaluateValue
   }
   return APInt(std::max(w, 1u), 0);
+}
+
+const APInt &ArrayValue::at(uint64_t index) const {
+  auto it = elements.find(index);
+  return it == elements.end() ? fill : it->second;
+}
+
+void ArrayValue::set(uint64_t index, const APInt &value) {
+  // Elements equal to the fill are not kept, so that an array's elements
+  // are those that differ from it.
+  if (value == fill)
+    elements.erase(index);
+  else
+    elements.insert_or_assign(index, value);
+}
+
+bool ArrayValue::equals(const ArrayValue &other) const {
+  for (const auto &[index, value] : elements)
+    if (value != other.at(index))
+      return false;
+  for (const auto &[index, value] : other.elements)
+    if (value != at(index))
+      return false;
+  // Indices that neither names hold the fills, when there are any.
+  uint64_t named = elements.size();
+  for (const auto &entry : other.elements)
+    named += !elements.count(entry.first);
+  return fill == other.fill || named == uint64_t(1) << indexWidth;
+}
+
+NodeValue orvane::btor2::evaluateValue(const Node &node,
+                                       ArrayRef<NodeValue> args) {
+  auto array = [&](unsigned i) -> const ArrayValue & { return *args[i].array; };
+  switch (node.kind) {
+  case Kind::Read:
+    return {array(0).at(args[1].bits.getZExtValue()), nullptr};
+  case Kind::Write: {
+    auto written = std::make_shared<ArrayValue>(array(0));
+    written->set(args[1].bits.getZExtValue(), args[2].bits);
+    return {APInt(), std::move(written)};
+  }
+  case Kind::Ite:
+    if (node.isArray())
+      return args[0].bits.getBoolValue() ? args[1] : args[2];
+    break;
+  case Kind::Eq:
+  case Kind::Neq:
+    if (args[0].array) {
+      bool same = array(0).equals(array(1));
+      return {bit(same == (node.kind == Kind::Eq)), nullptr};
+    }
+    break;
+  default:
+    break;
+  }
+  SmallVector<APInt, 3> bits;
+  for (const NodeValue &arg : args)
+    bits.push_back(arg.bits);
+  return {evaluate(node, bits), nullptr};
 }

@@ -16,6 +16,7 @@
 #include "verif/VerifOps.h"
 
 #include "mlir/Dialect/Arith/IR/Arith.h"
+#include "mlir/IR/Matchers.h"
 #include "llvm/ADT/DenseMap.h"
 #include "llvm/ADT/DenseSet.h"
 #include "llvm/ADT/TypeSwitch.h"
@@ -101,7 +102,7 @@ private:
   llvm::raw_string_ostream os;
   uint64_t lastId = 0;
   Value clock;
-  DenseMap<unsigned, uint64_t> sorts;
+  DenseMap<Type, uint64_t> sorts;
   DenseMap<Value, uint64_t> ids;
   DenseMap<APInt, uint64_t> constants;
   SmallVector<seq::CompRegOp> registers;
@@ -120,25 +121,42 @@ private:
       os << " " << symbolText(name);
   }
 
-  FailureOr<unsigned> widthOf(Value v, Operation *user) {
-    auto type = dyn_cast<IntegerType>(v.getType());
-    if (!type || !type.isSignless()) {
-      InFlightDiagnostic diag =
-          (user ? user : design.getOperation())->emitError("values of type ")
-          << v.getType() << " have no BTOR2 form";
-      return failure();
+  /// The type of `v` when BTOR2 has a sort for it: a signless integer, or
+  /// an array of them.
+  FailureOr<Type> typeOf(Value v, Operation *user) {
+    Type type = v.getType();
+    if (type.isSignlessInteger() || isa<hw::ArrayType>(type))
+      return type;
+    (user ? user : design.getOperation())->emitError("values of type ")
+        << type << " have no BTOR2 form";
+    return failure();
+  }
+  uint64_t sort(Type type) {
+    if (auto it = sorts.find(type); it != sorts.end())
+      return it->second;
+    uint64_t id;
+    if (auto array = dyn_cast<hw::ArrayType>(type)) {
+      uint64_t index = sort(array.getIndexType());
+      uint64_t element = sort(array.getElementType());
+      id = ++lastId;
+      os << id << " sort array " << index << " " << element << "\n";
+    } else {
+      id = ++lastId;
+      os << id << " sort bitvec " << type.getIntOrFloatBitWidth() << "\n";
     }
-    return type.getWidth();
+    sorts[type] = id;
+    return id;
   }
   uint64_t sort(unsigned width) {
-    auto [it, inserted] = sorts.try_emplace(width, 0);
-    if (inserted) {
-      it->second = ++lastId;
-      os << it->second << " sort bitvec " << width << "\n";
-    }
-    return it->second;
+    return sort(IntegerType::get(design.getContext(), width));
   }
   /// Starts a line `ID OP SORT`, returning the id.
+  uint64_t line(StringRef op, Type type) {
+    uint64_t sortId = sort(type);
+    uint64_t id = ++lastId;
+    os << id << " " << op << " " << sortId;
+    return id;
+  }
   uint64_t line(StringRef op, unsigned width) {
     uint64_t sortId = sort(width);
     uint64_t id = ++lastId;
@@ -188,10 +206,10 @@ LogicalResult Exporter::declareInputs() {
       clock = arg;
       continue;
     }
-    FailureOr<unsigned> width = widthOf(arg, nullptr);
-    if (failed(width))
+    FailureOr<Type> type = typeOf(arg, nullptr);
+    if (failed(type))
       return failure();
-    uint64_t id = line("input", *width);
+    uint64_t id = line("input", *type);
     symbol(nameOf(arg));
     os << "\n";
     ids[arg] = id;
@@ -203,16 +221,20 @@ LogicalResult Exporter::declareRegister(seq::CompRegOp reg) {
   if (reg.getClk() != clock || !clock)
     return reg.emitError("the register is not on the design clock, which "
                          "BTOR2 cannot say");
-  FailureOr<unsigned> width = widthOf(reg.getResult(), reg);
-  if (failed(width))
+  FailureOr<Type> type = typeOf(reg.getResult(), reg);
+  if (failed(type))
     return failure();
-  uint64_t id = line("state", *width);
+  uint64_t id = line("state", *type);
   symbol(nameOf(reg.getResult()));
   os << "\n";
   ids[reg.getResult()] = id;
   if (auto initial = reg.getInitialAttr()) {
-    uint64_t value = constant(initial.getValue().zextOrTrunc(*width));
-    os << ++lastId << " init " << sort(*width) << " " << id << " " << value
+    // An array's literal is every element's value.
+    auto array = dyn_cast<hw::ArrayType>(*type);
+    unsigned width =
+        array ? array.getElementWidth() : type->getIntOrFloatBitWidth();
+    uint64_t value = constant(initial.getValue().zextOrTrunc(width));
+    os << ++lastId << " init " << sort(*type) << " " << id << " " << value
        << "\n";
   }
   registers.push_back(reg);
@@ -296,12 +318,12 @@ LogicalResult Exporter::emitValueOp(Operation *op) {
   Value result = op->getNumResults() == 1 ? op->getResult(0) : Value();
   if (!result)
     return op->emitError("'") << op->getName() << "' has no BTOR2 form";
-  FailureOr<unsigned> width = widthOf(result, op);
-  if (failed(width))
+  FailureOr<Type> resultType = typeOf(result, op);
+  if (failed(resultType))
     return failure();
   auto arg = [&](unsigned i) { return ids.lookup(op->getOperand(i)); };
   auto binary = [&](StringRef word) {
-    uint64_t id = line(word, *width);
+    uint64_t id = line(word, *resultType);
     os << " " << arg(0) << " " << arg(1);
     return id;
   };
@@ -323,7 +345,7 @@ LogicalResult Exporter::emitValueOp(Operation *op) {
       })
       .Case([&](arith::XOrIOp x) {
         if (isNegation(x)) {
-          id = line("not", *width);
+          id = line("not", *resultType);
           os << " " << arg(0);
         } else {
           id = binary("xor");
@@ -346,23 +368,52 @@ LogicalResult Exporter::emitValueOp(Operation *op) {
         os << " " << arg(0) << " " << arg(1);
       })
       .Case([&](arith::SelectOp) {
-        id = line("ite", *width);
+        id = line("ite", *resultType);
         os << " " << arg(0) << " " << arg(1) << " " << arg(2);
       })
       .Case<arith::ExtUIOp, arith::ExtSIOp>([&](Operation *ext) {
+        unsigned width = resultType->getIntOrFloatBitWidth();
         unsigned from =
             cast<IntegerType>(ext->getOperand(0).getType()).getWidth();
-        id = line(isa<arith::ExtUIOp>(ext) ? "uext" : "sext", *width);
-        os << " " << arg(0) << " " << *width - from;
+        id = line(isa<arith::ExtUIOp>(ext) ? "uext" : "sext", width);
+        os << " " << arg(0) << " " << width - from;
       })
       .Case([&](arith::TruncIOp) {
-        id = line("slice", *width);
-        os << " " << arg(0) << " " << *width - 1 << " 0";
+        unsigned width = resultType->getIntOrFloatBitWidth();
+        id = line("slice", width);
+        os << " " << arg(0) << " " << width - 1 << " 0";
+      })
+      .Case([&](hw::ArrayReadOp) { id = binary("read"); })
+      .Case([&](hw::ArrayWriteOp) {
+        id = line("write", *resultType);
+        os << " " << arg(0) << " " << arg(1) << " " << arg(2);
+      })
+      .Case([&](hw::ArrayEqOp) { id = binary("eq"); })
+      .Case([&](hw::ArrayBroadcastOp broadcast) {
+        // BTOR2 has no array constants: a state that starts with every
+        // element at the value and keeps it is one.
+        APInt value;
+        if (!matchPattern(broadcast.getValue(), m_ConstantInt(&value))) {
+          handled = false;
+          return;
+        }
+        uint64_t element = constant(value);
+        id = line("state", *resultType);
+        symbol(nameOf(result));
+        os << "\n";
+        uint64_t sortId = sort(*resultType);
+        os << ++lastId << " init " << sortId << " " << id << " " << element
+           << "\n";
+        os << ++lastId << " next " << sortId << " " << id << " " << id << "\n";
       })
       .Default([&](Operation *) { handled = false; });
-  if (!handled)
+  if (!handled) {
+    if (isa<hw::ArrayBroadcastOp>(op))
+      return op->emitError("an array of one value that is not a constant "
+                           "has no BTOR2 form");
     return op->emitError("'") << op->getName() << "' has no BTOR2 form";
-  if (!isa<UnrealizedConversionCastOp>(op)) {
+  }
+  if (!isa<UnrealizedConversionCastOp, hw::ArrayBroadcastOp>(op)) {
     symbol(nameOf(result));
     os << "\n";
   }
@@ -500,9 +551,8 @@ LogicalResult Exporter::run() {
     FailureOr<uint64_t> next = valueId(reg.getInput(), reg);
     if (failed(next))
       return failure();
-    unsigned width = cast<IntegerType>(reg.getType()).getWidth();
-    os << ++lastId << " next " << sort(width) << " " << ids[reg.getResult()]
-       << " " << *next << "\n";
+    os << ++lastId << " next " << sort(reg.getType()) << " "
+       << ids[reg.getResult()] << " " << *next << "\n";
   }
   return success();
 }

@@ -65,6 +65,12 @@ private:
     return FileLineColLoc::get(context, model.fileName, node.line, node.column);
   }
   Type type(unsigned width) { return builder.getIntegerType(width); }
+  /// The type of a node's value: an integer, or an array of them.
+  Type typeOf(const Node &node) {
+    if (!node.isArray())
+      return type(node.width);
+    return hw::ArrayType::get(context, type(node.indexWidth), type(node.width));
+  }
 
   Value constant(const APInt &value) {
     auto [it, inserted] = constants.try_emplace(value, Value());
@@ -288,8 +294,13 @@ Value DesignBuilder::translate(const Node &node) {
   }
   case Kind::Iff:
   case Kind::Eq:
+    if (model.nodes[node.args[0].node].isArray())
+      return binary(hw::ArrayEqOp());
     return compare(CmpIPredicate::eq);
   case Kind::Neq:
+    // Arrays have no `ne` of their own: the `not` of their equality.
+    if (model.nodes[node.args[0].node].isArray())
+      return notOf(binary(hw::ArrayEqOp()));
     return compare(CmpIPredicate::ne);
   case Kind::Ugt:
     return compare(CmpIPredicate::ugt);
@@ -375,6 +386,14 @@ Value DesignBuilder::translate(const Node &node) {
   case Kind::Ite: {
     Value c = arg(0), x = arg(1), y = arg(2);
     return make<arith::SelectOp>(c, x, y);
+  }
+  case Kind::Read: {
+    Value array = a(), index = b();
+    return make<hw::ArrayReadOp>(type(w), array, index);
+  }
+  case Kind::Write: {
+    Value array = a(), index = b(), value = arg(2);
+    return make<hw::ArrayWriteOp>(typeOf(node), array, index, value);
   }
   case Kind::Input:
   case Kind::State:
@@ -480,7 +499,7 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
   for (auto [index, node] : llvm::enumerate(model.nodes)) {
     if (node.kind == Kind::Input) {
       values[index] = body->addArgument(
-          type(node.width), named(names.inputs[nextInput++], lineLoc(node)));
+          typeOf(node), named(names.inputs[nextInput++], lineLoc(node)));
     } else if (node.kind == Kind::State) {
       unsigned position = nextState++;
       if (model.nexts[position])
@@ -488,7 +507,7 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
       StringRef portName = model.inits[position] ? names.freshInputs[position]
                                                  : names.states[position];
       Value arg =
-          body->addArgument(type(node.width), named(portName, lineLoc(node)));
+          body->addArgument(typeOf(node), named(portName, lineLoc(node)));
       if (model.inits[position])
         fresh[position] = arg;
       else
@@ -516,20 +535,21 @@ OwningOpRef<ModuleOp> DesignBuilder::build(StringRef name, PortNames &names) {
       if (const std::optional<APInt> &value = model.initialValues[position])
         initial = builder.getIntegerAttr(type(node.width), *value);
       Value input = fresh[position];
+      Type stateType = typeOf(node);
       if (!input) {
-        auto [it, inserted] = placeholders.try_emplace(type(node.width));
+        auto [it, inserted] = placeholders.try_emplace(stateType);
         if (inserted) {
           OpBuilder scratchBuilder(context);
           scratchBuilder.setInsertionPointToEnd(&scratch);
           it->second = UnrealizedConversionCastOp::create(
-                           scratchBuilder, loc, type(node.width), ValueRange())
+                           scratchBuilder, loc, stateType, ValueRange())
                            .getResult(0);
         }
         input = it->second;
       }
       auto reg =
           seq::CompRegOp::create(builder, named(names.states[position], loc),
-                                 type(node.width), input, clock, initial);
+                                 stateType, input, clock, initial);
       values[index] = reg.getResult();
       if (model.nexts[position])
         pending.push_back({reg, position});

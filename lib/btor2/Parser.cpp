@@ -146,6 +146,8 @@ std::optional<OpInfo> lookup(StringRef word) {
       .Case("sdivo", OpInfo{K::Sdivo, S::Binary})
       .Case("concat", OpInfo{K::Concat, S::Binary})
       .Case("ite", OpInfo{K::Ite, S::Ternary})
+      .Case("read", OpInfo{K::Read, S::Binary})
+      .Case("write", OpInfo{K::Write, S::Ternary})
       .Case("output", OpInfo{K::Output, S::Property})
       .Case("bad", OpInfo{K::Bad, S::Property})
       .Case("constraint", OpInfo{K::Constraint, S::Property})
@@ -157,11 +159,31 @@ struct Token {
   unsigned column;
 };
 
+/// A sort: bit-vectors of `width` bits, or with `indexWidth` arrays of
+/// such elements.
+struct Sort {
+  unsigned width = 0, indexWidth = 0;
+  bool isArray() const { return indexWidth != 0; }
+  bool operator==(const Sort &other) const {
+    return width == other.width && indexWidth == other.indexWidth;
+  }
+  bool operator!=(const Sort &other) const { return !(*this == other); }
+};
+
+std::string describe(Sort sort) {
+  if (sort.isArray())
+    return "an array of " + std::to_string(sort.indexWidth) +
+           "-bit indices and " + std::to_string(sort.width) + "-bit elements";
+  return std::to_string(sort.width) + (sort.width == 1 ? " bit" : " bits");
+}
+
 /// What an id stands for.
 struct Definition {
   enum { Sort, Value, Other } what;
   /// The width of a sort, or the node index of a value.
   unsigned index;
+  /// For an array sort, the width of its index.
+  unsigned indexWidth = 0;
 };
 
 class Parser {
@@ -184,6 +206,8 @@ public:
       if (failed(parseLine(line, lineNo)))
         return failure();
     }
+    if (failed(addStepZeroConstraints()))
+      return failure();
     return std::move(model);
   }
 
@@ -281,8 +305,8 @@ private:
     return true;
   }
 
-  /// A sort id: its width.
-  FailureOr<unsigned> sort() {
+  /// A sort id.
+  FailureOr<Sort> sort() {
     FailureOr<Token> token = next("a sort id");
     if (failed(token))
       return failure();
@@ -304,7 +328,7 @@ private:
       error(*token) << "id " << id << " is not a sort";
       return failure();
     }
-    return it->second.index;
+    return Sort{it->second.index, it->second.indexWidth};
   }
 
   /// A node reference, `-ID` for the bit-wise not of one.
@@ -344,6 +368,11 @@ private:
   }
 
   unsigned widthOf(Ref ref) const { return model.nodes[ref.node].width; }
+  Sort sortOf(Ref ref) const {
+    const Node &node = model.nodes[ref.node];
+    return {node.width, node.indexWidth};
+  }
+  bool isArray(Ref ref) const { return model.nodes[ref.node].isArray(); }
 
   LogicalResult mismatch(const Token &token, const Twine &message) {
     error(token) << "sort mismatch: " << message;
@@ -375,10 +404,6 @@ private:
     if (word == "fair" || word == "justice") {
       error(*opToken) << "liveness properties ('" << word
                       << "') are not supported";
-      return failure();
-    }
-    if (word == "read" || word == "write") {
-      error(*opToken) << "array operator '" << word << "' is not supported";
       return failure();
     }
     std::optional<OpInfo> info = lookup(word);
@@ -420,10 +445,17 @@ private:
       }
       slot = index;
       if (node.kind == Kind::Init) {
-        FailureOr<APInt> value = fold(node.args[1], idToken);
-        if (failed(value))
-          return failure();
-        model.initialValues[position] = *value;
+        // An array-valued init reads an array, which only states hold.
+        SmallVector<unsigned> statesRead;
+        FailureOr<APInt> value = fold(node.args[1], idToken, &statesRead);
+        if (succeeded(value)) {
+          model.initialValues[position] = *value;
+        } else {
+          if (statesRead.empty())
+            return failure();
+          stepZeroInits.push_back(
+              {position, index, std::move(statesRead), lineNo, idToken.column});
+        }
       }
       break;
     }
@@ -447,10 +479,8 @@ private:
     FailureOr<Token> kind = next("'bitvec' or 'array'");
     if (failed(kind))
       return failure();
-    if (kind->text == "array") {
-      error(*kind) << "array sorts are not supported";
-      return failure();
-    }
+    if (kind->text == "array")
+      return parseArraySort(id);
     if (kind->text != "bitvec") {
       error(*kind) << "expected 'bitvec' or 'array', found '"
                    << shown(kind->text) << "'";
@@ -475,6 +505,38 @@ private:
       return failure();
     }
     ids[id] = {Definition::Sort, unsigned(*width)};
+    return success();
+  }
+
+  /// `sort array I E`: I and E bit-vector sorts.
+  LogicalResult parseArraySort(uint64_t id) {
+    Token indexToken = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
+    FailureOr<Sort> index = sort();
+    if (failed(index))
+      return failure();
+    Token elementToken = cursor < tokens.size() ? tokens[cursor] : Token{"", 1};
+    FailureOr<Sort> element = sort();
+    if (failed(element))
+      return failure();
+    if (index->isArray() || element->isArray()) {
+      error(index->isArray() ? indexToken : elementToken)
+          << "arrays of arrays are not supported";
+      return failure();
+    }
+    if (index->width > kMaxIndexWidth) {
+      error(indexToken) << "an array index of " << index->width
+                        << " bits is beyond the limit of " << kMaxIndexWidth
+                        << " bits";
+      return failure();
+    }
+    if (cursor < tokens.size())
+      ++cursor; // a symbol, as for bit-vector sorts
+    if (cursor < tokens.size()) {
+      error(tokens[cursor])
+          << "unexpected '" << shown(tokens[cursor].text) << "'";
+      return failure();
+    }
+    ids[id] = {Definition::Sort, element->width, index->width};
     return success();
   }
 
@@ -529,8 +591,11 @@ private:
     return success();
   }
 
-  /// The value of a reference to constants only.
-  FailureOr<APInt> fold(Ref ref, const Token &where) {
+  /// The value of a reference to constants only. With `statesRead`, a
+  /// value that reads states is no error: they are added there, and the
+  /// result is failure without a diagnostic.
+  FailureOr<APInt> fold(Ref ref, const Token &where,
+                        SmallVectorImpl<unsigned> *statesRead = nullptr) {
     // Operands come before their users: a walk in index order from the
     // root's first reachable node would do, but inits are small, so a
     // depth-first walk with an explicit stack is enough.
@@ -539,7 +604,15 @@ private:
     while (!stack.empty()) {
       auto &[index, nextArg] = stack.back();
       const Node &node = model.nodes[index];
+      if (node.kind == Kind::State && statesRead) {
+        statesRead->push_back(index);
+        values[index] = APInt(std::max(node.width, 1u), 0);
+        stack.pop_back();
+        continue;
+      }
       if (node.kind == Kind::Input || node.kind == Kind::State) {
+        if (statesRead)
+          statesRead->clear(); // refused whatever else it reads
         error(where) << "the initial value is not a constant (it reads "
                      << (node.kind == Kind::Input ? "input " : "state ")
                      << node.id << ")";
@@ -557,8 +630,154 @@ private:
       values[index] = evaluate(node, args);
       stack.pop_back();
     }
+    if (statesRead && !statesRead->empty())
+      return failure();
     APInt value = values[ref.node];
     return ref.negated ? ~value : value;
+  }
+
+  /// An init whose value reads states: it holds at step 0 only, where
+  /// those states have their own step-0 values.
+  struct StepZeroInit {
+    unsigned position, init;
+    SmallVector<unsigned> statesRead;
+    unsigned line, column;
+  };
+  std::vector<StepZeroInit> stepZeroInits;
+
+  /// Each init that reads states becomes a constraint on step 0, made of
+  /// nodes after the file's: a 1-bit state that is 1 at step 0 only, and
+  /// `constraint (first -> state == value)`. Its state has no init of its
+  /// own, so a witness gives its step-0 value, which the constraint checks.
+  /// An init that reads a state whose own init reads states is refused:
+  /// the two would be one equation that no step computes.
+  LogicalResult addStepZeroConstraints() {
+    for (const StepZeroInit &pending : stepZeroInits) {
+      const Node &init = model.nodes[pending.init];
+      if (model.nodes[init.args[0].node].isArray() && !isArray(init.args[1])) {
+        lineNo = pending.line;
+        error(pending.column)
+            << "the initial value of every element of array state "
+            << model.nodes[init.args[0].node].id
+            << " reads states; only a constant or an array is supported";
+        return failure();
+      }
+      for (unsigned read : pending.statesRead) {
+        unsigned position = statePosition.lookup(read);
+        if (model.inits[position] && !model.initialValues[position]) {
+          lineNo = pending.line;
+          error(pending.column)
+              << "the initial value reads state " << model.nodes[read].id
+              << ", whose own initial value is not a constant";
+          return failure();
+        }
+      }
+    }
+    model.stepZeroStates = stepZeroInits.size();
+    for (const StepZeroInit &pending : stepZeroInits) {
+      const Node &init = model.nodes[pending.init];
+      const Node &state = model.nodes[init.args[0].node];
+      auto add = [&](Kind kind, unsigned width,
+                     SmallVector<Ref, 3> args) -> unsigned {
+        Node node;
+        node.kind = kind;
+        node.id = init.id;
+        node.width = width;
+        node.line = init.line;
+        node.column = init.column;
+        node.args = std::move(args);
+        model.nodes.push_back(std::move(node));
+        return model.nodes.size() - 1;
+      };
+      unsigned first = add(Kind::State, 1, {});
+      model.nodes[first].symbol =
+          (state.symbol.empty() ? "state_" + std::to_string(state.id)
+                                : state.symbol) +
+          ".initialising";
+      unsigned one = add(Kind::Const, 1, {});
+      model.nodes[one].value = APInt(1, 1);
+      unsigned zero = add(Kind::Const, 1, {});
+      model.nodes[zero].value = APInt(1, 0);
+      statePosition[first] = model.states.size();
+      model.states.push_back(first);
+      model.inits.push_back(add(Kind::Init, 1, {{first}, {one}}));
+      model.initialValues.push_back(APInt(1, 1));
+      model.nexts.push_back(add(Kind::Next, 1, {{first}, {zero}}));
+      unsigned same = add(Kind::Eq, 1, {init.args[0], init.args[1]});
+      unsigned holds = add(Kind::Implies, 1, {{first}, {same}});
+      model.constraints.push_back(add(Kind::Constraint, 1, {{holds}}));
+    }
+    return success();
+  }
+
+  /// The sorts of the operators that take or give arrays: `read`, `write`,
+  /// `ite` of arrays, `eq` and `neq` of arrays. Every other operator takes
+  /// and gives bit-vectors only.
+  LogicalResult checkArraySorts(const Node &node, Sort result, StringRef word,
+                                const Token &opToken, Token *const *where) {
+    for (auto [i, arg] : llvm::enumerate(node.args))
+      if (arg.negated && isArray(arg))
+        return mismatch(*where[i], "an array cannot be negated");
+    auto expect = [&](unsigned i, Sort want, StringRef what) {
+      Sort have = sortOf(node.args[i]);
+      if (have == want)
+        return success();
+      return mismatch(*where[i], "'" + word + "' takes " + what + " of " +
+                                     describe(want) + ", this one has " +
+                                     describe(have));
+    };
+    auto isBitVector = [&](const Token &token, Sort sort) {
+      if (!sort.isArray())
+        return success();
+      return mismatch(token, "'" + word + "' takes bit-vectors, not " +
+                                 describe(sort));
+    };
+    switch (node.kind) {
+    case Kind::Read: {
+      Sort array = sortOf(node.args[0]);
+      if (!array.isArray())
+        return mismatch(*where[0], "'read' takes an array, this one has " +
+                                       describe(array));
+      if (failed(expect(1, {array.indexWidth, 0}, "an index")))
+        return failure();
+      return expect(0, {result.width, array.indexWidth}, "an array");
+    }
+    case Kind::Write:
+      if (!result.isArray())
+        return mismatch(opToken, "'write' gives an array, the sort is " +
+                                     describe(result));
+      if (failed(expect(0, result, "an array")) ||
+          failed(expect(1, {result.indexWidth, 0}, "an index")))
+        return failure();
+      return expect(2, {result.width, 0}, "a value");
+    case Kind::Ite:
+      if (!result.isArray() && !isArray(node.args[1]) && !isArray(node.args[2]))
+        return success();
+      if (failed(expect(0, {1, 0}, "a condition")) ||
+          failed(expect(1, result, "operands")))
+        return failure();
+      return expect(2, result, "operands");
+    case Kind::Eq:
+    case Kind::Neq:
+      if (!isArray(node.args[0]) && !isArray(node.args[1]))
+        break;
+      if (failed(isBitVector(opToken, result)) ||
+          failed(expect(1, sortOf(node.args[0]), "operands")))
+        return failure();
+      if (result.width != 1)
+        return mismatch(opToken, "'" + word +
+                                     "' takes a sort of 1 bit, this one has " +
+                                     Twine(result.width));
+      return success();
+    default:
+      break;
+    }
+    if (failed(isBitVector(opToken, result)))
+      return failure();
+    for (auto [i, arg] : llvm::enumerate(node.args))
+      if (failed(isBitVector(*where[i], sortOf(arg))))
+        return failure();
+    return success();
   }
 
   LogicalResult parseOperands(const OpInfo &info, Node &node,
@@ -567,15 +786,16 @@ private:
     Token a, b, c;
     switch (info.shape) {
     case Shape::Declare: {
-      FailureOr<unsigned> width = sort();
-      if (failed(width))
+      FailureOr<Sort> declared = sort();
+      if (failed(declared))
         return failure();
-      node.width = *width;
+      node.width = declared->width;
+      node.indexWidth = declared->indexWidth;
       return success();
     }
     case Shape::Bind: {
-      FailureOr<unsigned> width = sort();
-      if (failed(width))
+      FailureOr<Sort> bound = sort();
+      if (failed(bound))
         return failure();
       FailureOr<Ref> state = operand(a, /*allowNegated=*/false);
       if (failed(state))
@@ -588,21 +808,34 @@ private:
       FailureOr<Ref> value = operand(b);
       if (failed(value))
         return failure();
-      node.width = *width;
+      node.width = bound->width;
+      node.indexWidth = bound->indexWidth;
       node.args = {*state, *value};
-      if (widthOf(*state) != *width)
-        return mismatch(a, "the state has " + Twine(widthOf(*state)) +
-                               " bits, the sort " + Twine(*width));
-      if (widthOf(*value) != *width)
-        return mismatch(b, "the value has " + Twine(widthOf(*value)) +
-                               " bits, the state " + Twine(*width));
+      if (sortOf(*state) != *bound)
+        return mismatch(a, "the state has " + describe(sortOf(*state)) +
+                               ", the sort " + describe(*bound));
+      // An array state's init may be one element value for all elements.
+      Sort expected = *bound;
+      if (node.kind == Kind::Init && bound->isArray() && !isArray(*value))
+        expected.indexWidth = 0;
+      if (sortOf(*value) != expected)
+        return mismatch(b, "the value has " + describe(sortOf(*value)) +
+                               ", the state " + describe(*bound));
+      if (value->negated && isArray(*value))
+        return mismatch(b, "an array cannot be negated");
       return success();
     }
     case Shape::Literal:
     case Shape::Fixed: {
-      FailureOr<unsigned> width = sort();
-      if (failed(width))
+      FailureOr<Sort> literalSort = sort();
+      if (failed(literalSort))
         return failure();
+      if (literalSort->isArray()) {
+        error(opToken) << "'" << shown(word)
+                       << "' takes a bit-vector sort, not an array";
+        return failure();
+      }
+      unsigned *width = &literalSort->width;
       node.width = *width;
       if (info.shape == Shape::Literal)
         return literal(node, info.variant);
@@ -617,19 +850,23 @@ private:
         return failure();
       node.args = {*value};
       node.width = widthOf(*value);
-      if (node.kind != Kind::Output && node.width != 1)
+      node.indexWidth = sortOf(*value).indexWidth;
+      if (isArray(*value) && value->negated)
+        return mismatch(a, "an array cannot be negated");
+      if (node.kind != Kind::Output && (node.width != 1 || isArray(*value)))
         return mismatch(a, "'" + word + "' takes a 1-bit value, this one has " +
-                               Twine(node.width) + " bits");
+                               describe(sortOf(*value)));
       return success();
     }
     default:
       break;
     }
 
-    FailureOr<unsigned> width = sort();
-    if (failed(width))
+    FailureOr<Sort> resultSort = sort();
+    if (failed(resultSort))
       return failure();
-    node.width = *width;
+    node.width = resultSort->width;
+    node.indexWidth = resultSort->indexWidth;
     unsigned numArgs = info.shape == Shape::Binary    ? 2
                        : info.shape == Shape::Ternary ? 3
                                                       : 1;
@@ -640,6 +877,11 @@ private:
         return failure();
       node.args.push_back(*arg);
     }
+    if (failed(checkArraySorts(node, *resultSort, word, opToken, where)))
+      return failure();
+    if (node.kind == Kind::Read || node.kind == Kind::Write ||
+        resultSort->isArray() || isArray(node.args.back()))
+      return success();
     unsigned w = node.width;
     unsigned wa = widthOf(node.args[0]);
     auto same = [&](const Token &token, unsigned have, unsigned want,
@@ -812,6 +1054,8 @@ StringRef btor2::keyword(Kind kind) {
     CASE(Sdivo, "sdivo")
     CASE(Concat, "concat")
     CASE(Ite, "ite")
+    CASE(Read, "read")
+    CASE(Write, "write")
     CASE(Output, "output")
     CASE(Bad, "bad")
     CASE(Constraint, "constraint")

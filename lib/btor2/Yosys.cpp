@@ -3,8 +3,8 @@
 // Yosys reads the design and prepares it for formal work the way the usual
 // open-source formal flow does, so that a verdict here is the one
 // yosys-smtbmc gives: one module, assumptions in a clocked block applied in
-// the cycle they are checked, memories as registers (a word never written
-// keeps its unknown value), asynchronous resets made synchronous, undefined
+// the cycle they are checked, memories as arrays (one never written keeps
+// its unknown contents), asynchronous resets made synchronous, undefined
 // and undriven bits free at every step, flip-flops without enables or
 // resets. The recipe is `recipe()` below; docs/checking.md gives why each
 // step is there.
@@ -90,11 +90,18 @@ struct NetNames {
         if (!bits)
           continue;
         for (auto [i, bit] : llvm::enumerate(*bits))
-          if (std::optional<int64_t> id = bit.getAsInteger())
-            names.try_emplace(
-                *id, bits->size() == 1
-                         ? name.str()
-                         : (StringRef(name) + "[" + Twine(i) + "]").str());
+          if (std::optional<int64_t> id = bit.getAsInteger()) {
+            std::string shown =
+                bits->size() == 1
+                    ? name.str()
+                    : (StringRef(name) + "[" + Twine(i) + "]").str();
+            auto [it, added] = names.try_emplace(*id, shown);
+            // Of a net's public names, the top's own (an instance's port
+            // is named `u1.clk` as well), whatever the dump's order.
+            if (!added && !hidden &&
+                llvm::count(shown, '.') < llvm::count(it->second, '.'))
+              it->second = std::move(shown);
+          }
       }
   }
 
@@ -122,6 +129,22 @@ bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
   if (std::optional<StringRef> text = value->getAsString())
     return text->contains('1');
   return true;
+}
+
+/// Bit `index` (0 the least significant) of a cell's parameter that holds
+/// one bit per port, as Yosys' JSON writes it: a string of binary digits,
+/// or a number.
+bool parameterBit(const llvm::json::Object &cell, StringRef name,
+                  unsigned index) {
+  const llvm::json::Object *params = cell.getObject("parameters");
+  const llvm::json::Value *value = params ? params->get(name) : nullptr;
+  if (!value)
+    return false;
+  if (std::optional<int64_t> n = value->getAsInteger())
+    return index < 63 && ((*n >> index) & 1);
+  if (std::optional<StringRef> text = value->getAsString())
+    return index < text->size() && (*text)[text->size() - 1 - index] == '1';
+  return false;
 }
 
 /// `FILE:LINE:COL` of the first place in a Yosys `src` attribute, FILE as
@@ -174,8 +197,8 @@ std::pair<unsigned, unsigned> sourcePosition(const llvm::json::Object &cell) {
 /// one clock net with one polarity, or when it has liveness properties;
 /// otherwise lists its covers.
 LogicalResult checkDesign(StringRef jsonText, StringRef path,
-                          std::vector<Cover> &covers, std::string &error,
-                          std::string &where) {
+                          std::vector<Cover> &covers, YosysDesign &design,
+                          std::string &error, std::string &where) {
   llvm::Expected<llvm::json::Value> parsed = llvm::json::parse(jsonText);
   if (!parsed) {
     error = "cannot read Yosys' description of the design: " +
@@ -288,6 +311,30 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
         groups[{"the global clock (latches)", true}].push_back(output());
         continue;
       }
+      if (type == "$mem_v2" || type == "$mem") {
+        // A memory is written on the clocks of its write ports, which must
+        // be the design's like any flip-flop's; a port written without a
+        // clock has no step to take effect at.
+        std::string memory = StringRef(name).ltrim('\\').str();
+        if (const llvm::json::Object *params = cell->getObject("parameters"))
+          if (std::optional<StringRef> id = params->getString("MEMID"))
+            memory = id->ltrim('\\').str();
+        const llvm::json::Array *clocks =
+            connections ? connections->getArray("WR_CLK") : nullptr;
+        unsigned ports = clocks ? clocks->size() : 0;
+        for (unsigned port = 0; port < ports; ++port) {
+          if (!parameterBit(*cell, "WR_CLK_ENABLE", port)) {
+            error = "the memory '" + memory +
+                    "' is written without a clock, which is not supported";
+            where = cellSource(*cell, path);
+            return failure();
+          }
+          groups[{nets.of((*clocks)[port]),
+                  parameterBit(*cell, "WR_CLK_POLARITY", port)}]
+              .push_back(memory);
+        }
+        continue;
+      }
       if (type.starts_with("$_DFF") || type.starts_with("$_SDFF") ||
           type.ends_with("dff") || type.ends_with("dffe") ||
           type.ends_with("dffsr") || type.ends_with("dffsre")) {
@@ -320,6 +367,11 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
     error = "latches are not supported: " + list(latches);
     return failure();
   }
+  if (groups.size() == 1 && groups.begin()->first.first != "?" &&
+      groups.begin()->first.first != "the global clock") {
+    design.clock = groups.begin()->first.first;
+    design.clockPositive = groups.begin()->first.second;
+  }
   if (groups.size() <= 1)
     return success();
   error = "the flip-flops are not all on one clock with one polarity:";
@@ -341,9 +393,11 @@ std::string recipe(StringRef top, bool exposeSVA) {
           // A clocked assumption holds in the cycle it is checked, not one
           // later.
           "chformal -assume -early\n"
-          // Memories become registers; a word never written (a ROM without
-          // contents) keeps one unknown value.
-          "memory_nordff\nmemory_map -formal\nopt_clean\n"
+          // Memories stay whole, arrays of words read without a clock: a
+          // memory never written (a ROM without contents) keeps its
+          // unknown contents, and its initial contents are those of the
+          // `initial` blocks and `$readmemh`.
+          "memory_nordff\nopt_clean\n"
           // An asynchronous reset takes effect at the next clock edge.
           "async2sync\n"
           // Flip-flops without enables or resets, their logic made explicit.
@@ -376,6 +430,99 @@ std::vector<std::string> topCandidates(StringRef rtlil) {
   return tops;
 }
 
+/// Public wires that name the registers Yosys adds for `$past`, so that a
+/// trace shows them as `$past(x)` (`$past(x,2)` for the second in a chain):
+/// `write_btor` gives a register no name of its own, and its wire's name is
+/// an internal one. A register sampling an expression rather than a named
+/// wire is `$past(@FILE:LINE)`, where the `$past` is. The declarations go at
+/// the end of the module.
+std::string pastRegisterNames(ArrayRef<StringRef> lines) {
+  struct FlipFlop {
+    std::string d, q;
+    unsigned width = 0;
+  };
+  std::vector<FlipFlop> flops;
+  FlipFlop *cell = nullptr;
+  for (StringRef line : lines) {
+    StringRef trimmed = line.trim();
+    if (trimmed.starts_with("cell $dff ")) {
+      cell = &flops.emplace_back();
+    } else if (cell && trimmed == "end") {
+      cell = nullptr;
+    } else if (cell) {
+      if (trimmed.consume_front("connect \\D "))
+        cell->d = trimmed.str();
+      else if (trimmed.consume_front("connect \\Q "))
+        cell->q = trimmed.str();
+      else if (trimmed.consume_front("parameter \\WIDTH "))
+        trimmed.getAsInteger(10, cell->width);
+    }
+  }
+  // A register's name by the signal it samples; chains of `$past` by
+  // their first register's.
+  llvm::StringMap<std::pair<std::string, unsigned>> pastOf;
+  for (const FlipFlop &flop : flops)
+    if (StringRef(flop.q).contains("$past$"))
+      pastOf[flop.q] = {"", 0};
+  // Resolves in chain order: a register whose input is a `$past` register
+  // waits for it.
+  std::vector<std::pair<std::string, std::string>> wires;
+  llvm::StringSet<> taken;
+  bool progress = true;
+  std::vector<uint8_t> done(flops.size(), 0);
+  while (progress) {
+    progress = false;
+    for (auto [i, flop] : llvm::enumerate(flops)) {
+      if (done[i] || !flop.width)
+        continue;
+      StringRef q = flop.q, d = flop.d;
+      bool internal = q.starts_with("$") && !q.contains("$formal$");
+      if (!internal)
+        continue;
+      std::string base;
+      unsigned depth = 1;
+      auto from = pastOf.find(d);
+      if (from != pastOf.end() && from->second.second) {
+        base = from->second.first;
+        depth = from->second.second + 1;
+      } else if (from != pastOf.end()) {
+        continue; // Its input is not named yet.
+      } else if (d.starts_with("\\") && !d.contains(' ') && !d.contains('[')) {
+        base = d.drop_front().str();
+      } else if (q.contains("$past$")) {
+        // `$past$FILE:LINE$N...`: the place of the `$past`.
+        StringRef place = q.split("$past$").second.split('$').first;
+        base = "@" + llvm::sys::path::filename(place).str();
+      } else {
+        continue;
+      }
+      done[i] = 1;
+      progress = true;
+      pastOf[flop.q] = {base, depth};
+      std::string name = "$past(" + base +
+                         (depth > 1 ? "," + std::to_string(depth) : "") + ")";
+      for (unsigned n = 2; !taken.insert(name).second; ++n)
+        name = "$past(" + base +
+               (depth > 1 ? "," + std::to_string(depth) : "") + ")#" +
+               std::to_string(n);
+      wires.emplace_back(std::move(name), flop.q);
+    }
+  }
+  std::string out;
+  for (const auto &[name, q] : wires) {
+    // RTLIL names end at a blank.
+    if (StringRef(name).contains(' ') || StringRef(name).contains('\t'))
+      continue;
+    unsigned width = 0;
+    for (const FlipFlop &flop : flops)
+      if (flop.q == q)
+        width = flop.width;
+    out += "  wire width " + std::to_string(width) + " \\" + name +
+           "\n  connect \\" + name + " " + q + "\n";
+  }
+  return out;
+}
+
 /// Yosys' RTLIL with what `write_btor` would drop or write wrongly made
 /// explicit: each cover becomes an assertion, named `names[i]`, of its
 /// negation, so that its bad property is the cover's condition; a zero-width
@@ -395,6 +542,7 @@ std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
   out.reserve(rtlil.size() + covers.size() * 256);
   SmallVector<StringRef> lines;
   rtlil.split(lines, '\n');
+  std::string pastNames = pastRegisterNames(lines);
   // Attribute lines belong to the cell or wire after them.
   std::string pendingAttributes;
   // The cover whose cell is being read, or -1.
@@ -457,6 +605,9 @@ std::string rewriteRTLIL(StringRef rtlil, const std::vector<Cover> &covers,
         continue;
       }
     }
+    // The module's end: the names of the `$past` registers go before it.
+    if (line == "end")
+      out += pastNames;
     out += line.str() + "\n";
   }
   return out;
@@ -670,8 +821,25 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
                                               design.statements, error, where)))
       return failure();
     StringRef sourceDir = llvm::sys::path::parent_path(source);
-    if (isPlainPath(sourceDir))
+    if (isPlainPath(sourceDir)) {
       includes = "-I " + sourceDir.str() + " ";
+      // The copy stands for the user's file: a `$readmemh` file is found
+      // beside it as Yosys would find it, and Yosys' source locations name
+      // it.
+      auto copy = llvm::MemoryBuffer::getFile(sourceArg);
+      if (!copy) {
+        error =
+            "cannot read the design for Yosys: " + copy.getError().message();
+        return failure();
+      }
+      std::error_code ec;
+      llvm::raw_fd_ostream os(sourceArg, ec);
+      if (ec) {
+        error = "cannot write the design for Yosys: " + ec.message();
+        return failure();
+      }
+      os << "`line 1 \"" << source << "\" 0\n" << (**copy).getBuffer();
+    }
   }
   std::string log = inDir("yosys.log");
   // Yosys has no command to change directory: `env` starts it in the
@@ -808,7 +976,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   std::string jsonText = (**jsonFile).getBuffer().str();
   renameCopies(jsonText);
   std::vector<Cover> covers;
-  if (failed(checkDesign(jsonText, path, covers, error, where))) {
+  if (failed(checkDesign(jsonText, path, covers, design, error, where))) {
     // Cell names hold the name of the file Yosys read.
     for (size_t at = scripted ? std::string::npos : error.find(sourceArg);
          at != std::string::npos; at = error.find(sourceArg, at + path.size()))
@@ -820,6 +988,7 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   llvm::sort(covers, [](const Cover &a, const Cover &b) {
     return std::tie(a.position, a.cell) < std::tie(b.position, b.cell);
   });
+  design.json = jsonText;
   auto rtlilFile = readFile(rtlil);
   if (!rtlilFile)
     return failure();

@@ -154,6 +154,11 @@ public:
                             smt::BitVectorType::get(context, port.width)),
         builder.getStringAttr("v" + Twine(counter++)));
   }
+  /// The element of `array` at `index`.
+  Value element(Value array, unsigned indexWidth, uint64_t index) {
+    return smt::ArraySelectOp::create(builder, loc, array,
+                                      constant(APInt(indexWidth, index)));
+  }
   /// A register's initial value: for an array, the literal at every index.
   Value initial(const tosmt::Port &port, const APInt &value) {
     Value element = constant(value);
@@ -416,8 +421,9 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
       return "constant register " + std::to_string(r) +
              " is out of range or repeated";
     const std::optional<APInt> &initial = circuit.registers[r].initial;
-    if (value.getBitWidth() != circuit.ports[firstReg + r].width ||
-        circuit.ports[firstReg + r].isArray())
+    // An array's constant is the element at every index, as its initial
+    // value is.
+    if (value.getBitWidth() != circuit.ports[firstReg + r].width)
       return "the constant of register '" + cert.registerNames[r] +
              "' has the wrong width";
     if (!initial || *initial != value)
@@ -437,16 +443,17 @@ static std::string validate(const Sequential &seq, const Certificate &cert) {
            ")";
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   for (const auto &clause : cert.clauses)
-    for (const Certificate::Literal &lit : clause)
-      if (lit.reg >= (lit.symbolic ? circuit.numSymbolics : numRegs) ||
-          lit.bit >=
-              circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
-                  .width)
+    for (const Certificate::Literal &lit : clause) {
+      if (lit.reg >= (lit.symbolic ? circuit.numSymbolics : numRegs))
         return "a clause names a bit that is not in the design";
-      else if (circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg]
-                   .isArray())
-        return "a clause names a bit of an array, which clauses cannot "
-               "name yet";
+      const tosmt::Port &port =
+          circuit.ports[(lit.symbolic ? firstSym : firstReg) + lit.reg];
+      if (lit.bit >= port.width || lit.array != port.isArray() ||
+          (port.isArray()
+               ? port.indexWidth < 64 && (lit.word >> port.indexWidth) != 0
+               : lit.word != 0))
+        return "a clause names a bit that is not in the design";
+    }
   return "";
 }
 
@@ -481,14 +488,14 @@ static std::string unrollBeyondLimit(const Sequential &seq, unsigned k,
 static std::vector<std::vector<Certificate::Literal>>
 distinctClauses(const std::vector<std::vector<Certificate::Literal>> &clauses) {
   auto key = [](const Certificate::Literal &lit) {
-    return std::make_tuple(lit.symbolic, lit.reg, lit.bit, lit.value);
+    return std::make_tuple(lit.symbolic, lit.reg, lit.word, lit.bit, lit.value);
   };
   auto less = [&](const Certificate::Literal &a,
                   const Certificate::Literal &b) { return key(a) < key(b); };
   auto same = [&](const Certificate::Literal &a,
                   const Certificate::Literal &b) { return key(a) == key(b); };
   std::vector<std::vector<Certificate::Literal>> result;
-  std::set<std::vector<std::tuple<bool, unsigned, unsigned, bool>>> seen;
+  std::set<std::vector<decltype(key(Certificate::Literal()))>> seen;
   for (const auto &clause : clauses) {
     std::vector<Certificate::Literal> sorted = clause;
     llvm::sort(sorted, less);
@@ -497,10 +504,11 @@ distinctClauses(const std::vector<std::vector<Certificate::Literal>> &clauses) {
     for (size_t i = 1; i < sorted.size() && !always; ++i)
       always = sorted[i - 1].symbolic == sorted[i].symbolic &&
                sorted[i - 1].reg == sorted[i].reg &&
+               sorted[i - 1].word == sorted[i].word &&
                sorted[i - 1].bit == sorted[i].bit;
     if (always)
       continue;
-    std::vector<std::tuple<bool, unsigned, unsigned, bool>> keys;
+    std::vector<decltype(key(Certificate::Literal()))> keys;
     keys.reserve(sorted.size());
     for (const Certificate::Literal &lit : sorted)
       keys.push_back(key(lit));
@@ -552,7 +560,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
   auto freeState = [&] {
     SmallVector<Value> regs;
     for (unsigned r = 0; r < numRegs; ++r)
-      regs.push_back(fixed[r] ? script.constant(*fixed[r])
+      regs.push_back(fixed[r] ? script.initial(portOf(r), *fixed[r])
                               : script.declare(portOf(r)));
     return regs;
   };
@@ -573,7 +581,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     SmallVector<Value> regs;
     for (unsigned r = 0; r < numRegs; ++r) {
       if (keepConstants && fixed[r]) {
-        regs.push_back(script.constant(*fixed[r]));
+        regs.push_back(script.initial(portOf(r), *fixed[r]));
         continue;
       }
       regs.push_back(script.declare(portOf(r)));
@@ -589,7 +597,7 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     Value changes = script.boolean(false);
     for (const auto &[r, value] : cert.constants)
       changes = script.either(
-          changes, script.differ(results[r], script.constant(value)));
+          changes, script.differ(results[r], script.initial(portOf(r), value)));
     if (!script.end(changes))
       return finish();
   }
@@ -704,7 +712,8 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     // state.
     auto forEachClause = [&](ArrayRef<Value> symbolics, ArrayRef<Value> regs,
                              llvm::function_ref<void(Value)> use) {
-      std::map<std::tuple<bool, unsigned, unsigned, bool>, Value> literals;
+      std::map<std::tuple<bool, unsigned, uint64_t, unsigned, bool>, Value>
+          literals;
       Value bits[2] = {script.constant(APInt(1, 0)),
                        script.constant(APInt(1, 1))};
       SmallVector<Value> terms;
@@ -713,10 +722,17 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
           return false;
         terms.clear();
         for (const Certificate::Literal &lit : clause) {
-          Value &term = literals[std::make_tuple(lit.symbolic, lit.reg, lit.bit,
-                                                 lit.value)];
+          Value &term = literals[std::make_tuple(lit.symbolic, lit.reg,
+                                                 lit.word, lit.bit, lit.value)];
           if (!term) {
             Value word = lit.symbolic ? symbolics[lit.reg] : regs[lit.reg];
+            const tosmt::Port &port =
+                circuit
+                    .ports[(lit.symbolic ? circuit.numClocks + circuit.numInputs
+                                         : firstReg) +
+                           lit.reg];
+            if (port.isArray())
+              word = script.element(word, port.indexWidth, lit.word);
             term = script.equal(script.bitOf(word, lit.bit), bits[lit.value]);
           }
           terms.push_back(term);
@@ -870,9 +886,12 @@ void check::printCertificate(llvm::raw_ostream &os, StringRef problemName,
     os << "frame " << cert.frame << "\n";
     for (const auto &clause : cert.clauses) {
       os << "clause";
-      for (const Certificate::Literal &lit : clause)
-        os << (lit.symbolic ? " s" : " r") << lit.reg << "[" << lit.bit
-           << "]=" << lit.value;
+      for (const Certificate::Literal &lit : clause) {
+        os << (lit.symbolic ? " s" : " r") << lit.reg;
+        if (lit.array)
+          os << "[" << lit.word << "]";
+        os << "[" << lit.bit << "]=" << lit.value;
+      }
       os << "\n";
     }
   }
@@ -1002,11 +1021,20 @@ check::parseCertificates(StringRef text, std::string &error) {
         auto [id, bit] = where.split('[');
         Certificate::Literal lit;
         lit.symbolic = id.consume_front("s");
+        // An array's bit: rN[WORD][BIT].
+        auto [word, element] = bit.split("][");
+        if (!element.empty()) {
+          lit.array = true;
+          if (word.getAsInteger(10, lit.word))
+            return bad("a literal's word is a number");
+          bit = element;
+        }
         if ((lit.symbolic ? id.getAsInteger(10, lit.reg)
                           : !parseRegister(id, lit.reg)) ||
             !bit.consume_back("]") || bit.getAsInteger(10, lit.bit) ||
             (value != "0" && value != "1"))
-          return bad("a literal is rN[BIT]=V or sN[BIT]=V, V 0 or 1");
+          return bad("a literal is rN[BIT]=V or sN[BIT]=V, V 0 or 1, or "
+                     "rN[WORD][BIT]=V on an array");
         lit.value = value == "1";
         clause.push_back(lit);
       }

@@ -217,7 +217,12 @@ void runKInduction(Race &race, const Deadline &deadline);
 std::string pdrUnsupported(const Sequential &seq);
 void runPDR(Race &race, const Deadline &deadline);
 /// The same with the latches in reverse order: the engine's heuristics
-/// follow the order, and each order proves designs the other does not.
+/// follow the order, and each order proves designs the other does not. On a
+/// design with arrays this one reads them as free values instead (see
+/// `aig::bitBlast`), at any size: its proofs hold of the design and are
+/// certified like the others, and a counterexample that does not replay on
+/// the design leaves the target to the other engines.
+std::string pdrAbstractUnsupported(const Sequential &seq);
 void runPDRReversed(Race &race, const Deadline &deadline);
 /// Bounded model checking of the assertions on CaDiCaL, over the same
 /// graph, on unbounded runs.

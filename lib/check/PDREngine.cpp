@@ -39,10 +39,13 @@ using namespace orvane::check::engine;
 using llvm::APInt;
 
 std::string engine::pdrUnsupported(const Sequential &seq) {
-  // The bit-level engines take the step function's bit-vectors; an array
-  // port would first have to be bit-blasted into its words.
-  if (seq.circuit.hasArrays)
-    return "the design has arrays, which the bit-level engines do not take";
+  // An array port becomes all its words' bits; the arrays inside the step
+  // function are those of the ports, or the bit-blasting refuses them.
+  for (const tosmt::Port &port : seq.circuit.ports)
+    if (port.isArray())
+      if (std::string why = aig::arrayTooLarge(port.indexWidth, port.width);
+          !why.empty())
+        return "'" + port.name + "': " + why;
   return everyStepForm(seq);
 }
 
@@ -54,8 +57,9 @@ struct BitOf {
 
 class BitLevel {
 public:
-  BitLevel(Race &race, const Deadline &deadline)
-      : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline) {}
+  BitLevel(Race &race, const Deadline &deadline, bool freeReads = false)
+      : race(race), seq(race.seq), circuit(seq.circuit), deadline(deadline),
+        freeReads(freeReads) {}
 
   /// IC3/PDR on each open target in turn.
   void pdr(aig::LatchOrder order);
@@ -71,6 +75,13 @@ private:
   // The trace of `cex`, cut at its first violation; nullopt when it shows
   // none on the circuit.
   std::optional<Result> failure(const aig::Counterexample &cex) const;
+  /// A port's bits in the graph: an array's are all its words'.
+  unsigned width(unsigned port) const {
+    const tosmt::Port &p = circuit.ports[port];
+    if (!p.isArray())
+      return p.width;
+    return freeReads ? 0 : unsigned(aig::arrayBits(p.indexWidth, p.width));
+  }
   bool isSymbolic(unsigned port) const {
     return port >= circuit.numClocks + circuit.numInputs &&
            port < circuit.firstRegisterPort();
@@ -80,6 +91,8 @@ private:
   const Sequential &seq;
   const tosmt::Circuit &circuit;
   const Deadline &deadline;
+  /// Arrays abstracted: no bits, reads free.
+  bool freeReads;
   aig::AIG graph;
   std::vector<BitOf> latchBits, inputBits;
   /// Per target, the literal of its violation.
@@ -112,13 +125,16 @@ bool BitLevel::build() {
     return false;
   };
   uint64_t argBits = 0;
-  for (const tosmt::Port &port : circuit.ports)
-    argBits += port.width;
+  for (unsigned p = 0; p < circuit.ports.size(); ++p)
+    argBits += width(p);
   if (words.mustHalt(argBits))
     return halted();
   unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();
-  auto width = [&](unsigned port) { return circuit.ports[port].width; };
+  // An array register's initial value is that of every word.
+  auto initialBit = [&](const APInt &initial, unsigned b) {
+    return initial[b % initial.getBitWidth()];
+  };
   auto inputs = [&](unsigned port) {
     aig::Bits bits;
     for (unsigned b = 0; b < width(port); ++b) {
@@ -130,9 +146,9 @@ bool BitLevel::build() {
   auto latches = [&](unsigned port, const std::optional<APInt> &initial) {
     aig::Bits bits;
     for (unsigned b = 0; b < width(port); ++b) {
-      aig::Init init = !initial        ? aig::Init::Free
-                       : (*initial)[b] ? aig::Init::One
-                                       : aig::Init::Zero;
+      aig::Init init = !initial                  ? aig::Init::Free
+                       : initialBit(*initial, b) ? aig::Init::One
+                                                 : aig::Init::Zero;
       bits.push_back(graph.addLatch(init));
       latchBits.push_back({port, b});
     }
@@ -152,8 +168,9 @@ bool BitLevel::build() {
   for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
     const std::optional<APInt> &initial = circuit.registers[r].initial;
     if (seq.constant[r])
-      args.push_back(words.constantBits(
-          width(firstReg + r), [&](unsigned b) { return (*initial)[b]; }));
+      args.push_back(words.constantBits(width(firstReg + r), [&](unsigned b) {
+        return initialBit(*initial, b);
+      }));
     else if (seq.inCone[r])
       args.push_back(latches(firstReg + r, initial));
     else
@@ -162,7 +179,8 @@ bool BitLevel::build() {
 
   std::vector<aig::Bits> results;
   Operation *unsupported = nullptr;
-  if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported))) {
+  if (failed(aig::bitBlast(seq.step, words, args, results, &unsupported,
+                           freeReads))) {
     if (!unsupported)
       return halted();
     race.note("the bit-level engines gave up: '" +
@@ -170,6 +188,9 @@ bool BitLevel::build() {
               "' cannot be bit-blasted");
     return false;
   }
+  // The free reads are inputs of no port.
+  while (inputBits.size() < graph.numInputs())
+    inputBits.push_back({~0u, 0});
   for (auto [i, origin] : llvm::enumerate(latchBits))
     graph.setNext(i, isSymbolic(origin.port)
                          ? graph.latchLit(i)
@@ -210,15 +231,45 @@ Certificate BitLevel::certificate(unsigned t,
     for (const aig::LatchLiteral &lit : clause) {
       BitOf origin = latchBits[lit.latch];
       bool symbolic = isSymbolic(origin.port);
-      lifted.push_back({origin.port - (symbolic ? firstSym : firstReg),
-                        origin.bit, lit.value, symbolic});
+      // A bit of an array is a bit of one of its words.
+      unsigned element = circuit.ports[origin.port].width;
+      bool array = circuit.ports[origin.port].isArray();
+      Certificate::Literal literal;
+      literal.reg = origin.port - (symbolic ? firstSym : firstReg);
+      literal.bit = array ? origin.bit % element : origin.bit;
+      literal.word = array ? origin.bit / element : 0;
+      literal.array = array;
+      literal.value = lit.value;
+      literal.symbolic = symbolic;
+      lifted.push_back(literal);
     }
     cert.clauses.push_back(std::move(lifted));
   }
   return cert;
 }
 
+// Contents given word by word (every word of `indexWidth` bits listed), as
+// the most common word everywhere and the others at their indices: a trace
+// then lists only the words that differ.
+static void compact(ArrayContents &contents, unsigned indexWidth) {
+  if (indexWidth >= 64 || contents.words.size() != uint64_t(1) << indexWidth)
+    return;
+  llvm::DenseMap<APInt, unsigned> count;
+  const APInt *common = nullptr;
+  unsigned most = 0;
+  for (const auto &[index, word] : contents.words)
+    if (unsigned n = ++count[word]; n > most) {
+      common = &word;
+      most = n;
+    }
+  APInt fill = *common;
+  for (auto it = contents.words.begin(); it != contents.words.end();)
+    it = it->second == fill ? contents.words.erase(it) : std::next(it);
+  contents.fill = std::move(fill);
+}
+
 std::optional<Result> BitLevel::failure(const aig::Counterexample &cex) const {
+  unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();
   Result result;
   result.status = Status::Fail;
@@ -226,22 +277,51 @@ std::optional<Result> BitLevel::failure(const aig::Counterexample &cex) const {
   addPortSignals(trace, circuit);
   // The first state: the graph's latches, and the registers it has none
   // for at their initial values (or zero).
+  // An array's entry in the row is a zero element; its contents are in
+  // `arrays`, at the port's place among the array ports.
   std::vector<APInt> row;
-  for (const tosmt::Port &port : circuit.ports)
+  std::vector<ArrayContents> arrays;
+  std::vector<unsigned> arrayOf;
+  for (const tosmt::Port &port : circuit.ports) {
     row.push_back(APInt::getZero(port.width));
+    arrayOf.push_back(arrays.size());
+    if (port.isArray())
+      arrays.push_back({APInt::getZero(port.width), {}});
+  }
   for (unsigned r = 0; r < circuit.numRegisters(); ++r)
-    if (circuit.registers[r].initial)
-      row[firstReg + r] = *circuit.registers[r].initial;
+    if (const std::optional<APInt> &initial = circuit.registers[r].initial) {
+      if (circuit.ports[firstReg + r].isArray())
+        arrays[arrayOf[firstReg + r]].fill = *initial;
+      else
+        row[firstReg + r] = *initial;
+    }
+  auto setBit = [&](BitOf origin, bool value) {
+    const tosmt::Port &port = circuit.ports[origin.port];
+    if (!port.isArray())
+      return row[origin.port].setBitVal(origin.bit, value);
+    ArrayContents &contents = arrays[arrayOf[origin.port]];
+    auto [word, added] =
+        contents.words.try_emplace(origin.bit / port.width, contents.fill);
+    word->second.setBitVal(origin.bit % port.width, value);
+  };
   for (auto [i, origin] : llvm::enumerate(latchBits))
-    row[origin.port].setBitVal(origin.bit, cex.initialLatches[i]);
+    setBit(origin, cex.initialLatches[i]);
+  for (unsigned p = firstSym; p < circuit.ports.size(); ++p)
+    if (circuit.ports[p].isArray())
+      compact(arrays[arrayOf[p]], circuit.ports[p].indexWidth);
 
   Evaluator evaluator(circuit);
   for (const std::vector<bool> &inputs : cex.inputs) {
     for (auto [i, origin] : llvm::enumerate(inputBits))
       if (origin.port < firstReg)
-        row[origin.port].setBitVal(origin.bit, inputs[i]);
+        setBit(origin, inputs[i]);
+    for (unsigned p = circuit.numClocks; p < firstSym; ++p)
+      if (circuit.ports[p].isArray())
+        compact(arrays[arrayOf[p]], circuit.ports[p].indexWidth);
     trace.values.push_back(row);
-    evaluator.evaluate(row);
+    if (circuit.hasArrays)
+      trace.arrays.push_back(arrays);
+    evaluator.evaluate(row, arrays);
     for (auto [i, statement] : llvm::enumerate(circuit.statements))
       if (statement.kind == tosmt::StatementKind::Assume &&
           !evaluator.condition(i))
@@ -253,8 +333,12 @@ std::optional<Result> BitLevel::failure(const aig::Counterexample &cex) const {
         result.step = trace.values.size() - 1;
         return result;
       }
-    for (unsigned r = 0; r < circuit.numRegisters(); ++r)
-      row[firstReg + r] = evaluator.next(r);
+    for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
+      if (circuit.ports[firstReg + r].isArray())
+        arrays[arrayOf[firstReg + r]] = evaluator.nextArray(r);
+      else
+        row[firstReg + r] = evaluator.next(r);
+    }
   }
   return std::nullopt;
 }
@@ -294,6 +378,9 @@ void BitLevel::pdr(aig::LatchOrder order) {
       if (t != 0 || race.bounded)
         continue;
       std::optional<Result> trace = failure(found.counterexample);
+      // A run of the abstraction need not be one of the design.
+      if (!trace && freeReads)
+        continue;
       if (!trace) {
         race.internalError("internal error: the IC3/PDR counterexample "
                            "shows no violation on the circuit");
@@ -351,8 +438,13 @@ void engine::runPDR(Race &race, const Deadline &deadline) {
   BitLevel(race, deadline).pdr(aig::LatchOrder::Kept);
 }
 
+std::string engine::pdrAbstractUnsupported(const Sequential &seq) {
+  return everyStepForm(seq);
+}
+
 void engine::runPDRReversed(Race &race, const Deadline &deadline) {
-  BitLevel(race, deadline).pdr(aig::LatchOrder::Reversed);
+  BitLevel(race, deadline, race.seq.circuit.hasArrays)
+      .pdr(aig::LatchOrder::Reversed);
 }
 
 void engine::runSATBMC(Race &race, const Deadline &deadline) {

@@ -256,7 +256,7 @@ llvm::ArrayRef<ProofEngine> engine::proofEngines() {
        runKInduction, /*boundedBySteps=*/true},
       {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, engine::runPDR,
        /*boundedBySteps=*/false},
-      {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, runPDRReversed,
+      {"pdr", "IC3/PDR", pdrSelected, pdrAbstractUnsupported, runPDRReversed,
        /*boundedBySteps=*/false},
       // Not a proof engine: it only finds counterexamples, and only where
       // Z3's bounded model checking does not have to be the one.
@@ -286,16 +286,20 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
     else if (options.engine != EngineChoice::Auto)
       result.note = engine.title.str() + " does not apply: " + why;
   }
-  // Arrays leave the bit-level engines out even when they are not asked for
-  // by name: the report says which engines decided.
-  if (seq.circuit.hasArrays && options.engine == EngineChoice::Auto) {
+  // Arrays too large to bit-blast leave the bit-level engines out even when
+  // they are not asked for by name: the report says which engines decided.
+  std::string whyNotBitLevel = pdrUnsupported(seq);
+  if (seq.circuit.hasArrays && options.engine == EngineChoice::Auto &&
+      !whyNotBitLevel.empty()) {
     std::string ran = "bounded model checking on Z3";
     for (const ProofEngine *engine : chosen)
       if (ran.find(engine->title.str()) == std::string::npos)
         ran += ", " + engine->title.str();
     result.note = "the design has arrays: " + ran +
-                  " ran; IC3/PDR and bounded model checking on CaDiCaL, "
-                  "which do not take arrays, did not";
+                  " ran (IC3/PDR with the arrays' reads left free); IC3/PDR "
+                  "on their words and bounded model checking on CaDiCaL did "
+                  "not: " +
+                  whyNotBitLevel;
   }
   Race race(seq, options, !options.prove);
   race.onProgress = options.proofProgress;

@@ -61,3 +61,15 @@ hw.module @m {
 hw.module @m {
 ^bb0(%clk: !seq.clock, %clk2: !seq.clock):
 }
+
+// -----
+
+hw.module @m {
+^bb0(%clk: !seq.clock, %a: i4, %i: i2):
+  // expected-error @+1 {{an array of one value that is not a constant has no BTOR2 form}}
+  %b = hw.array_broadcast %a : !hw.array<i2, i4>
+  %e = hw.array_read %b[%i] : !hw.array<i2, i4>
+  %z = hw.constant 0 : i4
+  %ok = arith.cmpi eq, %e, %z : i4
+  verif.assert %ok : i1
+}

@@ -36,6 +36,31 @@ import re
 import subprocess
 import sys
 
+# A memory of 16 words and a shadow of the word at one address: the check
+# leaves out (or not, %s) a write to the address in the cycle it is read.
+MEMORY_SHADOW = """
+module top(input clk, input we, input [3:0] waddr, input [7:0] wdata,
+           input [3:0] raddr, output reg [7:0] rdata);
+  reg [7:0] mem [0:15];
+  always @(posedge clk) begin
+    if (we) mem[waddr] <= wdata;
+    rdata <= mem[raddr];
+  end
+  (* anyconst *) wire [3:0] addr;
+  reg [7:0] shadow;
+  reg valid = 1'b0;
+  always @(posedge clk) if (we && waddr == addr) begin
+    shadow <= wdata; valid <= 1'b1;
+  end
+  reg check = 1'b0;
+  always @(posedge clk) check <= valid && raddr == addr && %s;
+  always @* if (check) assert (rdata == shadow);
+endmodule
+"""
+
+# Files that designs of the table read, written beside them.
+FILES = {"rom.hex": "03\n05\n07\n09\n"}
+
 # (name, depth, Verilog of module `top`)
 DESIGNS = [
     ("counter", 12, """
@@ -81,6 +106,47 @@ module top(input clk, input we, input [1:0] wa, input [1:0] ra,
   always @(posedge clk) if (we && wd < 4'd9) mem[wa] <= wd + wd;
   assign rd = mem[ra];
   always @* assert (rd != 4'd14);
+endmodule
+"""),
+    # Memories kept whole: a word written reads back until it is overwritten
+    # (a shadow of one address), with and without the write of the same
+    # cycle left out; two write ports, the later one winning; contents from
+    # `$readmemh` and from an `initial` that sets some words only, the
+    # others unknown but fixed.
+    ("memory_shadow", 8, MEMORY_SHADOW % "!(we && waddr == addr)"),
+    ("memory_shadow_broken", 8, MEMORY_SHADOW % "1'b1"),
+    ("memory_two_ports", 8, """
+module top(input clk, input [2:0] a, input [2:0] b, input [3:0] d);
+  reg [3:0] mem [0:7];
+  initial mem[5] = 0;
+  always @(posedge clk) begin
+    mem[a] <= d;
+    mem[b] <= d + 4'd1;
+  end
+  always @* assert (mem[5] != 4'd3 || a == 3'd5);
+endmodule
+"""),
+    ("memory_readmemh", 6, """
+module top(input clk, input [1:0] a, output reg [7:0] q = 0);
+  reg [7:0] rom [0:3];
+  initial $readmemh("rom.hex", rom);
+  always @(posedge clk) q <= rom[a];
+  always @* assert (q != 8'h09);
+endmodule
+"""),
+    ("memory_partial_init", 6, """
+module top(input clk, input [1:0] a, output reg [3:0] q = 1);
+  reg [3:0] rom [0:3];
+  reg [3:0] first;
+  reg seen = 0;
+  initial begin rom[0] = 1; rom[1] = 2; end
+  always @(posedge clk) begin
+    q <= rom[a];
+    if (!seen) first <= rom[2];
+    seen <= 1;
+  end
+  always @* if (seen) assert (first == rom[2]);
+  always @* assert (q != 4'd7);
 endmodule
 """),
     ("assume", 8, """
@@ -546,6 +612,9 @@ def main():
     ap.add_argument("-j", type=int, default=4)
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
+    for name, text in FILES.items():
+        with open(os.path.join(args.work, name), "w") as f:
+            f.write(text)
     with concurrent.futures.ThreadPoolExecutor(args.j) as pool:
         designs = DESIGNS + [(name, depth, design % statements,
                               design % monitor)

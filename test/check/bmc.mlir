@@ -47,8 +47,8 @@
 
 // CHECK: FAIL {{.*}}bmc.mlir:[[@LINE+7]]:{{[0-9]+}} (bmc, bound 20)
 // CHECK-NEXT: violated: count_le_9 at step 19
-// CHECK-NEXT: step 0: inputs {{.*}}en={{[01]}} registers {{.*}}count=0 clocks {{.*}}clk=0
-// CHECK: step 19: inputs {{.*}}en={{[01]}} registers {{.*}}count=10 clocks {{.*}}clk=1
+// CHECK-NEXT: step 0: inputs {{.*}}en={{[01]}} registers {{.*}}count=0x0 clocks {{.*}}clk=0
+// CHECK: step 19: inputs {{.*}}en={{[01]}} registers {{.*}}count=0xa clocks {{.*}}clk=1
 // CHECK-NOT: step 20
 // JSON: "bound": 20,
 // JSON: "counterexample": {
@@ -173,7 +173,7 @@
 // edges (the even steps).
 // CHECK: FAIL {{.*}}bmc.mlir:[[@LINE+3]]:{{[0-9]+}} (bmc, bound 8)
 // CHECK-NEXT: violated: immediate at step 5
-// CHECK: step 5: {{.*}}r=3 clocks {{.*}}a=1 {{.*}}b=0
+// CHECK: step 5: {{.*}}r=0x3 clocks {{.*}}a=1 {{.*}}b=0
 %two_clocks = verif.bmc bound 8 num_regs 1 initial_values [0 : i8] init {
   %lo = seq.const_clock low
   %hi = seq.const_clock high

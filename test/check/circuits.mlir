@@ -76,7 +76,7 @@ verif.formal @comb_holds {} {
 }
 // CHECK: FAIL comb_fails (formal)
 // CHECK-NEXT: violated: not_42
-// CHECK-NEXT: symbolic: x = 42
+// CHECK-NEXT: symbolic: x = 0x2a
 // CHECK-NOT: step
 // JSON: "name": "comb_fails",
 // JSON: "status": "fail",
@@ -110,7 +110,7 @@ verif.formal @seq_holds {depth = 5 : i64} {
 }
 // CHECK: FAIL seq_fails (formal, depth 6)
 // CHECK-NEXT: violated: not_5 at step 5
-// CHECK: step 5: {{.*}}count=5
+// CHECK: step 5: {{.*}}count=0x5
 // JSON: "bound": 6,
 // JSON: "name": "seq_fails",
 // JSON: "status": "fail",

@@ -17,7 +17,7 @@
 // rises, first at cycle 1.
 // CONST: FAIL constant (module, depth 4)
 // CONST-NEXT: violated: r_zero at step 1
-// CONST-NEXT: step 0: inputs x=0 registers r=[[R:[0-9]+]]
+// CONST-NEXT: step 0: inputs x=0 registers r=[[R:0x[0-9a-f]+]]
 // CONST-NEXT: step 1: inputs x=1 registers r=[[R]]
 // CONST-NOT: orvane
 hw.module @constant {
@@ -32,10 +32,10 @@ hw.module @constant {
 // The register counts the rising edges of %en.
 // SIGNAL: FAIL signal (module, depth 4)
 // SIGNAL-NEXT: violated: below_2 at step 3
-// SIGNAL-NEXT: step 0: inputs en=0 registers r=0
-// SIGNAL-NEXT: step 1: inputs en=1 registers r=1
-// SIGNAL-NEXT: step 2: inputs en=0 registers r=1
-// SIGNAL-NEXT: step 3: inputs en=1 registers r=2
+// SIGNAL-NEXT: step 0: inputs en=0 registers r=0x0
+// SIGNAL-NEXT: step 1: inputs en=1 registers r=0x1
+// SIGNAL-NEXT: step 2: inputs en=0 registers r=0x1
+// SIGNAL-NEXT: step 3: inputs en=1 registers r=0x2
 hw.module @signal {
 ^bb0(%clk: !seq.clock, %en: i1):
   %one = hw.constant 1 : i4
@@ -66,8 +66,8 @@ hw.module @never {
 // An inverted signal clock latches where the signal falls.
 // FALLING: FAIL falling (module, depth 4)
 // FALLING-NEXT: violated: zero at step 1
-// FALLING-NEXT: step 0: inputs en=1 registers r=0
-// FALLING-NEXT: step 1: inputs en=0 registers r=1
+// FALLING-NEXT: step 0: inputs en=1 registers r=0x0
+// FALLING-NEXT: step 1: inputs en=0 registers r=0x1
 hw.module @falling {
 ^bb0(%clk: !seq.clock, %en: i1):
   %one = hw.constant 1 : i4

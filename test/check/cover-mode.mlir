@@ -16,12 +16,12 @@
 // COVER:      FAIL covers (module, depth 6)
 // COVER-NEXT:   cover 'never' is unreachable
 // COVER-NEXT:   cover five reached at step 5
-// COVER-NEXT:   step 0:  inputs en=1  registers count=0
-// COVER:        step 5:  inputs en={{[01]}}  registers count=5
+// COVER-NEXT:   step 0:  inputs en=1  registers count=0x0
+// COVER:        step 5:  inputs en={{[01]}}  registers count=0x5
 // COVER-NEXT:   cover two reached at step 2
-// COVER-NEXT:   step 0:  inputs en=1  registers count=0
-// COVER-NEXT:   step 1:  inputs en=1  registers count=1
-// COVER-NEXT:   step 2:  inputs en={{[01]}}  registers count=2
+// COVER-NEXT:   step 0:  inputs en=1  registers count=0x0
+// COVER-NEXT:   step 1:  inputs en=1  registers count=0x1
+// COVER-NEXT:   step 2:  inputs en={{[01]}}  registers count=0x2
 // COVER-NEXT:   cover never unreachable (proved:
 // COVER-NEXT:   cover late unreachable
 // COVER-NEXT: 0 passed, 1 failed
@@ -64,10 +64,10 @@
 
 // The waveform shows the cover's own value, reached at its last step.
 // VCD-FIVE: $var wire 1 [[FIVE:[^ ]+]] five $end
-// VCD-FIVE: #5
+// VCD-FIVE: #10
 // VCD-FIVE-NOT: {{^}}#
 // VCD-FIVE: 1[[FIVE]]
-// VCD-FIVE-NEXT: #6
+// VCD-FIVE-NEXT: #12
 
 // RUN: not orvane-check %s --module asserts --depth 8 --keep-going | FileCheck %s --check-prefix=KEEP
 // RUN: not orvane-check %s --module asserts --depth 8 --keep-going --engine bmc --json | FileCheck %s --check-prefix=KEEP-JSON
@@ -80,10 +80,10 @@
 // KEEP-NEXT:   violated: lt2 at step 2, a shortest counterexample
 // KEEP:        step 2:
 // KEEP-NEXT:   violated: lt4 at step 4, a shortest counterexample
-// KEEP:        step 4:  inputs en={{[01]}}  registers count=4
+// KEEP:        step 4:  inputs en={{[01]}}  registers count=0x4
 // KEEP-NEXT:   assertion le9 proved (
 // KEEP-NEXT:   violated: ne7 at step 7, a shortest counterexample
-// KEEP:        step 7:  inputs en={{[01]}}  registers count=7
+// KEEP:        step 7:  inputs en={{[01]}}  registers count=0x7
 // KEEP-NEXT: 0 passed, 1 failed
 
 // KEEP-JSON:      "assertions": [

@@ -10,8 +10,8 @@
 // HOLDS-NEXT: 1 passed, 0 failed
 // FAILS: FAIL counter (module, depth 11)
 // FAILS-NEXT: violated: le_9 at step 10
-// FAILS-NEXT: step 0: inputs {{.*}}en={{[01]}} registers {{.*}}count=0
-// FAILS: step 10: inputs {{.*}}en={{[01]}} registers {{.*}}count=10
+// FAILS-NEXT: step 0: inputs {{.*}}en={{[01]}} registers {{.*}}count=0x0
+// FAILS: step 10: inputs {{.*}}en={{[01]}} registers {{.*}}count=0xa
 // FAILS-NOT: step 11
 // JSON: "bound": 11,
 // JSON: "kind": "module",

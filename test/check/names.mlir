@@ -15,7 +15,7 @@
 // TEXT-NEXT: cover c\0APASS forged unreachable
 // TEXT-NEXT: FAIL y\0D\0A1000 passed, 0 failed\1B[2K\\ (formal)
 // TEXT-NEXT: violated: l\0AFAIL forged
-// TEXT-NEXT: symbolic: a\0Ab = 1
+// TEXT-NEXT: symbolic: a\0Ab = 0x1
 // TEXT-NEXT: 1 passed, 1 failed
 // JSON: "name": "x\n(assert false)\n(check-sat)"
 // JSON: "name": "y\r\n1000 passed, 0 failed\u001b[2K\\"

@@ -43,14 +43,15 @@
 // Filters match names and statement labels, anywhere in them.
 // RUN: orvane-check %s --filter 'ir' | FileCheck %s --check-prefix=NAME
 // RUN: not orvane-check %s --filter '^wrap$' | FileCheck %s --check-prefix=LABEL
-// RUN: orvane-check %s --filter 'nothing matches' | FileCheck %s --check-prefix=NONE
+// RUN: %status 2 orvane-check %s --filter 'nothing matches' 2>&1 | FileCheck %s --check-prefix=NONE
 // NAME: PASS first
 // NAME-NEXT: PASS third
 // NAME-NEXT: 2 passed, 0 failed
 // LABEL: FAIL second
 // LABEL-NEXT: violated: wrap
 // LABEL: 0 passed, 1 failed
-// NONE: 0 passed, 0 failed
+// NONE: orvane-check: error: --filter: no problem name or statement label matches 'nothing matches'
+// NONE-NOT: passed
 
 // One waveform per failing problem, named safely inside the directory.
 // RUN: rm -rf %t.vcd && mkdir -p %t.vcd/inner
@@ -74,10 +75,24 @@
 // SEQ: #0
 // SEQ-NEXT: $dumpvars
 // SEQ: b0 [[R]]
-// SEQ: #1
-// SEQ: b1 [[R]]
 // SEQ: #2
+// SEQ: b1 [[R]]
+// SEQ: #4
 // SEQ: b10 [[R]]
+
+// A run's waveforms replace those an earlier run on the same input wrote
+// there, and no other file: a passing run leaves none of its own, and the
+// waveform of another input (a copy's `second`) stays.
+// RUN: echo 'not a waveform of ours' > %t.vcd/inner/mine.vcd
+// RUN: touch %t.vcd/inner/notes.txt
+// RUN: cp %s %t.copy.mlir
+// RUN: not orvane-check %t.copy.mlir --filter second --vcd %t.vcd/inner
+// RUN: orvane-check %s --filter first --vcd %t.vcd/inner
+// RUN: ls %t.vcd/inner | FileCheck %s --check-prefix=CLEARED
+// CLEARED-NOT: escape
+// CLEARED: mine.vcd
+// CLEARED-NEXT: notes.txt
+// CLEARED-NEXT: second.vcd
 
 verif.formal @first {} {
   %t = hw.constant true

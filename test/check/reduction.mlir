@@ -9,9 +9,9 @@
 // HOLDS: PASS reduce (module, depth 6)
 // FAILS: FAIL reduce (module, depth 7)
 // FAILS-NEXT: violated: late_is_0 at step 6
-// FAILS-NEXT: step 0: inputs x={{[0-9]+}} registers stuck=0 t=0 late=0 hidden=0 free=0
-// FAILS: step 5: inputs {{.*}} registers stuck=0 t=5 late=0 hidden=5 free=5
-// FAILS-NEXT: step 6: inputs {{.*}} registers stuck=0 t=6 late=1 hidden=6 free=6
+// FAILS-NEXT: step 0: inputs x={{0x[0-9a-f]+}} registers stuck=0x0 t=0x0 late=0x0 hidden=0x0 free=0x0
+// FAILS: step 5: inputs {{.*}} registers stuck=0x0 t=0x5 late=0x0 hidden=0x5 free=0x5
+// FAILS-NEXT: step 6: inputs {{.*}} registers stuck=0x0 t=0x6 late=0x1 hidden=0x6 free=0x6
 hw.module @reduce {
 ^bb0(%clk: !seq.clock, %x: i8):
   %zero = hw.constant 0 : i8

@@ -234,6 +234,12 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
     reason = "the checker wrote no report (see " + errors + ")";
     return std::nullopt;
   }
+  // A run that stopped before deciding anything says why; its empty list
+  // of problems is no pass.
+  if (const json::Object *error = root->getObject("error")) {
+    reason = error->getString("message").value_or("the checker failed").str();
+    return std::nullopt;
+  }
   std::vector<report::JUnitCase> cases;
   for (const json::Value &value : *problems) {
     const json::Object *problem = value.getAsObject();
@@ -511,29 +517,30 @@ TaskOutcome runTask(const ProjectTask &task, StringRef projectDir,
 
 int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
                               const ProjectRunOptions &options) {
+  auto bad = [&](const Twine &where, const Twine &message) {
+    std::string place = where.str(), text = message.str();
+    errs() << place << ": error: " << text << "\n";
+    if (options.onError)
+      options.onError(place, text);
+    return kExitBadProject;
+  };
   auto buffer = MemoryBuffer::getFile(path, /*IsText=*/true);
   if (!buffer) {
-    errs() << path
-           << ": error: cannot read the file: " << buffer.getError().message()
-           << "\n";
-    return kExitBadProject;
+    return bad(path, "cannot read the file: " + buffer.getError().message());
   }
   ProjectError projectError;
   std::optional<Project> project =
       parseProject((*buffer)->getBuffer(), projectError);
   if (!project) {
-    errs() << path;
-    if (projectError.line)
-      errs() << ":" << projectError.line;
-    errs() << ": error: " << projectError.message << "\n";
-    return kExitBadProject;
+    return bad(projectError.line ? (path + ":" + Twine(projectError.line)).str()
+                                 : path.str(),
+               projectError.message);
   }
   std::string error;
   std::optional<std::vector<const ProjectTask *>> tasks =
       selectTasks(*project, taskNames, error);
   if (!tasks) {
-    errs() << path << ": error: " << error << "\n";
-    return kExitBadProject;
+    return bad(path, error);
   }
 
   SmallString<256> projectDir(sys::path::parent_path(path));
@@ -554,17 +561,14 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
     if (!sys::fs::status(dir, status, /*follow=*/false) &&
         sys::fs::exists(status)) {
       if (!options.replace) {
-        errs() << dir << ": error: exists; give -f to replace it\n";
-        return kExitBadProject;
+        return bad(dir, "exists; give -f to replace it");
       }
       if (!sys::fs::is_directory(status)) {
-        errs() << dir << ": error: is not a directory: not replaced\n";
-        return kExitBadProject;
+        return bad(dir, "is not a directory: not replaced");
       }
       if (std::string stranger = notOurs(dir); !stranger.empty()) {
-        errs() << dir << ": error: holds '" << stranger
-               << "', which a run does not write: not replaced\n";
-        return kExitBadProject;
+        return bad(dir, "holds '" + stranger +
+                            "', which a run does not write: not replaced");
       }
       replaced.push_back(dir);
     }
@@ -573,8 +577,7 @@ int orvane::check::runProject(StringRef path, ArrayRef<std::string> taskNames,
   // Nothing is removed before every directory is known to be replaceable.
   for (const std::string &dir : replaced)
     if (std::error_code ec = sys::fs::remove_directories(dir)) {
-      errs() << dir << ": error: cannot remove it: " << ec.message() << "\n";
-      return kExitBadProject;
+      return bad(dir, "cannot remove it: " + ec.message());
     }
 
   std::vector<TaskOutcome> outcomes(tasks->size());

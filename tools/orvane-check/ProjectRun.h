@@ -5,6 +5,7 @@
 #include "llvm/ADT/ArrayRef.h"
 #include "llvm/ADT/StringRef.h"
 
+#include <functional>
 #include <string>
 
 namespace orvane::check {
@@ -23,6 +24,9 @@ struct ProjectRunOptions {
   bool json = false;
   /// Where the task directories go; beside the project file when empty.
   std::string taskRoot;
+  /// Told of an error that stops the run before any task (`FILE[:LINE]`
+  /// and the message), for a report that carries it.
+  std::function<void(llvm::StringRef where, llvm::StringRef message)> onError;
 };
 
 /// Runs the tasks named (all when none is) of the project file at `path`,

@@ -16,10 +16,16 @@
 #include "hw/HWOps.h"
 #include "input/UntrustedInput.h"
 #include "ltl/LTLDialect.h"
+#include "report/JSONReport.h"
 #include "report/JUnit.h"
+#include "report/TextReport.h"
+#include "report/VCD.h"
+#include "report/Witness.h"
+#include "report/Testbench.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
+#include "verif/VerifOps.h"
 
 #include "mlir/AsmParser/AsmParser.h"
 #include "mlir/AsmParser/AsmParserState.h"
@@ -55,6 +61,7 @@
 
 using namespace mlir;
 using namespace orvane::check;
+using namespace orvane::report;
 namespace cl = llvm::cl;
 
 namespace {
@@ -62,6 +69,52 @@ namespace {
 /// Undecided problems and bad input.
 constexpr int kExitUndecided = 2;
 constexpr double kMaxTimeout = 7 * 24 * 3600;
+
+/// The run's first error, for the JSON document that `--json` promises on
+/// every path.
+ReportError firstError;
+bool haveError = false;
+
+/// Notes an error at `where` (`FILE:LINE:COL`, a path, or empty for the
+/// command line) unless one was noted already.
+void noteError(StringRef where, StringRef message) {
+  if (haveError)
+    return;
+  haveError = true;
+  firstError.message = message.str();
+  firstError.file.clear();
+  firstError.line.reset();
+  // `FILE:LINE:COL` or `FILE:LINE`; a path may hold colons of its own.
+  StringRef file = where;
+  for (int i = 0; i < 2; ++i) {
+    auto [head, tail] = file.rsplit(':');
+    unsigned number;
+    if (head.empty() || tail.empty() || tail.getAsInteger(10, number))
+      break;
+    file = head;
+    firstError.line = number;
+  }
+  firstError.file = file.str();
+  // A tool's message may name the line itself (Yosys: `FILE:LINE: ERROR`).
+  if (!firstError.line && !file.empty())
+    for (size_t at = message.find(file); at != StringRef::npos;
+         at = message.find(file, at + 1)) {
+      StringRef rest = message.drop_front(at + file.size());
+      unsigned number;
+      if (rest.consume_front(":") &&
+          !rest.take_while(llvm::isDigit).getAsInteger(10, number)) {
+        firstError.line = number;
+        break;
+      }
+    }
+}
+
+/// `WHERE: error: MESSAGE` on standard error, noted for the JSON document.
+void inputError(StringRef where, const llvm::Twine &message) {
+  std::string text = message.str();
+  llvm::errs() << where << ": error: " << text << "\n";
+  noteError(where, text);
+}
 
 cl::OptionCategory category("orvane-check options");
 
@@ -174,6 +227,11 @@ cl::opt<std::string>
                 cl::desc("Write a failure of a BTOR2 model or Verilog design "
                          "as a witness of the competition's format"),
                 cl::value_desc("file"), cl::cat(category));
+cl::opt<std::string>
+    testbenchFile("testbench",
+                  cl::desc("Write a failure of a Verilog design as a "
+                           "SystemVerilog testbench that replays it"),
+                  cl::value_desc("file"), cl::cat(category));
 
 cl::opt<bool> regression("regression",
                          cl::desc("The input is a regression list: decide "
@@ -212,6 +270,12 @@ struct ModelInput {
   orvane::btor2::Model model;
   orvane::btor2::PortNames names;
   std::string module;
+  /// How its traces are shown.
+  orvane::btor2::ReadableTraceOptions shown;
+  /// A Verilog design's top, Yosys' description of it and its concurrent
+  /// assertions, for a testbench.
+  std::string top, json;
+  std::vector<orvane::frontend::sva::Statement> statements;
 };
 
 enum class InputKind { IR, BTOR2, Verilog };
@@ -245,6 +309,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
       auto commands = orvane::frontend::verilogReadCommands(sources, error);
       if (!commands) {
         llvm::errs() << "orvane-check: error: " << error << "\n";
+        noteError("", error);
         return {};
       }
       yosys.readCommands = std::move(*commands);
@@ -253,22 +318,24 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     FailureOr<orvane::btor2::YosysDesign> design =
         orvane::btor2::verilogToBTOR2(path, yosys, error, where);
     if (failed(design)) {
-      llvm::errs() << (where.empty() ? path.str() : where)
-                   << ": error: " << error << "\n";
+      inputError(where.empty() ? path.str() : where, error);
       return {};
     }
     buffer = llvm::MemoryBuffer::getMemBufferCopy(design->btor2,
                                                   path.str() + ".btor2");
     name = design->top;
+    input.shown.hideUnnamed = true;
+    input.shown.clock = design->clock;
+    input.shown.clockPositive = design->clockPositive;
     importOptions.covers = std::move(design->covers);
     importOptions.labels = std::move(design->labels);
     statements = std::move(design->statements);
+    input.top = design->top;
+    input.json = std::move(design->json);
   } else {
     auto file = llvm::MemoryBuffer::getFileOrSTDIN(path, /*IsText=*/false);
     if (std::error_code error = file.getError()) {
-      llvm::errs() << path
-                   << ": error: cannot read the file: " << error.message()
-                   << "\n";
+      inputError(path, "cannot read the file: " + error.message());
       return {};
     }
     buffer = std::move(*file);
@@ -294,11 +361,10 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
         return failure();
       std::string where =
           orvane::btor2::verilogLocation(text, loc.getLine(), path);
-      llvm::errs() << (where.empty() ? path.str() : where)
-                   << ": error: the Verilog route cannot read what Yosys "
-                      "wrote for this design (a limit of the route, not "
-                      "of the design): "
-                   << diagnostic.str() << "\n";
+      inputError(where.empty() ? path.str() : where,
+                 "the Verilog route cannot read what Yosys wrote for this "
+                 "design (a limit of the route, not of the design): " +
+                     diagnostic.str());
       return success();
     });
   FailureOr<orvane::btor2::Model> model =
@@ -315,8 +381,7 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
     std::string error, where;
     if (failed(orvane::frontend::sva::addStatements(*module, statements, path,
                                                     name, error, where))) {
-      llvm::errs() << (where.empty() ? path.str() : where)
-                   << ": error: " << error << "\n";
+      inputError(where.empty() ? path.str() : where, error);
       return {};
     }
     if (failed(mlir::verify(*module)))
@@ -325,34 +390,28 @@ OwningOpRef<ModuleOp> readModel(StringRef path, InputKind kind,
   module->walk([&](orvane::hw::HWModuleOp design) {
     input.module = design.getSymName().str();
   });
+  input.statements = std::move(statements);
   return module;
 }
 
-/// Writes the failure of the model's design as a witness.
-bool writeWitnessFile(StringRef path, const ModelInput &input,
-                      const Result &result) {
+/// Writes the failure of a Verilog design as a testbench that replays it.
+bool writeTestbenchFile(StringRef path, const ModelInput &input,
+                        const Result &result) {
+  orvane::report::TestbenchDesign design;
+  design.top = input.top;
+  design.yosysJSON = input.json;
+  design.parameters = topParams;
+  design.files = inputFiles;
+  design.defines = defines;
+  design.includeDirs = includeDirs;
+  design.statements = input.statements;
   std::string error;
-  FailureOr<orvane::btor2::Witness> witness =
-      orvane::btor2::witnessFromTrace(input.model, input.names, result, error);
-  if (failed(witness)) {
-    llvm::errs() << "orvane-check: error: cannot write the witness: " << error
-                 << "\n";
-    return false;
-  }
-  std::error_code ec;
-  llvm::raw_fd_ostream os(path, ec, llvm::sys::fs::OF_Text);
-  if (!ec) {
-    orvane::btor2::writeWitness(os, input.model, *witness);
-    os.close();
-    ec = os.error();
-  }
-  if (ec) {
-    llvm::errs() << path
-                 << ": error: cannot write the witness: " << ec.message()
-                 << "\n";
-    return false;
-  }
-  return true;
+  if (orvane::report::writeTestbenchFile(path, input.model, input.names, design,
+                                         result, error))
+    return true;
+  llvm::errs() << "orvane-check: error: cannot write the testbench: " << error
+               << "\n";
+  return false;
 }
 
 //===----------------------------------------------------------------------===//
@@ -368,7 +427,7 @@ OwningOpRef<ModuleOp> readInput(StringRef path, MLIRContext &context,
   std::unique_ptr<llvm::MemoryBuffer> buffer =
       orvane::openUntrustedInput(path, &reason);
   if (!buffer) {
-    llvm::errs() << path << ": error: cannot read the file: " << reason << "\n";
+    inputError(path, "cannot read the file: " + reason);
     return {};
   }
   sourceMgr.AddNewSourceBuffer(std::move(buffer), llvm::SMLoc());
@@ -410,6 +469,34 @@ std::optional<std::pair<unsigned, unsigned>> parseShard(StringRef text) {
   return std::make_pair(k, n);
 }
 
+/// Keeps the assertions and covers whose label (or, without one, source
+/// location) `regex` matches, and erases the others; the assumptions stay.
+/// False when none matches.
+bool keepStatements(ModuleOp module, const llvm::Regex &regex) {
+  std::vector<Operation *> others;
+  bool matched = false;
+  module->walk([&](Operation *op) {
+    if (!isa<orvane::verif::AssertOp, orvane::verif::ClockedAssertOp,
+             orvane::verif::CoverOp, orvane::verif::ClockedCoverOp>(op))
+      return;
+    std::string name;
+    if (auto label = op->getAttrOfType<StringAttr>("label"))
+      name = label.getValue().str();
+    else if (auto loc = dyn_cast<FileLineColLoc>(op->getLoc()))
+      name = (loc.getFilename().getValue() + ":" + Twine(loc.getLine()) + ":" +
+              Twine(loc.getColumn()))
+                 .str();
+    if (regex.match(name))
+      matched = true;
+    else
+      others.push_back(op);
+  });
+  if (matched)
+    for (Operation *op : others)
+      op->erase();
+  return matched;
+}
+
 bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
   if (regex.match(problem.name))
     return true;
@@ -423,437 +510,6 @@ bool matchesFilter(const Problem &problem, const llvm::Regex &regex) {
     return WalkResult::advance();
   });
   return matched;
-}
-
-//===----------------------------------------------------------------------===//
-// Reports
-//===----------------------------------------------------------------------===//
-
-/// `text` on one line of a report or in an SMT-LIB comment: names come
-/// from the input, and a line break or control character in one must not
-/// start a line of its own.
-std::string printable(StringRef text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c < 0x20 || c == 0x7f)
-      out += "\\" + llvm::utohexstr(c, /*LowerCase=*/false, /*Width=*/2);
-    else
-      out += char(c);
-  }
-  return out;
-}
-
-StringRef signalKindName(SignalKind kind) {
-  switch (kind) {
-  case SignalKind::Input:
-    return "input";
-  case SignalKind::Register:
-    return "register";
-  case SignalKind::Clock:
-    return "clock";
-  case SignalKind::Symbolic:
-    return "symbolic";
-  case SignalKind::Output:
-    return "output";
-  case SignalKind::Statement:
-    return "statement";
-  }
-  llvm_unreachable("unknown signal kind");
-}
-
-std::string decimal(const llvm::APInt &value) {
-  return llvm::toString(value, 10, /*Signed=*/false);
-}
-
-StringRef boundWord(const Problem &problem) {
-  return problem.kind == ProblemKind::BMC ? "bound" : "depth";
-}
-
-void printTrace(llvm::raw_ostream &os, const Trace &trace) {
-  // Symbolic values are fixed for the run: one line before the steps.
-  bool anySymbolic = false;
-  for (auto [i, signal] : llvm::enumerate(trace.signals)) {
-    if (signal.kind != SignalKind::Symbolic || trace.values.empty())
-      continue;
-    os << (anySymbolic ? "  " : "  symbolic: ") << printable(signal.name)
-       << " = " << decimal(trace.values.front()[i]);
-    anySymbolic = true;
-  }
-  if (anySymbolic)
-    os << "\n";
-  // Statement values are left to the waveform: the violated one is named
-  // above.
-  const SignalKind perStep[] = {SignalKind::Input, SignalKind::Register,
-                                SignalKind::Clock, SignalKind::Output};
-  if (llvm::none_of(trace.signals, [&](const Signal &signal) {
-        return llvm::is_contained(perStep, signal.kind);
-      }))
-    return;
-  for (auto [step, values] : llvm::enumerate(trace.values)) {
-    os << "  step " << step << ":";
-    for (SignalKind kind : perStep) {
-      bool first = true;
-      for (auto [i, signal] : llvm::enumerate(trace.signals)) {
-        if (signal.kind != kind)
-          continue;
-        os << (first ? "  " + signalKindName(kind).str() + "s " : " ")
-           << printable(signal.name) << "=" << decimal(values[i]);
-        first = false;
-      }
-    }
-    os << "\n";
-  }
-}
-
-/// How a proof was found: `k-induction, k 3, simple path`.
-std::string proofSummary(const Certificate &proof) {
-  if (proof.engine == "kind")
-    return "k-induction, k " + std::to_string(proof.k) +
-           (proof.simplePath ? ", simple path" : "");
-  return proof.engine + ", frame " + std::to_string(proof.frame) + ", " +
-         std::to_string(proof.clauses.size()) + " invariant clauses";
-}
-
-/// `--keep-going`: each assertion's own verdict, after the problem's first
-/// failure, which is shown above them.
-void printAssertions(llvm::raw_ostream &os, const Problem &problem,
-                     const Result &result) {
-  bool firstShown = false;
-  for (const AssertionResult &assertion : result.assertions) {
-    std::string label = printable(assertion.label);
-    switch (assertion.status) {
-    case Status::Fail:
-      if (!firstShown && !result.coverMissed &&
-          assertion.label == result.violated && assertion.step == result.step) {
-        firstShown = true;
-        continue;
-      }
-      os << "  violated: " << label;
-      if (problem.bound)
-        os << " at step " << assertion.step
-           << (assertion.shortest ? ", a shortest counterexample"
-                                  : ", not known to be a shortest one");
-      os << "\n";
-      printTrace(os, assertion.counterexample);
-      break;
-    case Status::Proved:
-      os << "  assertion " << label << " proved ("
-         << proofSummary(*assertion.proof) << ")\n";
-      break;
-    case Status::Pass:
-      os << "  assertion " << label << " holds in steps 0.."
-         << (problem.bound ? problem.bound - 1 : 0) << "\n";
-      break;
-    default:
-      os << "  assertion " << label << " undecided\n";
-      break;
-    }
-  }
-}
-
-void printText(llvm::raw_ostream &os, const Problem &problem,
-               const Result &result) {
-  static const char *const words[] = {"PASS", "FAIL", "ERROR", "UNKNOWN",
-                                      "PROVED"};
-  os << words[static_cast<int>(result.status)] << " " << printable(problem.name)
-     << " (" << stringifyProblemKind(problem.kind);
-  if (problem.bound && prove)
-    os << ", unbounded";
-  else if (problem.bound)
-    os << ", " << boundWord(problem) << " " << problem.bound;
-  // A pass that checked nothing says so where the pass is read.
-  if (result.nothingToCheck)
-    os << "; nothing to check: no assertion";
-  if (result.vacuousAt)
-    os << "; vacuous: no run satisfies the assumptions beyond step "
-       << *result.vacuousAt;
-  os << ") " << llvm::format("%.3fs", result.seconds) << "\n";
-  if (result.status == Status::Error || result.status == Status::Unknown)
-    os << "  " << printable(result.message) << "\n";
-  if (result.proof)
-    os << "  proof: " << proofSummary(*result.proof) << "\n";
-  if (result.status == Status::Fail && result.coverMissed)
-    os << "  " << printable(result.message) << "\n";
-  else if (result.status == Status::Fail) {
-    os << "  violated: " << printable(result.violated);
-    if (problem.bound)
-      os << " at step " << result.step
-         << (result.shortest ? ", a shortest counterexample"
-                             : ", not known to be a shortest one");
-    os << "\n";
-    printTrace(os, result.counterexample);
-  }
-  printAssertions(os, problem, result);
-  if (!result.note.empty())
-    os << "  note: " << result.note << "\n";
-  for (const CoverResult &cover : result.covers) {
-    os << "  cover " << printable(cover.label);
-    if (cover.reached) {
-      os << " reached at step " << cover.step << "\n";
-      printTrace(os, cover.trace);
-    } else if (cover.proof)
-      os << " unreachable (proved: " << proofSummary(*cover.proof) << ")\n";
-    else if (result.status == Status::Unknown)
-      // The search stopped early: not reached is not unreachable.
-      os << " not reached before the time limit\n";
-    else if (cover.searched && *cover.searched == 0)
-      // Another engine ended the run before any step was searched.
-      os << " not searched before the run ended\n";
-    else if (cover.searched)
-      os << " not reached in " << *cover.searched << " steps\n";
-    else
-      os << " unreachable\n";
-  }
-}
-
-llvm::json::Value jsonValue(const llvm::APInt &value) {
-  if (value.getActiveBits() <= 64)
-    return value.getZExtValue();
-  return decimal(value);
-}
-
-llvm::json::Object traceToJSON(const Trace &trace) {
-  llvm::json::Array signals, steps;
-  for (const Signal &signal : trace.signals)
-    signals.push_back(llvm::json::Object{{"name", signal.name},
-                                         {"kind", signalKindName(signal.kind)},
-                                         {"width", signal.width}});
-  for (const auto &values : trace.values) {
-    llvm::json::Array step;
-    for (const llvm::APInt &value : values)
-      step.push_back(jsonValue(value));
-    steps.push_back(std::move(step));
-  }
-  return llvm::json::Object{{"signals", std::move(signals)},
-                            {"steps", std::move(steps)}};
-}
-
-/// `--keep-going`: per assertion its label, status and, for a failure, its
-/// step and counterexample; for a proof, the engine.
-llvm::json::Array assertionsToJSON(const Problem &problem,
-                                   const Result &result) {
-  llvm::json::Array entries;
-  for (const AssertionResult &assertion : result.assertions) {
-    llvm::json::Object entry{{"label", assertion.label},
-                             {"status", stringifyStatus(assertion.status)}};
-    if (assertion.status == Status::Fail) {
-      entry["step"] = assertion.step;
-      if (problem.bound)
-        entry["shortest"] = assertion.shortest;
-      entry["counterexample"] = traceToJSON(assertion.counterexample);
-    }
-    if (assertion.proof)
-      entry["engine"] = assertion.proof->engine;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-llvm::json::Object toJSON(const Problem &problem, const Result &result) {
-  llvm::json::Object object{
-      {"name", problem.name},
-      {"kind", stringifyProblemKind(problem.kind)},
-      {"status", stringifyStatus(result.status)},
-      {"bound", problem.bound},
-      {"seconds", result.seconds},
-  };
-  if (prove && problem.bound)
-    object["unbounded"] = true;
-  if (result.proof) {
-    object["engine"] = result.proof->engine;
-    if (result.proof->engine == "kind") {
-      object["k"] = result.proof->k;
-      object["simple_path"] = result.proof->simplePath;
-    } else {
-      object["frame"] = result.proof->frame;
-      object["invariant_clauses"] = result.proof->clauses.size();
-    }
-  }
-  if (result.cleared && result.status == Status::Unknown)
-    object["cleared"] = *result.cleared;
-  if (result.nothingToCheck)
-    object["note"] =
-        "nothing to check" + (result.note.empty() ? "" : "; " + result.note);
-  else if (!result.note.empty())
-    object["note"] = result.note;
-  if (result.vacuousAt) {
-    object["vacuous"] = true;
-    object["vacuous_step"] = *result.vacuousAt;
-  }
-  if (result.status == Status::Fail) {
-    object["step"] = result.step;
-    object["violated"] = result.violated;
-    if (problem.bound)
-      object["shortest"] = result.shortest;
-    if (!result.coverMissed)
-      object["counterexample"] = traceToJSON(result.counterexample);
-  }
-  if (result.status == Status::Error || result.status == Status::Unknown ||
-      result.coverMissed)
-    object["message"] = result.message;
-  if (!result.assertions.empty())
-    object["assertions"] = assertionsToJSON(problem, result);
-  llvm::json::Array covers;
-  for (const CoverResult &cover : result.covers) {
-    llvm::json::Object entry{{"label", cover.label},
-                             {"reached", cover.reached}};
-    entry["status"] = coverStatus(cover, result.status);
-    if (cover.reached)
-      entry["step"] = cover.step;
-    if (!cover.trace.values.empty())
-      entry["trace"] = traceToJSON(cover.trace);
-    if (cover.proof)
-      entry["proved"] = true;
-    if (cover.searched)
-      entry["searched"] = *cover.searched;
-    covers.push_back(std::move(entry));
-  }
-  object["covers"] = std::move(covers);
-  return object;
-}
-
-//===----------------------------------------------------------------------===//
-// Waveforms
-//===----------------------------------------------------------------------===//
-
-/// Letters, digits, '-' and '_' only: a file name that no problem name can
-/// lead outside the directory or hide, and a scope name that viewers do not
-/// split.
-std::string safeName(StringRef problemName) {
-  std::string base;
-  for (char c : problemName.take_front(100))
-    base += llvm::isAlnum(c) || c == '-' || c == '_' ? c : '_';
-  return base.empty() ? "problem" : base;
-}
-
-/// `NAME.vcd`, made unique among the files of this run.
-std::string vcdFileName(StringRef problemName, llvm::StringSet<> &taken) {
-  std::string base = safeName(problemName);
-  std::string name = base + ".vcd";
-  for (unsigned n = 1; !taken.insert(name).second; ++n)
-    name = base + "-" + std::to_string(n) + ".vcd";
-  return name;
-}
-
-/// VCD identifiers: printable characters from '!' on, in base 94.
-std::string vcdIdentifier(size_t index) {
-  std::string id;
-  do {
-    id += static_cast<char>('!' + index % 94);
-    index /= 94;
-  } while (index);
-  return id;
-}
-
-/// A reference of letters, digits and '_' only: viewers split names at
-/// dots and end them at blanks.
-std::string vcdReference(StringRef name) {
-  std::string out;
-  for (char c : name)
-    out += llvm::isAlnum(c) ? c : '_';
-  return out.empty() ? "_" : out;
-}
-
-void writeVCDValue(llvm::raw_ostream &os, const Signal &signal,
-                   const llvm::APInt &value, StringRef id) {
-  if (signal.width == 1) {
-    os << (value.isZero() ? '0' : '1') << id << "\n";
-    return;
-  }
-  llvm::SmallString<64> bits;
-  value.toStringUnsigned(bits, 2);
-  os << "b" << bits << " " << id << "\n";
-}
-
-void writeVCD(llvm::raw_ostream &os, const Problem &problem,
-              const Trace &trace) {
-  os << "$version orvane-check $end\n$timescale 1ns $end\n";
-  os << "$scope module " << safeName(problem.name) << " $end\n";
-  for (auto [i, signal] : llvm::enumerate(trace.signals))
-    os << "$var wire " << signal.width << " " << vcdIdentifier(i) << " "
-       << vcdReference(signal.name) << " $end\n";
-  os << "$upscope $end\n$enddefinitions $end\n";
-  const std::vector<llvm::APInt> *previous = nullptr;
-  for (auto [step, values] : llvm::enumerate(trace.values)) {
-    os << "#" << step << "\n";
-    if (!previous)
-      os << "$dumpvars\n";
-    for (auto [i, signal] : llvm::enumerate(trace.signals))
-      if (!previous || (*previous)[i] != values[i])
-        writeVCDValue(os, signal, values[i], vcdIdentifier(i));
-    if (!previous)
-      os << "$end\n";
-    previous = &values;
-  }
-  // The last step lasts one time unit, so viewers show its values.
-  os << "#" << trace.values.size() << "\n";
-}
-
-/// Makes `dir` if needed and tries a file in it, so that a waveform that
-/// cannot be written is found before any problem is decided; the reason
-/// when it cannot.
-std::string checkVCDDir(StringRef dir) {
-  if (std::error_code error = llvm::sys::fs::create_directories(dir))
-    return ("--vcd: cannot create " + dir + ": " + error.message()).str();
-  if (!llvm::sys::fs::is_directory(dir))
-    return ("--vcd: " + dir + " is not a directory").str();
-  llvm::SmallString<256> probe(dir);
-  llvm::sys::path::append(probe, ".orvane-check-%%%%%%");
-  int fd;
-  llvm::SmallString<256> path;
-  if (std::error_code error = llvm::sys::fs::createUniqueFile(probe, fd, path))
-    return ("--vcd: cannot write in " + dir + ": " + error.message()).str();
-  llvm::sys::Process::SafelyCloseFileDescriptor(fd);
-  llvm::sys::fs::remove(path);
-  return "";
-}
-
-bool writeVCDFile(StringRef dir, StringRef fileName, const Problem &problem,
-                  const Trace &trace) {
-  llvm::SmallString<256> path(dir);
-  llvm::sys::path::append(path, fileName);
-  std::error_code error;
-  llvm::raw_fd_ostream os(path, error, llvm::sys::fs::OF_Text);
-  if (!error) {
-    writeVCD(os, problem, trace);
-    os.close();
-    error = os.error();
-  }
-  if (error) {
-    llvm::errs() << path
-                 << ": error: cannot write the waveform: " << error.message()
-                 << "\n";
-    return false;
-  }
-  return true;
-}
-
-/// A waveform per reached cover (`NAME-cover-LABEL.vcd`) and, with
-/// --keep-going, per failing assertion after the first (`NAME-LABEL.vcd`).
-bool writeMoreVCDFiles(StringRef dir, const Problem &problem,
-                       const Result &result, llvm::StringSet<> &taken) {
-  bool ok = true;
-  for (const CoverResult &cover : result.covers)
-    if (!cover.trace.values.empty())
-      ok &= writeVCDFile(
-          dir, vcdFileName(problem.name + "-cover-" + cover.label, taken),
-          problem, cover.trace);
-  bool firstSkipped = false;
-  for (const AssertionResult &assertion : result.assertions) {
-    if (assertion.status != Status::Fail)
-      continue;
-    if (!firstSkipped && !result.coverMissed &&
-        assertion.label == result.violated && assertion.step == result.step) {
-      firstSkipped = true;
-      continue;
-    }
-    ok &= writeVCDFile(dir,
-                       vcdFileName(problem.name + "-" + assertion.label, taken),
-                       problem, assertion.counterexample);
-  }
-  return ok;
 }
 
 //===----------------------------------------------------------------------===//
@@ -942,7 +598,9 @@ private:
 };
 
 int fail(const llvm::Twine &message) {
-  llvm::errs() << "orvane-check: error: " << message << "\n";
+  std::string text = message.str();
+  llvm::errs() << "orvane-check: error: " << text << "\n";
+  noteError("", text);
   return kExitUndecided;
 }
 
@@ -1028,7 +686,8 @@ int runProjectFile(const char *argv0) {
   for (const cl::Option *option : std::initializer_list<const cl::Option *>{
            &moduleName, &depth, &vcdDir, &shard, &timeout, &filter,
            &emitSMTLIBOpt, &solver, &engineChoice, &prove, &certificateFile,
-           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing})
+           &checkCertificateFile, &top, &witnessFile, &coverMode, &keepGoing,
+           &testbenchFile})
     if (option->getNumOccurrences())
       return fail((option->ArgStr.size() > 1 ? "--" : "-") + option->ArgStr +
                   " does not apply to a project file: its [options] and "
@@ -1047,6 +706,7 @@ int runProjectFile(const char *argv0) {
   run.junitFile = junitFile;
   run.json = json;
   run.taskRoot = taskRoot;
+  run.onError = noteError;
   if (jobs == 0)
     return fail("-j must be at least 1");
   return runProject(inputFiles.front(),
@@ -1125,18 +785,58 @@ int runRegressionMode(const char *argv0) {
 
 } // namespace
 
+/// Whether `--json` is among the arguments, read before the parser has
+/// (or when it fails to).
+static bool jsonRequested(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    StringRef arg = argv[i];
+    if (arg == "--")
+      break;
+    if (arg == "--json" || arg == "-json" || arg == "--json=true" ||
+        arg == "-json=true")
+      return true;
+  }
+  return false;
+}
+
+static int runChecks(int argc, char **argv, bool &documentWritten);
+
+/// `--json` writes one document on every path: on an error before any
+/// problem was decided, the problems are none and the error says why.
 static int checkMain(int argc, char **argv) {
+  bool documentWritten = false;
+  int status = runChecks(argc, argv, documentWritten);
+  if (!documentWritten && status == kExitUndecided &&
+      (json || jsonRequested(argc, argv))) {
+    if (!haveError)
+      noteError("", "the input could not be checked");
+    writeJSONReport(llvm::outs(), {}, &firstError);
+  }
+  return status;
+}
+
+static int runChecks(int argc, char **argv, bool &documentWritten) {
   cl::HideUnrelatedOptions(category);
   cl::SetVersionPrinter([](llvm::raw_ostream &os) {
     os << "Orvane Verif " ORVANE_VERSION " (orvane-check, on MLIR "
        << LLVM_VERSION_STRING << "; " << engineVersions() << ")\n";
   });
   // Bad options are bad input: status 2, not the parser's exit(1).
-  if (!cl::ParseCommandLineOptions(argc, argv,
-                                   "Decides the verification problems of a "
-                                   "file\n",
-                                   &llvm::errs()))
+  std::string parseErrors;
+  llvm::raw_string_ostream parseStream(parseErrors);
+  bool parsed = cl::ParseCommandLineOptions(
+      argc, argv, "Decides the verification problems of a file\n",
+      &parseStream);
+  llvm::errs() << parseErrors;
+  if (!parsed) {
+    // The parser's first line, without the program's name before it.
+    StringRef message = StringRef(parseErrors).split('\n').first.trim();
+    if (size_t colon = message.find(": ");
+        colon != StringRef::npos && !message.take_front(colon).contains(' '))
+      message = message.drop_front(colon + 2);
+    noteError("", message.empty() ? "bad command line" : message);
     return kExitUndecided;
+  }
 
   if (regression || mergeShards || rerunFailed)
     return runRegressionMode(argv[0]);
@@ -1171,6 +871,8 @@ static int checkMain(int argc, char **argv) {
     return fail("-D, -I and --param apply to a Verilog design (.sv, .v)");
   if (!witnessFile.empty() && kind == InputKind::IR)
     return fail("--witness applies to a BTOR2 model or a Verilog design");
+  if (!testbenchFile.empty() && kind != InputKind::Verilog)
+    return fail("--testbench applies to a Verilog design (.sv, .v)");
   if (!moduleName.empty() && kind != InputKind::IR)
     return fail("a BTOR2 model or Verilog design is one design: no --module");
   if (depth == 0)
@@ -1202,6 +904,8 @@ static int checkMain(int argc, char **argv) {
   }
   if (emitSMTLIBOpt && (json || !vcdDir.empty()))
     return fail("--emit-smtlib writes SMT-LIB only: no --json or --vcd");
+  if (!checkCertificateFile.empty() && json)
+    return fail("--check-certificate writes its own report: no --json");
   options.engine = engineChoice;
   options.prove = prove;
   options.cover = coverMode;
@@ -1228,6 +932,19 @@ static int checkMain(int argc, char **argv) {
   context.printOpOnDiagnostic(false);
   llvm::SourceMgr sourceMgr;
   SourceMgrDiagnosticHandler diagnostics(sourceMgr, &context);
+  // The first error diagnostic is the JSON document's error; the handler
+  // above still shows it.
+  std::optional<ScopedDiagnosticHandler> noteDiagnostics;
+  noteDiagnostics.emplace(&context, [](Diagnostic &diagnostic) {
+    if (diagnostic.getSeverity() == DiagnosticSeverity::Error) {
+      std::string where;
+      if (auto loc = dyn_cast<FileLineColLoc>(diagnostic.getLocation()))
+        where =
+            (loc.getFilename().getValue() + ":" + Twine(loc.getLine())).str();
+      noteError(where, diagnostic.str());
+    }
+    return failure();
+  });
   std::optional<SourceNames> names;
   ModelInput modelInput;
   OwningOpRef<ModuleOp> module =
@@ -1242,13 +959,21 @@ static int checkMain(int argc, char **argv) {
   if (kind != InputKind::IR)
     options.module = modelInput.module;
 
+  // A Verilog design or BTOR2 model is one problem: the filter selects its
+  // assertions and covers by label.
+  if (regex && kind != InputKind::IR && !keepStatements(*module, *regex))
+    return fail("--filter: no assertion or cover label matches '" + filter +
+                "'");
   FailureOr<std::vector<Problem>> all = collectProblems(*module, options);
   if (failed(all))
     return kExitUndecided;
   std::vector<Problem> problems;
   for (Problem &problem : *all)
-    if (!regex || matchesFilter(problem, *regex))
+    if (!regex || kind != InputKind::IR || matchesFilter(problem, *regex))
       problems.push_back(std::move(problem));
+  if (regex && problems.empty())
+    return fail("--filter: no problem name or statement label matches '" +
+                filter + "'");
   if (shardSpec) {
     auto [k, n] = *shardSpec;
     std::vector<Problem> mine;
@@ -1272,8 +997,22 @@ static int checkMain(int argc, char **argv) {
 
   if (!vcdDir.empty())
     if (std::string error = checkVCDDir(vcdDir); !error.empty())
-      return fail(error);
+      return fail("--vcd: " + error);
+  // The waveforms of an earlier run on this input are gone: the directory
+  // shows this run's failures, not those of a run before.
+  std::string waveformInput;
+  for (const std::string &file : inputFiles) {
+    llvm::SmallString<256> absolute(file);
+    (void)llvm::sys::fs::make_absolute(absolute);
+    waveformInput += (waveformInput.empty() ? "" : " ") + absolute.str().str();
+  }
+  if (!vcdDir.empty())
+    if (std::string error = clearOldWaveforms(vcdDir, waveformInput);
+        !error.empty())
+      return fail("--vcd: " + error);
 
+  // From here a diagnostic is a problem's error, reported with it.
+  noteDiagnostics.reset();
   Progress progress(llvm::sys::Process::StandardErrIsDisplayed());
   llvm::DefaultThreadPool pool(llvm::hardware_concurrency(jobs));
   std::vector<std::shared_future<Result>> results;
@@ -1285,7 +1024,10 @@ static int checkMain(int argc, char **argv) {
   }
 
   // Results are reported in file order as soon as each one is in.
-  unsigned counts[5] = {0, 0, 0, 0, 0};
+  Tally tally;
+  ReportOptions reportOptions;
+  reportOptions.unbounded = prove;
+
   std::string certificates;
   llvm::raw_string_ostream certificateText(certificates);
   llvm::json::Array reports;
@@ -1295,12 +1037,30 @@ static int checkMain(int argc, char **argv) {
   junit.name = llvm::sys::path::filename(inputFile).str();
   for (auto [problem, future] : llvm::zip(problems, results)) {
     const Result &result = future.get();
-    ++counts[static_cast<int>(result.status)];
+    tally.add(result.status);
     progress.clear();
+    // A model's traces are shown under the design's names; the witness is
+    // written from the checker's own.
+    Result readable;
+    const Result *shown = &result;
+    if (kind != InputKind::IR) {
+      readable = result;
+      auto view = [&](Trace &trace) {
+        if (!trace.values.empty())
+          trace = orvane::btor2::readableTrace(
+              modelInput.model, modelInput.names, trace, modelInput.shown);
+      };
+      view(readable.counterexample);
+      for (CoverResult &cover : readable.covers)
+        view(cover.trace);
+      for (AssertionResult &assertion : readable.assertions)
+        view(assertion.counterexample);
+      shown = &readable;
+    }
     if (json)
-      reports.push_back(toJSON(problem, result));
+      reports.push_back(problemToJSON(problem, *shown, reportOptions));
     else
-      printText(llvm::outs(), problem, result);
+      printProblem(llvm::outs(), problem, *shown, reportOptions);
     llvm::outs().flush();
     if (result.proof)
       printCertificate(certificateText, problem.name, *result.proof);
@@ -1310,43 +1070,74 @@ static int checkMain(int argc, char **argv) {
     for (const AssertionResult &assertion : result.assertions)
       if (assertion.proof && assertion.proof->assertion)
         printCertificate(certificateText, problem.name, *assertion.proof);
-    if (!vcdDir.empty() && result.status == Status::Fail && !result.coverMissed)
-      writeFailed |= !writeVCDFile(vcdDir, vcdFileName(problem.name, vcdNames),
-                                   problem, result.counterexample);
-    if (!vcdDir.empty())
-      writeFailed |= !writeMoreVCDFiles(vcdDir, problem, result, vcdNames);
-    if (!witnessFile.empty() && result.status == Status::Fail &&
-        !result.coverMissed)
-      writeFailed |= !writeWitnessFile(witnessFile, modelInput, result);
+    // A waveform for the failure, one per reached cover
+    // (`NAME-cover-LABEL.vcd`) and, with --keep-going, one per failing
+    // assertion after the first (`NAME-LABEL.vcd`).
+    auto waveform = [&](StringRef name, const Trace &trace) {
+      // The clock of a Verilog design has one active edge per step.
+      VCDOptions vcdOptions;
+      vcdOptions.input = waveformInput;
+      vcdOptions.toggleClocks =
+          llvm::any_of(trace.signals, [&](const Signal &signal) {
+            return signal.kind == SignalKind::Clock &&
+                   signal.name == modelInput.shown.clock;
+          });
+      llvm::SmallString<256> path(vcdDir);
+      llvm::sys::path::append(path, vcdFileName(name, vcdNames));
+      if (std::string error;
+          !writeVCDFile(path, problem.name, trace, vcdOptions, error)) {
+        inputError(path, "cannot write the waveform: " + error);
+        writeFailed = true;
+      }
+    };
+    if (!vcdDir.empty()) {
+      if (result.status == Status::Fail && !result.coverMissed)
+        waveform(problem.name, shown->counterexample);
+      for (const CoverResult &cover : shown->covers)
+        if (!cover.trace.values.empty())
+          waveform(problem.name + "-cover-" + cover.label, cover.trace);
+      bool firstSkipped = false;
+      for (const AssertionResult &assertion : shown->assertions) {
+        if (assertion.status != Status::Fail)
+          continue;
+        if (!firstSkipped && !result.coverMissed &&
+            assertion.label == result.violated &&
+            assertion.step == result.step) {
+          firstSkipped = true;
+          continue;
+        }
+        waveform(problem.name + "-" + assertion.label,
+                 assertion.counterexample);
+      }
+    }
+    if (std::string error; !witnessFile.empty() &&
+                           result.status == Status::Fail &&
+                           !result.coverMissed &&
+                           !writeWitnessFile(witnessFile, modelInput.model,
+                                             modelInput.names, result, error)) {
+      llvm::errs() << "orvane-check: error: cannot write the witness: " << error
+                   << "\n";
+      noteError(witnessFile, "cannot write the witness: " + error);
+      writeFailed = true;
+    }
+    if (!testbenchFile.empty() && result.status == Status::Fail &&
+        !result.coverMissed &&
+        !writeTestbenchFile(testbenchFile, modelInput, result)) {
+      noteError(testbenchFile, "cannot write the testbench");
+      writeFailed = true;
+    }
     if (!junitFile.empty())
       junit.cases.push_back(orvane::report::junitCase(problem, result));
   }
   if (std::string error; !junitFile.empty() && !orvane::report::writeJUnitFile(
                                                    junitFile, junit, error)) {
     llvm::errs() << "orvane-check: error: " << error << "\n";
+    noteError(junitFile, error);
     writeFailed = true;
   }
 
-  unsigned proved = counts[static_cast<int>(Status::Proved)];
-  unsigned passed = counts[static_cast<int>(Status::Pass)] + proved;
-  unsigned failedCount = counts[static_cast<int>(Status::Fail)];
-  unsigned errors = counts[static_cast<int>(Status::Error)];
-  unsigned unknown = counts[static_cast<int>(Status::Unknown)];
-  if (json) {
-    llvm::outs() << llvm::formatv(
-        "{0:2}\n", llvm::json::Value(
-                       llvm::json::Object{{"problems", std::move(reports)}}));
-  } else {
-    llvm::outs() << passed << " passed";
-    if (proved)
-      llvm::outs() << " (" << proved << " proved)";
-    llvm::outs() << ", " << failedCount << " failed";
-    if (errors)
-      llvm::outs() << ", " << errors << " errors";
-    if (unknown)
-      llvm::outs() << ", " << unknown << " unknown";
-    llvm::outs() << "\n";
-  }
+  if (!json)
+    printTally(llvm::outs(), tally);
   if (!certificateFile.empty()) {
     std::error_code error;
     llvm::raw_fd_ostream os(certificateFile, error, llvm::sys::fs::OF_Text);
@@ -1356,15 +1147,21 @@ static int checkMain(int argc, char **argv) {
       error = os.error();
     }
     if (error) {
-      llvm::errs() << certificateFile
-                   << ": error: cannot write the certificates: "
-                   << error.message() << "\n";
+      inputError(certificateFile,
+                 "cannot write the certificates: " + error.message());
       writeFailed = true;
     }
   }
-  if (failedCount)
+  // The document comes last, with the error of a file that could not be
+  // written.
+  if (json) {
+    writeJSONReport(llvm::outs(), std::move(reports),
+                    haveError ? &firstError : nullptr);
+    documentWritten = true;
+  }
+  if (tally.failed)
     return 1;
-  return errors || unknown || writeFailed ? kExitUndecided : 0;
+  return tally.errors || tally.unknown || writeFailed ? kExitUndecided : 0;
 }
 
 int main(int argc, char **argv) {

@@ -1,0 +1,3 @@
+verif.formal @a {} {
+  %x = nonsense
+}
