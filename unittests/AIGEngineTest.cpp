@@ -9,12 +9,15 @@
 #include "aig/AIG.h"
 #include "aig/AIGER.h"
 #include "aig/Engines.h"
+#include "aig/Reduce.h"
+#include "aig/Schedule.h"
 
 #include "gtest/gtest.h"
 
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 using namespace orvane::aig;
 
@@ -163,7 +166,7 @@ Invariant excluding(Invariant inv, const std::vector<bool> &state) {
 
 TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
   std::mt19937 rng(20240611);
-  unsigned safe = 0, unsafe = 0;
+  unsigned safe = 0, unsafe = 0, simulated = 0, reduced = 0;
   for (unsigned round = 0; round < 2000; ++round) {
     AIG aig = randomAIG(rng);
     Truth truth = explore(aig);
@@ -171,9 +174,11 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
                  writeAiger(aig, false));
 
     // Every other round with the latches reversed: the invariants and
-    // traces are still the original latches'.
+    // traces are still the original latches'; every third round blocking
+    // counterexamples to generalization.
     PDROptions options;
     options.latchOrder = round % 2 ? LatchOrder::Reversed : LatchOrder::Kept;
+    options.counterexamplesToGeneralization = round % 3 ? 0 : 3;
     EngineResult pdr = runPDR(aig, options);
     ASSERT_NE(pdr.verdict, Verdict::Unknown);
     if (truth.firstFailure < 0) {
@@ -207,10 +212,68 @@ TEST(AIGEngineTest, RandomCircuitsAgreeWithExhaustiveSearch) {
       EXPECT_TRUE(replaysHere(aig, b.counterexample));
       EXPECT_EQ(b.counterexample.length(), unsigned(truth.firstFailure + 1));
     }
+
+    // The latches that ternary simulation calls constant are, in every
+    // reachable state; PDR on the graph without them proves what PDR on the
+    // whole graph does, with an invariant of the whole graph once their
+    // values are added.
+    std::vector<std::optional<bool>> constants = constantLatches(aig);
+    for (const std::vector<bool> &state : truth.reachable)
+      for (unsigned i = 0; i < constants.size(); ++i) {
+        if (constants[i]) {
+          EXPECT_EQ(state[i], *constants[i]) << "latch " << i;
+        }
+      }
+    if (!constants.empty()) {
+      ++reduced;
+      Substituted smaller = substituteLatches(aig, constants);
+      EngineResult r = runPDR(smaller.aig);
+      ASSERT_EQ(r.verdict, pdr.verdict);
+      if (r.verdict == Verdict::Safe) {
+        Invariant lifted;
+        for (const std::vector<LatchLiteral> &clause : r.invariant) {
+          lifted.emplace_back();
+          for (LatchLiteral l : clause)
+            lifted.back().push_back({smaller.latchOrigin[l.latch], l.value});
+        }
+        for (unsigned i = 0; i < constants.size(); ++i)
+          if (constants[i])
+            lifted.push_back({{i, *constants[i]}});
+        std::string why;
+        EXPECT_TRUE(checkInvariant(aig, lifted, &why)) << why;
+      } else {
+        // The inputs are the same; the constant latches start at their
+        // initial values, which are the constants.
+        Counterexample cex = r.counterexample;
+        cex.initialLatches =
+            initialState(aig, std::vector<bool>(aig.numLatches()));
+        for (unsigned i = 0; i < smaller.latchOrigin.size(); ++i)
+          cex.initialLatches[smaller.latchOrigin[i]] =
+              r.counterexample.initialLatches[i];
+        EXPECT_TRUE(replaysHere(aig, cex));
+      }
+    }
+
+    // Random simulation never claims a failure that is not there.
+    SimulationOptions sim;
+    sim.seed = round;
+    sim.firstDepth = 4;
+    sim.maxSteps = 4096;
+    EngineResult s = runSimulation(aig, sim);
+    if (truth.firstFailure < 0) {
+      EXPECT_EQ(s.verdict, Verdict::Unknown);
+    } else if (s.verdict == Verdict::Unsafe) {
+      ++simulated;
+      EXPECT_TRUE(replaysHere(aig, s.counterexample));
+      EXPECT_GE(s.counterexample.length(), unsigned(truth.firstFailure + 1));
+    }
   }
-  // The generator gives both kinds often enough to matter.
+  // The generator gives both kinds often enough to matter, and simulation
+  // finds most failures of circuits this small.
   EXPECT_GT(safe, 300u);
   EXPECT_GT(unsafe, 300u);
+  EXPECT_GT(simulated, unsafe * 9 / 10);
+  EXPECT_GT(reduced, 100u);
 }
 
 /// A 4-bit counter from 0 that wraps at 10 (a + 1 or a reset to 0); bad
@@ -272,6 +335,11 @@ TEST(AIGEngineTest, StopFlagsEndTheEnginesWithUnknown) {
     BMCOptions bmc;
     bmc.limits = limits;
     r = runBMC(aig, bmc);
+    EXPECT_EQ(r.verdict, Verdict::Unknown);
+    EXPECT_EQ(r.reason, reason);
+    SimulationOptions sim;
+    sim.limits = limits;
+    r = runSimulation(aig, sim);
     EXPECT_EQ(r.verdict, Verdict::Unknown);
     EXPECT_EQ(r.reason, reason);
   }
@@ -414,3 +482,71 @@ TEST(AIGEngineTest, AigerReaderRefusesMalformedFiles) {
 }
 
 } // namespace
+
+// Engines on fewer cores than engines take turns: on one core first in the
+// order they joined, an engine that steps away (to wait for another)
+// holding no core; with short slices every engine gets through its work,
+// also one that waits for another's.
+TEST(AIGEngineTest, EnginesTakeTurnsOnSharedCores) {
+  constexpr unsigned kEngines = 4;
+  {
+    // Slices long enough that only stepping away passes the core on.
+    Schedule schedule(1, /*baseSeconds=*/1000);
+    Turns *turns[kEngines];
+    for (Turns *&turn : turns)
+      turn = &schedule.join();
+    std::mutex mutex;
+    std::vector<unsigned> ran;
+    auto engine = [&](unsigned id) {
+      turns[id]->begin();
+      for (unsigned turn = 0; turn < 2; ++turn) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          ran.push_back(id);
+        }
+        turns[id]->away();
+        turns[id]->back();
+      }
+      turns[id]->leave();
+    };
+    std::vector<std::thread> threads;
+    for (unsigned id = kEngines; id-- > 0;)
+      threads.emplace_back(engine, id);
+    for (std::thread &thread : threads)
+      thread.join();
+    // The second turns follow the order of coming back, which is the
+    // threads' to decide.
+    ASSERT_EQ(ran.size(), 2 * kEngines);
+    EXPECT_EQ(std::vector<unsigned>(ran.begin(), ran.begin() + kEngines),
+              (std::vector<unsigned>{0, 1, 2, 3}));
+  }
+  for (unsigned cores : {1u, 2u}) {
+    Schedule schedule(cores, /*baseSeconds=*/0.001);
+    Turns *turns[kEngines];
+    for (Turns *&turn : turns)
+      turn = &schedule.join();
+    std::atomic<unsigned> produced{0};
+    auto engine = [&](unsigned id) {
+      turns[id]->begin();
+      if (id == 0) {
+        turns[id]->away();
+        while (produced.load() < 100)
+          std::this_thread::yield();
+        turns[id]->back();
+      }
+      for (unsigned i = 0; i < 100; ++i) {
+        if (id == kEngines - 1)
+          ++produced;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        turns[id]->yield();
+      }
+      turns[id]->leave();
+    };
+    std::vector<std::thread> threads;
+    for (unsigned id = 0; id < kEngines; ++id)
+      threads.emplace_back(engine, id);
+    for (std::thread &thread : threads)
+      thread.join();
+    EXPECT_EQ(produced.load(), 100u);
+  }
+}

@@ -423,7 +423,7 @@ def versions(opts, engines):
     out = {}
     if any(e.kind == "orvane" for e in engines):
         out["orvane-check"] = _first_line([opts.orvane, "--version"],
-                                          r"version") or "unknown"
+                                          r"Orvane Verif|version") or "unknown"
         tree = _first_line(["git", "-C", os.path.dirname(
             os.path.abspath(opts.orvane)), "describe", "--always", "--dirty"],
             stderr=False)
@@ -445,15 +445,18 @@ def versions(opts, engines):
     return out
 
 
-def orvane_default_args(opts):
-    """--prove when this orvane-check has it, else a deep bounded check."""
+def orvane_help(opts):
     try:
         p = subprocess.run([opts.orvane, "--help"], capture_output=True,
                            text=True, timeout=30)
-        helptext = p.stdout + p.stderr
+        return p.stdout + p.stderr
     except (OSError, subprocess.TimeoutExpired):
-        helptext = ""
-    return ["--prove"] if re.search(r"--prove\b", helptext) else [
+        return ""
+
+
+def orvane_default_args(opts):
+    """--prove when this orvane-check has it, else a deep bounded check."""
+    return ["--prove"] if re.search(r"--prove\b", orvane_help(opts)) else [
         "--depth", "1000"]
 
 
@@ -468,7 +471,12 @@ def make_engines(opts):
         if kind == "orvane":
             configs = ([shlex.split(a) for a in opts.orvane_args]
                        if opts.orvane_args else [orvane_default_args(opts)])
+            # Each job's share of the cores, named in the command, unless
+            # the arguments give their own.
+            cores = (opts.cores and re.search(r"--cores\b", orvane_help(opts)))
             for args in configs:
+                if cores and "--cores" not in args:
+                    args = args + ["--cores", str(opts.cores)]
                 name = "orvane-check" + ("".join(" " + a for a in args))
                 engines.append(Engine(name, "orvane", args))
         elif kind == "orvane-aig":
@@ -512,6 +520,10 @@ def parse_args(argv=None):
                     help="orvane-aig-check's arguments besides the file and "
                     "--timeout, as one string; repeatable, each an engine of "
                     "its own (default: --engine pdr, one core as ABC's pdr)")
+    ap.add_argument("--cores", type=int, default=1, metavar="N",
+                    help="cores per orvane-check job, as ABC's engines have "
+                    "one (default 1; 0: orvane-check's own default, the "
+                    "CPUs it may run on)")
     ap.add_argument("--abc", default="berkeley-abc", help="the ABC to run")
     ap.add_argument("--files", metavar="REGEX",
                     help="only models whose relative path matches")

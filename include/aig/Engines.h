@@ -31,9 +31,43 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace orvane::aig {
+
+/// The monotonic clock at the resolution of the kernel's tick (a few
+/// milliseconds), at a tenth of the cost of a full reading: the engines
+/// look at their limits at every check of the SAT solver, millions of
+/// times a second, where the full clock took a third of the time.
+inline std::chrono::steady_clock::time_point coarseNow() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(t.tv_sec) +
+          std::chrono::nanoseconds(t.tv_nsec)));
+}
+
+/// An engine's share of the cores when it runs beside others on fewer
+/// cores than engines (see Schedule.h): the engine is paused in `yield`
+/// while others have their turn.
+class Turns {
+public:
+  /// Waits for the engine's first turn.
+  virtual void begin() = 0;
+  /// Steps back when the engine's slice is over and another waits.
+  virtual void yield() = 0;
+  /// The engine waits for something else and needs no core meanwhile;
+  /// `back` queues it again.
+  virtual void away() = 0;
+  virtual void back() = 0;
+  /// The engine is done.
+  virtual void leave() = 0;
+
+protected:
+  ~Turns() = default;
+};
 
 /// When to give up.
 struct Limits {
@@ -43,6 +77,9 @@ struct Limits {
   const std::atomic<bool> *memoryFull = nullptr;
   /// No deadline when unset.
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  /// Where the engine takes turns with others; may be null. Looking at the
+  /// deadline is where it may be paused.
+  Turns *turns = nullptr;
 
   bool stopped() const {
     return (stop && stop->load(std::memory_order_relaxed)) || outOfMemory();
@@ -51,8 +88,9 @@ struct Limits {
     return memoryFull && memoryFull->load(std::memory_order_relaxed);
   }
   bool reached() const {
-    return stopped() ||
-           (deadline && std::chrono::steady_clock::now() >= *deadline);
+    if (turns)
+      turns->yield();
+    return stopped() || (deadline && coarseNow() >= *deadline);
   }
   /// Why an engine that met the limits stopped.
   const char *reason() const {
@@ -104,6 +142,10 @@ using Disposer = std::function<void(std::shared_ptr<void>)>;
 struct PDROptions {
   Limits limits;
   LatchOrder latchOrder = LatchOrder::Kept;
+  /// Per literal that generalization tries to drop, how many of the
+  /// predecessors in the way may be blocked a frame lower first (0: none).
+  /// It proves some designs sooner and others later.
+  unsigned counterexamplesToGeneralization = 0;
   Disposer dispose = nullptr;
 };
 
@@ -117,6 +159,22 @@ struct BMCOptions {
   unsigned maxSteps = 1000000;
   Disposer dispose = nullptr;
 };
+
+struct SimulationOptions {
+  Limits limits;
+  /// Runs restart from the initial state after `firstDepth` steps, then
+  /// after twice as many, up to `maxDepth`.
+  unsigned firstDepth = 64, maxDepth = 1 << 16;
+  uint64_t seed = 1;
+  /// Unknown after this many steps in all.
+  uint64_t maxSteps = UINT64_MAX;
+};
+
+/// Random simulation on `aig` until a run fails (Unsafe, not necessarily a
+/// shortest counterexample) or the limits are reached (Unknown): it never
+/// proves anything.
+EngineResult runSimulation(const AIG &aig,
+                           const SimulationOptions &options = {});
 
 /// The version of the SAT solver the engines run on (CaDiCaL's).
 const char *satSolverVersion();

@@ -267,6 +267,13 @@ struct Options {
   std::function<void(unsigned, unsigned)> progress;
   /// `--engine`.
   EngineChoice engine = EngineChoice::Auto;
+  /// `--cores`: the cores one problem's engines share. With fewer cores than
+  /// engines they take turns on them, the strongest first; 0 runs every
+  /// engine on a thread of its own at once.
+  unsigned cores = 0;
+  /// The bit-level engines replace the latches that ternary simulation
+  /// shows constant by their values (off only to measure what it brings).
+  bool reduceLatches = true;
   /// `--prove`: no bound; the engines run until a sequential problem is
   /// proved or fails, or the time runs out.
   bool prove = false;

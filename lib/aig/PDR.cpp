@@ -57,7 +57,8 @@ public:
   PDR(const AIG &original, const PDROptions &options)
       : original(original),
         reduced(coneOfInfluence(original, options.latchOrder)), g(reduced.aig),
-        limits(options.limits), terminator(limits) {}
+        limits(options.limits), terminator(limits),
+        maxCTGs(options.counterexamplesToGeneralization) {}
 
   EngineResult run();
 
@@ -100,6 +101,10 @@ private:
   Cube core(const Cube &cube);
   /// Shrinks a cube blocked relative to F_level.
   Answer generalize(unsigned level, Cube &cube);
+  /// Whether `cube` is inductive relative to F_level (Unsat, with `cube`
+  /// shrunk to the query's core), after blocking up to `maxCTGs` of the
+  /// predecessors that keep it from being so.
+  Answer down(unsigned level, Cube &cube);
   /// The model's state and inputs, from `s`.
   void readModel(CaDiCaL::Solver &s, std::vector<bool> &state,
                  std::vector<bool> &inputs);
@@ -122,6 +127,7 @@ private:
   AIG &g;
   Limits limits;
   LimitTerminator terminator;
+  const unsigned maxCTGs;
   EngineResult result;
 
   unsigned numVars = 0;
@@ -136,7 +142,7 @@ private:
   std::vector<double> activity;
   double bump = 1;
   // Scratch space reused by every query.
-  std::vector<bool> modelState, modelInputs;
+  std::vector<bool> modelState, modelInputs, ctgState, ctgInputs;
   std::vector<Lit> order;
 };
 } // namespace
@@ -261,15 +267,59 @@ PDR::Answer PDR::generalize(unsigned level, Cube &cube) {
     for (Lit l : cube)
       if (l != drop)
         candidate.push_back(l);
-    if (intersectsInit(candidate))
-      continue;
-    Answer a = query(level, candidate, true);
+    Answer a = down(level, candidate);
     if (a == Answer::Stopped)
       return a;
     if (a == Answer::Unsat)
-      cube = core(candidate);
+      cube = std::move(candidate);
   }
   return Answer::Unsat;
+}
+
+PDR::Answer PDR::down(unsigned level, Cube &cube) {
+  // A predecessor that keeps the cube from being inductive may itself be
+  // blocked a frame lower (a counterexample to generalization, lifted to
+  // the latches that lead into the cube): blocking it can make the cube
+  // inductive after all.
+  unsigned ctgs = 0;
+  while (true) {
+    if (intersectsInit(cube))
+      return Answer::Sat;
+    Answer a = query(level, cube, true);
+    if (a != Answer::Sat) {
+      if (a == Answer::Unsat)
+        cube = core(cube);
+      return a;
+    }
+    if (ctgs >= maxCTGs || level == 0)
+      return Answer::Sat;
+    readModel(frame.s, ctgState, ctgInputs);
+    Cube ctg = lift(ctgState, ctgInputs, &cube);
+    if (!intersectsInit(ctg)) {
+      Answer b = query(level - 1, ctg, true);
+      if (b == Answer::Stopped)
+        return b;
+      if (b == Answer::Unsat) {
+        ++ctgs;
+        Cube blocked = core(ctg);
+        unsigned at = level;
+        while (at < top) {
+          Answer up = query(at, blocked, true);
+          if (up == Answer::Stopped)
+            return up;
+          if (up == Answer::Sat)
+            break;
+          blocked = core(blocked);
+          ++at;
+        }
+        addBlocked(blocked, at);
+        continue;
+      }
+    }
+    // Widening the cube to take the predecessor in (a join) was tried
+    // and cost more queries than it saved on the competition's models.
+    return Answer::Sat;
+  }
 }
 
 void PDR::readModel(CaDiCaL::Solver &s, std::vector<bool> &state,

@@ -14,7 +14,7 @@ namespace orvane::aig::detail {
 
 /// Stops a running solve once the limits are reached. CaDiCaL asks only
 /// every few conflicts, and less often in its simplification rounds, so the
-/// clock is read at every call (it costs tens of nanoseconds).
+/// clock is read at every call (its coarse reading, a few nanoseconds).
 class LimitTerminator : public CaDiCaL::Terminator {
 public:
   explicit LimitTerminator(const Limits &limits) : limits(limits) {}

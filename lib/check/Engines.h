@@ -13,6 +13,8 @@
 
 #include "Prepared.h"
 
+#include "aig/Schedule.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -80,6 +82,15 @@ public:
   /// target at about the same time (the two latch orders) would otherwise
   /// check it twice at once, each with a solver of its own.
   std::mutex certifying;
+  /// The engines' turns on the cores when there are fewer than engines;
+  /// null when each has a core. Outlives the run like `straggler`.
+  std::shared_ptr<aig::Schedule> schedule;
+  /// Where an engine on Z3, which cannot be paused inside a query, may step
+  /// back for another between its queries.
+  static void takeTurn() {
+    if (aig::Schedule::current)
+      aig::Schedule::current->yield();
+  }
   void requestStop();
   /// Registers an interruption for the lifetime of the returned guard.
   class Interruption {
@@ -111,6 +122,9 @@ public:
   /// Waits until steps 0..steps-1 are cleared; false when target `t` is
   /// settled otherwise first (a violation, another proof) or the race stops.
   bool waitCleared(unsigned steps, unsigned t);
+  /// The same, giving up at `until`.
+  bool waitCleared(unsigned steps, unsigned t,
+                   std::chrono::steady_clock::time_point until);
   /// Target `t` needs no more work from the engines.
   bool open(unsigned t) const;
   /// The assertions are proved together: bounded model checking looks for
@@ -202,6 +216,10 @@ struct ProofEngine {
   /// The run may end without it while it is in its solver call (see
   /// `Straggler`).
   bool mayBeLeft = false;
+  /// On fewer cores than engines: the place in the queue for the cores
+  /// (lowest first) and the share of the time.
+  unsigned rank = 0;
+  double weight = 1;
 };
 
 /// The engines that run beside bounded model checking on Z3: the proof
@@ -227,6 +245,9 @@ void runPDRReversed(Race &race, const Deadline &deadline);
 /// Bounded model checking of the assertions on CaDiCaL, over the same
 /// graph, on unbounded runs.
 void runSATBMC(Race &race, const Deadline &deadline);
+/// Random simulation of the assertions on the same graph, on unbounded
+/// runs: a cheap finder of deep failures.
+void runRandomSimulation(Race &race, const Deadline &deadline);
 
 /// Bounded model checking as a member of a race: it reports its progress to
 /// `race`, looks for covers only once the assertions are settled, and stops

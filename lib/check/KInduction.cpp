@@ -148,6 +148,7 @@ KInduction::addStep(const std::vector<z3::expr> &registers,
 
 std::optional<z3::check_result>
 KInduction::ask(const z3::expr_vector &assumptions) {
+  Race::takeTurn();
   if (race.stopped() || deadline.expired())
     return std::nullopt;
   if (deadline.limited)

@@ -31,6 +31,7 @@
 
 #include "aig/BitBlast.h"
 #include "aig/Engines.h"
+#include "aig/Reduce.h"
 
 using namespace mlir;
 using namespace orvane;
@@ -65,13 +66,20 @@ public:
   void pdr(aig::LatchOrder order);
   /// Bounded model checking of the assertions, on an unbounded run.
   void bmc();
+  /// Random simulation of the assertions, on an unbounded run.
+  void simulate();
 
 private:
   aig::Limits limits() const;
   // Builds the graph; false (with a note) when the step function cannot be
   // bit-blasted.
   bool build();
+  // Replaces the latches that ternary simulation shows constant by their
+  // values.
+  void reduce();
   Certificate certificate(unsigned t, const aig::EngineResult &found) const;
+  /// The certificate literal of a bit of the blasted design.
+  Certificate::Literal literalOf(BitOf origin, bool value) const;
   // The trace of `cex`, cut at its first violation; nullopt when it shows
   // none on the circuit.
   std::optional<Result> failure(const aig::Counterexample &cex) const;
@@ -95,6 +103,8 @@ private:
   bool freeReads;
   aig::AIG graph;
   std::vector<BitOf> latchBits, inputBits;
+  /// The bits that `reduce` found constant, and their values.
+  std::vector<std::pair<BitOf, bool>> constantBits;
   /// Per target, the literal of its violation.
   std::vector<aig::Lit> bad;
 };
@@ -105,6 +115,7 @@ private:
 // on multipliers). Up to three of them build a graph each (IC3/PDR in both
 // latch orders, bounded model checking on CaDiCaL); a graph whose share of
 // the memory limit cannot hold it on these terms alone is not built at all.
+// (Random simulation builds a fourth, which needs no solver.)
 static constexpr uint64_t kBytesPerNode = 512;
 static constexpr uint64_t kGraphsPerLimit = 3;
 
@@ -209,7 +220,44 @@ bool BitLevel::build() {
                   : target.assertion
                       ? !results[seq.layout.condition[*target.assertion]][0]
                       : assertionsFail);
+  if (race.options.reduceLatches)
+    reduce();
   return true;
+}
+
+void BitLevel::reduce() {
+  std::vector<std::optional<bool>> constants =
+      aig::constantLatches(graph, limits());
+  if (constants.empty())
+    return;
+  aig::Substituted reduced = aig::substituteLatches(graph, constants);
+  for (auto [i, value] : llvm::enumerate(constants))
+    if (value)
+      constantBits.push_back({latchBits[i], *value});
+  std::vector<BitOf> kept;
+  for (unsigned origin : reduced.latchOrigin)
+    kept.push_back(latchBits[origin]);
+  latchBits = std::move(kept);
+  for (aig::Lit &b : bad)
+    b = reduced(b);
+  graph = std::move(reduced.aig);
+}
+
+Certificate::Literal BitLevel::literalOf(BitOf origin, bool value) const {
+  unsigned firstSym = circuit.numClocks + circuit.numInputs;
+  unsigned firstReg = circuit.firstRegisterPort();
+  bool symbolic = isSymbolic(origin.port);
+  // A bit of an array is a bit of one of its words.
+  unsigned element = circuit.ports[origin.port].width;
+  bool array = circuit.ports[origin.port].isArray();
+  Certificate::Literal literal;
+  literal.reg = origin.port - (symbolic ? firstSym : firstReg);
+  literal.bit = array ? origin.bit % element : origin.bit;
+  literal.word = array ? origin.bit / element : 0;
+  literal.array = array;
+  literal.value = value;
+  literal.symbolic = symbolic;
+  return literal;
 }
 
 Certificate BitLevel::certificate(unsigned t,
@@ -219,7 +267,6 @@ Certificate BitLevel::certificate(unsigned t,
   cert.cover = race.targets()[t].cover;
   cert.assertion = race.targets()[t].assertion;
   cert.frame = found.depth;
-  unsigned firstSym = circuit.numClocks + circuit.numInputs;
   unsigned firstReg = circuit.firstRegisterPort();
   for (unsigned r = 0; r < circuit.numRegisters(); ++r) {
     cert.registerNames.push_back(circuit.ports[firstReg + r].name);
@@ -228,23 +275,13 @@ Certificate BitLevel::certificate(unsigned t,
   }
   for (const std::vector<aig::LatchLiteral> &clause : found.invariant) {
     std::vector<Certificate::Literal> lifted;
-    for (const aig::LatchLiteral &lit : clause) {
-      BitOf origin = latchBits[lit.latch];
-      bool symbolic = isSymbolic(origin.port);
-      // A bit of an array is a bit of one of its words.
-      unsigned element = circuit.ports[origin.port].width;
-      bool array = circuit.ports[origin.port].isArray();
-      Certificate::Literal literal;
-      literal.reg = origin.port - (symbolic ? firstSym : firstReg);
-      literal.bit = array ? origin.bit % element : origin.bit;
-      literal.word = array ? origin.bit / element : 0;
-      literal.array = array;
-      literal.value = lit.value;
-      literal.symbolic = symbolic;
-      lifted.push_back(literal);
-    }
+    for (const aig::LatchLiteral &lit : clause)
+      lifted.push_back(literalOf(latchBits[lit.latch], lit.value));
     cert.clauses.push_back(std::move(lifted));
   }
+  // The reduction's part of the invariant: the constant bits at their values.
+  for (auto [origin, value] : constantBits)
+    cert.clauses.push_back({literalOf(origin, value)});
   return cert;
 }
 
@@ -347,6 +384,7 @@ aig::Limits BitLevel::limits() const {
   aig::Limits limits;
   limits.stop = &race.stopFlag();
   limits.memoryFull = &race.memoryFlag();
+  limits.turns = aig::Schedule::current;
   if (deadline.limited)
     limits.deadline = deadline.end;
   return limits;
@@ -358,6 +396,10 @@ void BitLevel::pdr(aig::LatchOrder order) {
   aig::PDROptions options;
   options.limits = limits();
   options.latchOrder = order;
+  // The two runs differ in more than the order: each proves designs the
+  // other does not.
+  if (order == aig::LatchOrder::Reversed)
+    options.counterexamplesToGeneralization = 3;
   options.dispose = disposeLater;
   for (unsigned t = 0; t < race.targets().size(); ++t) {
     if (!race.open(t))
@@ -406,6 +448,7 @@ void BitLevel::bmc() {
   std::shared_ptr<Straggler> straggler = race.straggler;
   options.limits.stop = &straggler->stop;
   options.limits.deadline = limits().deadline;
+  options.limits.turns = aig::Schedule::current;
   {
     std::lock_guard<std::mutex> lock(straggler->mutex);
     if (straggler->stop)
@@ -434,6 +477,36 @@ void BitLevel::bmc() {
   race.counterexampleFound(std::move(*trace));
 }
 
+void BitLevel::simulate() {
+  if (race.bounded || !build())
+    return;
+  graph.bads = {bad[0]};
+  aig::SimulationOptions options;
+  options.limits = limits();
+  auto start = std::chrono::steady_clock::now();
+  aig::EngineResult found = aig::runSimulation(graph, options);
+  if (found.verdict != aig::Verdict::Unsafe)
+    return;
+  std::optional<Result> trace = failure(found.counterexample);
+  if (!trace) {
+    race.internalError("internal error: the counterexample of random "
+                       "simulation shows no violation on the circuit");
+    return;
+  }
+  // A random failure is seldom a shortest one: bounded model checking gets
+  // as long again as the search took (at least a second) to find one
+  // sooner, or to clear the steps before it, which makes this one shortest.
+  auto now = std::chrono::steady_clock::now();
+  auto until = now + std::max<std::chrono::steady_clock::duration>(
+                         std::chrono::seconds(1), now - start);
+  if (deadline.limited)
+    until = std::min(until, deadline.end);
+  race.waitCleared(trace->step, 0, until);
+  if (!race.open(0) || race.stopped())
+    return;
+  race.counterexampleFound(std::move(*trace));
+}
+
 void engine::runPDR(Race &race, const Deadline &deadline) {
   BitLevel(race, deadline).pdr(aig::LatchOrder::Kept);
 }
@@ -449,4 +522,8 @@ void engine::runPDRReversed(Race &race, const Deadline &deadline) {
 
 void engine::runSATBMC(Race &race, const Deadline &deadline) {
   BitLevel(race, deadline).bmc();
+}
+
+void engine::runRandomSimulation(Race &race, const Deadline &deadline) {
+  BitLevel(race, deadline).simulate();
 }

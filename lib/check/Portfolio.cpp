@@ -7,16 +7,20 @@
 // the steps it takes as its base case (IC3/PDR's proofs need none). A
 // bounded run ends when every target is decided, or when the engines with a
 // bound are done (bounded model checking at the bound, k-induction at k =
-// bound), IC3/PDR being stopped then; an unbounded run ends as soon as the
+// bound), IC3/PDR being stopped then, or a few seconds after bounded model
+// checking is done; an unbounded run ends as soon as the
 // assertions are decided, or at the deadline. A counterexample is bounded
 // model checking's, so a shortest one, or on an unbounded run where IC3/PDR
-// or bounded model checking on CaDiCaL comes first, that engine's.
+// or bounded model checking on CaDiCaL comes first, that engine's. With
+// fewer cores than engines (`Options::cores`) the threads take turns on
+// them (aig/Schedule.h) in the order of their ranks.
 //
 //===----------------------------------------------------------------------===//
 #include "Engines.h"
 
 #include "support/Process.h"
 
+#include <numeric>
 #include <thread>
 
 using namespace mlir;
@@ -52,6 +56,8 @@ Race::Race(const Sequential &seq, const Options &options, bool bounded)
 
 void Race::requestStop() {
   stop.store(true);
+  if (schedule)
+    schedule->stop();
   straggler->stop.store(true);
   interruptAll();
   std::lock_guard<std::mutex> lock(mutex);
@@ -79,11 +85,30 @@ Race::Interruption::~Interruption() {
 bool Race::open(unsigned t) const { return !closed[t].load(); }
 
 bool Race::waitCleared(unsigned steps, unsigned t) {
-  std::unique_lock<std::mutex> lock(mutex);
-  changed.wait(lock, [&] {
-    return cleared() >= steps || !open(t) || stopped() || !base;
-  });
-  return cleared() >= steps && open(t) && !stopped();
+  return waitCleared(steps, t, std::chrono::steady_clock::time_point::max());
+}
+
+bool Race::waitCleared(unsigned steps, unsigned t,
+                       std::chrono::steady_clock::time_point until) {
+  // The engine that clears the steps may need this engine's core.
+  aig::Turns *turns = aig::Schedule::current;
+  if (turns)
+    turns->away();
+  bool cleared;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto done = [&] {
+      return this->cleared() >= steps || !open(t) || stopped() || !base;
+    };
+    if (until == std::chrono::steady_clock::time_point::max())
+      changed.wait(lock, done);
+    else
+      changed.wait_until(lock, until, done);
+    cleared = this->cleared() >= steps && open(t) && !stopped();
+  }
+  if (turns)
+    turns->back();
+  return cleared;
 }
 
 void Race::stepsCleared(unsigned steps) {
@@ -252,17 +277,27 @@ static bool autoSelected(EngineChoice choice) {
 
 llvm::ArrayRef<ProofEngine> engine::proofEngines() {
   static const ProofEngine engines[] = {
+      // On a shared core: IC3/PDR first, which decides most of what is
+      // decided at all, then the bit-level search for failures, IC3/PDR's
+      // second run, and the engines on Z3 (whose queries cannot be paused)
+      // after them.
       {"kind", "k-induction", kInductionSelected, kInductionUnsupported,
-       runKInduction, /*boundedBySteps=*/true},
+       runKInduction, /*boundedBySteps=*/true, /*mayBeLeft=*/false,
+       /*rank=*/5, /*weight=*/1},
       {"pdr", "IC3/PDR", pdrSelected, pdrUnsupported, engine::runPDR,
-       /*boundedBySteps=*/false},
+       /*boundedBySteps=*/false, /*mayBeLeft=*/false, /*rank=*/0,
+       /*weight=*/2},
       {"pdr", "IC3/PDR", pdrSelected, pdrAbstractUnsupported, runPDRReversed,
-       /*boundedBySteps=*/false},
+       /*boundedBySteps=*/false, /*mayBeLeft=*/false, /*rank=*/2,
+       /*weight=*/2},
       // Not a proof engine: it only finds counterexamples, and only where
       // Z3's bounded model checking does not have to be the one.
       {"satbmc", "bounded model checking on CaDiCaL", autoSelected,
        pdrUnsupported, runSATBMC, /*boundedBySteps=*/false,
-       /*mayBeLeft=*/true},
+       /*mayBeLeft=*/true, /*rank=*/1, /*weight=*/1},
+      {"sim", "random simulation", autoSelected, pdrUnsupported,
+       runRandomSimulation, /*boundedBySteps=*/false, /*mayBeLeft=*/false,
+       /*rank=*/6, /*weight=*/0.5},
   };
   return engines;
 }
@@ -303,48 +338,93 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   }
   Race race(seq, options, !options.prove);
   race.onProgress = options.proofProgress;
+  // Bounded model checking on Z3 is the base case of every bounded run and
+  // of k-induction: on shared cores it comes right after IC3/PDR on a
+  // bounded run, and after the bit-level engines on an unbounded one, where
+  // bounded model checking on CaDiCaL finds the shortest failures sooner.
+  const unsigned kBMCRank = options.prove ? 4 : 1;
+  constexpr double kBMCWeight = 1;
+  std::vector<aig::Turns *> turns(chosen.size() + 1, nullptr);
+  if (options.cores && options.cores < chosen.size() + 1) {
+    race.schedule = std::make_shared<aig::Schedule>(options.cores);
+    // Joined in rank order, the queue's order.
+    std::vector<unsigned> order(chosen.size() + 1);
+    std::iota(order.begin(), order.end(), 0);
+    auto rank = [&](unsigned i) {
+      return i == 0 ? kBMCRank : chosen[i - 1]->rank;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](unsigned a, unsigned b) { return rank(a) < rank(b); });
+    for (unsigned i : order)
+      turns[i] =
+          &race.schedule->join(i == 0 ? kBMCWeight : chosen[i - 1]->weight);
+  }
+  // Each engine's thread takes its turns; the schedule outlives the run
+  // for an engine that is left behind.
+  auto taking = [schedule = race.schedule](aig::Turns *turn, auto &&run) {
+    aig::Schedule::current = turn;
+    if (turn)
+      turn->begin();
+    run();
+    if (turn)
+      turn->leave();
+    aig::Schedule::current = nullptr;
+  };
   process::InterruptHook onInterrupt([&race] { race.requestStop(); });
   std::vector<std::thread> threads;
   // The engines that a bounded run waits for; the others are stopped once
   // these are done.
   std::atomic<unsigned> awaited{1};
+  // When bounded model checking ended, in steady-clock ticks (0: running),
+  // and how long it took: a bounded run gives the proof engines a grace
+  // after it rather than waiting for k-induction to reach the bound.
+  auto begun = std::chrono::steady_clock::now();
+  std::atomic<int64_t> bmcEnded{0};
   Result bmc;
   race.started();
   race.baseRunning(true);
   threads.emplace_back([&] {
-    bmc = runBMC(seq, options, deadline, race);
+    taking(turns[0], [&] { bmc = runBMC(seq, options, deadline, race); });
     race.baseRunning(false);
+    bmcEnded = std::chrono::steady_clock::now().time_since_epoch().count();
     --awaited;
     race.finished();
   });
   std::optional<size_t> leavable;
-  for (const ProofEngine *engine : chosen) {
+  for (auto [i, engine] : llvm::enumerate(chosen)) {
     race.started();
     if (engine->boundedBySteps)
       ++awaited;
     if (engine->mayBeLeft)
       leavable = threads.size();
-    threads.emplace_back([&, engine, straggler = race.straggler] {
-      // A throw out of a thread would end the process: running out of
-      // memory in an engine leaves the problem undecided.
-      try {
-        engine->run(race, deadline);
-      } catch (const std::bad_alloc &) {
-        std::lock_guard<std::mutex> lock(straggler->mutex);
-        if (straggler->left)
-          return;
-        race.memoryExhausted();
-        race.note(engine->title.str() + " ran out of memory");
-      }
-      if (engine->mayBeLeft) {
-        std::lock_guard<std::mutex> lock(straggler->mutex);
-        if (straggler->left)
-          return;
-      }
-      if (engine->boundedBySteps)
-        --awaited;
-      race.finished();
-    });
+    threads.emplace_back(
+        [&, engine, straggler = race.straggler, taking, turn = turns[i + 1]] {
+          // A throw out of a thread would end the process: running out of
+          // memory in an engine leaves the problem undecided.
+          bool outOfMemory = false;
+          taking(turn, [&] {
+            try {
+              engine->run(race, deadline);
+            } catch (const std::bad_alloc &) {
+              outOfMemory = true;
+            }
+          });
+          if (outOfMemory) {
+            std::lock_guard<std::mutex> lock(straggler->mutex);
+            if (straggler->left)
+              return;
+            race.memoryExhausted();
+            race.note(engine->title.str() + " ran out of memory");
+          }
+          if (engine->mayBeLeft) {
+            std::lock_guard<std::mutex> lock(straggler->mutex);
+            if (straggler->left)
+              return;
+          }
+          if (engine->boundedBySteps)
+            --awaited;
+          race.finished();
+        });
   }
 
   // Waits for the engines, stopping them once nothing is left to learn; a
@@ -393,6 +473,16 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
         process::memoryInUse().resident >= limitBytes) {
       outOfMemory = true;
       race.memoryExhausted();
+    }
+    // Bounded model checking has settled every step of a bounded run: a
+    // proof is worth a short wait (a PROVED says more than a PASS), not the
+    // time k-induction may take to reach the bound.
+    if (!options.prove && !decided && bmcEnded != 0) {
+      auto ended = std::chrono::steady_clock::time_point(
+          std::chrono::steady_clock::duration(bmcEnded.load()));
+      auto grace = std::max<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(5), 2 * (ended - begun));
+      decided = std::chrono::steady_clock::now() >= ended + grace;
     }
     if (stopping || decided || deadline.expired() || outOfMemory ||
         process::interrupted()) {

@@ -350,12 +350,12 @@ void engine::completeTrace(const Sequential &seq, Trace &trace) {
       array += circuit.ports[p].isArray();
     for (unsigned i = 0; i < circuit.numRegisters(); ++i) {
       bool isArray = circuit.ports[firstReg + i].isArray();
-      if (!seq.inCone[i]) {
+      // An array's row entry is a placeholder; its contents are beside.
+      if (!seq.inCone[i] && isArray)
+        trace.arrays[k + 1][array] =
+            latches ? evaluator.nextArray(i) : trace.arrays[k][array];
+      else if (!seq.inCone[i])
         next[firstReg + i] = latches ? evaluator.next(i) : row[firstReg + i];
-        if (isArray)
-          trace.arrays[k + 1][array] =
-              latches ? evaluator.nextArray(i) : trace.arrays[k][array];
-      }
       array += isArray;
     }
   }

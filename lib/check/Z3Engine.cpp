@@ -770,6 +770,8 @@ struct SequentialRun {
   // fresh literal assumed for this check only: unlike a pushed scope, this
   // keeps what the solver learnt and bit-blasted for the next steps.
   std::optional<bool> check(unsigned step, const z3::expr &condition) {
+    if (race)
+      Race::takeTurn();
     if (deadline.expired())
       return giveUp(step, "the time limit was reached");
     if (process::interrupted())

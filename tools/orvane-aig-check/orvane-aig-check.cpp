@@ -1,12 +1,13 @@
 //===- orvane-aig-check.cpp - Safety of an AIGER model --------------------===//
 //
 // Reads an AIGER file and decides whether a bad literal can become true,
-// with IC3/PDR, BMC, or both on two threads (the first answer stops the
-// other). A proof is certified with the independent invariant check and a
-// counterexample replayed before either is printed.
+// with IC3/PDR, BMC, random simulation, or all three on threads of their
+// own (the first answer stops the others; on fewer cores than engines,
+// `--cores`, they take turns). A proof is certified with the independent
+// invariant check and a counterexample replayed before either is printed.
 //
-//   orvane-aig-check [--engine pdr|bmc|both] [--timeout SECONDS]
-//                    [--max-steps N] FILE
+//   orvane-aig-check [--engine pdr|bmc|sim|both] [--timeout SECONDS]
+//                    [--max-steps N] [--cores N] FILE
 //
 // Prints one line, `safe`, `unsafe` or `unknown`, followed by details.
 // Exit code: 0 for an answer, 2 for unknown, 1 for bad usage, a file that
@@ -16,6 +17,7 @@
 
 #include "aig/AIGER.h"
 #include "aig/Engines.h"
+#include "aig/Schedule.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +30,8 @@
 using namespace orvane::aig;
 
 static int usage() {
-  std::cerr << "usage: orvane-aig-check [--engine pdr|bmc|both] "
-               "[--timeout SECONDS] [--max-steps N] FILE\n";
+  std::cerr << "usage: orvane-aig-check [--engine pdr|bmc|sim|both] "
+               "[--timeout SECONDS] [--max-steps N] [--cores N] FILE\n";
   return 1;
 }
 
@@ -37,6 +39,7 @@ int main(int argc, char **argv) {
   std::string engine = "pdr", file;
   double timeout = 0;
   unsigned maxSteps = 1000000;
+  unsigned cores = availableCores();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char * {
@@ -47,7 +50,8 @@ int main(int argc, char **argv) {
       if (!v)
         return usage();
       engine = v;
-      if (engine != "pdr" && engine != "bmc" && engine != "both")
+      if (engine != "pdr" && engine != "bmc" && engine != "sim" &&
+          engine != "both")
         return usage();
     } else if (arg == "--timeout") {
       const char *v = value();
@@ -61,6 +65,13 @@ int main(int argc, char **argv) {
       if (!v || *end || n == 0 || n > 100000000)
         return usage();
       maxSteps = n;
+    } else if (arg == "--cores") {
+      const char *v = value();
+      char *end;
+      unsigned long n = v ? std::strtoul(v, &end, 10) : 0;
+      if (!v || *end || n == 0 || n > 4096)
+        return usage();
+      cores = n;
     } else if (!arg.empty() && arg[0] == '-') {
       return usage();
     } else if (file.empty()) {
@@ -93,26 +104,60 @@ int main(int argc, char **argv) {
   EngineResult result;
   std::string winner = engine;
   if (engine == "both") {
-    EngineResult pdr, bmc;
-    std::atomic<int> first{0};
-    auto finish = [&](int id, const EngineResult &r) {
-      int none = 0;
-      if (r.verdict != Verdict::Unknown &&
-          first.compare_exchange_strong(none, id))
+    // In the order of the turns on a shared core: IC3/PDR, which decides
+    // most, then the searches for failures.
+    const char *names[] = {"pdr", "bmc", "sim"};
+    const double weights[] = {2, 1, 0.5};
+    EngineResult found[3];
+    std::atomic<int> first{-1};
+    std::optional<Schedule> schedule;
+    Turns *turns[3] = {};
+    if (cores < 3) {
+      schedule.emplace(cores);
+      for (int i = 0; i < 3; ++i)
+        turns[i] = &schedule->join(weights[i]);
+    }
+    auto run = [&](int id) {
+      Limits mine = limits;
+      mine.turns = turns[id];
+      if (turns[id])
+        turns[id]->begin();
+      if (id == 0)
+        found[id] = runPDR(*aig, {mine});
+      else if (id == 1)
+        found[id] = runBMC(*aig, {mine, maxSteps});
+      else
+        found[id] = runSimulation(*aig, {mine});
+      if (turns[id])
+        turns[id]->leave();
+      // A random failure is seldom a shortest one: BMC gets as long again
+      // as the search took (at least a second) to find one first.
+      if (id == 2 && found[id].verdict == Verdict::Unsafe) {
+        auto now = std::chrono::steady_clock::now();
+        auto until = now + std::max<std::chrono::steady_clock::duration>(
+                               std::chrono::seconds(1), now - start);
+        while (first < 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      int none = -1;
+      if (found[id].verdict != Verdict::Unknown &&
+          first.compare_exchange_strong(none, id)) {
         stop = true;
+        if (schedule)
+          schedule->stop();
+      }
     };
-    std::thread bmcThread([&] {
-      bmc = runBMC(*aig, {limits, maxSteps});
-      finish(2, bmc);
-    });
-    pdr = runPDR(*aig, {limits});
-    finish(1, pdr);
+    std::thread bmcThread(run, 1), simThread(run, 2);
+    run(0);
     bmcThread.join();
-    bool bmcFirst = first == 2;
-    result = bmcFirst ? std::move(bmc) : std::move(pdr);
-    winner = bmcFirst ? "bmc" : "pdr";
+    simThread.join();
+    int won = first < 0 ? 0 : int(first);
+    result = std::move(found[won]);
+    winner = names[won];
   } else if (engine == "bmc") {
     result = runBMC(*aig, {limits, maxSteps});
+  } else if (engine == "sim") {
+    result = runSimulation(*aig, {limits});
   } else {
     result = runPDR(*aig, {limits});
   }

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "ProjectRun.h"
 #include "Regression.h"
+#include "aig/Schedule.h"
 #include "btor2/BTOR2.h"
 #include "check/Check.h"
 #include "check/SourceNames.h"
@@ -139,6 +140,16 @@ cl::opt<std::string> vcdDir("vcd",
                             cl::value_desc("dir"), cl::cat(category));
 cl::opt<unsigned> jobs("j", cl::desc("Problems decided in parallel"),
                        cl::init(1), cl::Prefix, cl::cat(category));
+cl::opt<unsigned> cores("cores",
+                        cl::desc("Cores the whole run may take, shared by "
+                                 "the problems decided at once (default: "
+                                 "the CPUs the process may run on)"),
+                        cl::value_desc("N"), cl::cat(category));
+// To measure what the reduction brings.
+cl::opt<bool> noConstantLatches("no-constant-latches", cl::Hidden,
+                                cl::desc("Keep the latches that ternary "
+                                         "simulation shows constant"),
+                                cl::cat(category));
 cl::opt<std::string>
     shard("shard", cl::desc("Decide problems K, K+N, ... (1 <= K <= N)"),
           cl::value_desc("K/N"), cl::cat(category));
@@ -892,6 +903,8 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
                 llvm::Twine(kMinMemoryLimit) + " MB");
   if (jobs == 0)
     return fail("-j must be at least 1");
+  if (cores.getNumOccurrences() && cores == 0)
+    return fail("--cores must be at least 1");
   std::optional<std::pair<unsigned, unsigned>> shardSpec;
   if (shard.getNumOccurrences() && !(shardSpec = parseShard(shard)))
     return fail("--shard takes K/N with 1 <= K <= N, not '" + shard + "'");
@@ -1010,6 +1023,14 @@ static int runChecks(int argc, char **argv, bool &documentWritten) {
     if (std::string error = clearOldWaveforms(vcdDir, waveformInput);
         !error.empty())
       return fail("--vcd: " + error);
+
+  // The problems decided at once split the run's cores between them, each
+  // at least one.
+  unsigned budget = cores.getNumOccurrences() ? unsigned(cores)
+                                              : orvane::aig::availableCores();
+  size_t atOnce = std::max<size_t>(1, std::min<size_t>(jobs, problems.size()));
+  options.cores = std::max<unsigned>(1, budget / atOnce);
+  options.reduceLatches = !noConstantLatches;
 
   // From here a diagnostic is a problem's error, reported with it.
   noteDiagnostics.reset();
