@@ -37,7 +37,9 @@ import report  # noqa: E402
 
 BTOR2_SUFFIXES = (".btor2", ".btor")
 ABC_ENGINES = ("abc-pdr", "abc-bmc3")
-ENGINES = ("orvane",) + ABC_ENGINES
+# orvane-aig-check, the bit-level track: our own engines on the same AIGER
+# twins that ABC reads.
+ENGINES = ("orvane", "orvane-aig") + ABC_ENGINES
 
 # ABC gets its model under this fixed name in a scratch directory, so that
 # nothing in a file's name can reach its command line (ABC splits commands
@@ -194,6 +196,26 @@ def orvane_verdict(run):
             "message": "unexpected statuses %s" % sorted(set(statuses))}
 
 
+def aig_check_verdict(run):
+    """orvane-aig-check's one line: `safe (...)`, `unsafe (..., fails at step
+    K, replayed, ...)` or `unknown (...)`. It prints an answer only after
+    certifying the invariant or replaying the counterexample."""
+    early = wrapper_verdict(run)
+    if early:
+        return early
+    line = (run["stdout"].splitlines() or [""])[0]
+    if run["exit"] == 0 and line.startswith("safe (") and "certified" in line:
+        return {"status": "proved"}
+    m = re.match(r"unsafe \(.*fails at step (\d+), replayed", line)
+    if run["exit"] == 0 and m:
+        return {"status": "fail", "step": int(m.group(1))}
+    if run["exit"] == 2 and line.startswith("unknown"):
+        return {"status": "unknown", "message": line}
+    return {"status": "error",
+            "message": "exit %s: %s" % (run["exit"], _tail(
+                run["stdout"] + run["stderr"]) or "no output")}
+
+
 def abc_split(stdout):
     """The parts of ABC's output between the script's markers."""
     parts, key = {"read": []}, "read"
@@ -290,6 +312,10 @@ class Engine:
         twin = aig_twin(setdir, model)
         if twin is None:
             return None, None
+        if self.kind == "orvane-aig":
+            twin = os.path.abspath(twin)
+            return ([opts.aig_check] + self.args +
+                    ["--timeout", _seconds(opts.timeout), twin], twin)
         return ([opts.abc, "-c", abc_script(self.kind, opts.timeout, prep)],
                 os.path.abspath(twin))
 
@@ -298,6 +324,9 @@ class Engine:
         if self.kind == "orvane":
             return " ".join(["orvane-check", "FILE.btor2"] + self.args +
                             ["--json", "--timeout", _seconds(opts.timeout)])
+        if self.kind == "orvane-aig":
+            return " ".join(["orvane-aig-check"] + self.args +
+                            ["--timeout", _seconds(opts.timeout), "FILE.aig"])
         return "berkeley-abc -c '%s'" % abc_script(
             self.kind, opts.timeout, ABC_PREP).replace(ABC_MODEL, "FILE.aig")
 
@@ -313,6 +342,9 @@ def run_job(opts, engine, setdir, model):
     if engine.kind == "orvane":
         run = run_limited(cmd, limit, memory_mb=opts.memory)
         record.update(orvane_verdict(run))
+    elif engine.kind == "orvane-aig":
+        run = run_limited(cmd, limit, memory_mb=opts.memory)
+        record.update(aig_check_verdict(run))
     else:
         with tempfile.TemporaryDirectory(prefix="hwmcc-abc-") as scratch:
             os.symlink(path, os.path.join(scratch, ABC_MODEL))
@@ -397,6 +429,12 @@ def versions(opts, engines):
             stderr=False)
         if tree:
             out["orvane-check tree"] = tree
+    if any(e.kind == "orvane-aig" for e in engines):
+        tree = _first_line(["git", "-C", os.path.dirname(
+            os.path.abspath(opts.aig_check)), "describe", "--always",
+            "--dirty"], stderr=False)
+        if tree:
+            out["orvane-aig-check tree"] = tree
     if any(e.kind in ABC_ENGINES for e in engines):
         out["abc"] = _first_line([opts.abc, "-c", "version"],
                                  r"ABC \d") or "unknown"
@@ -441,6 +479,10 @@ def make_engines(opts):
                     args = args + ["--cores", str(opts.cores)]
                 name = "orvane-check" + ("".join(" " + a for a in args))
                 engines.append(Engine(name, "orvane", args))
+        elif kind == "orvane-aig":
+            for args in [shlex.split(a) for a in opts.aig_args]:
+                name = "orvane-aig-check" + ("".join(" " + a for a in args))
+                engines.append(Engine(name, "orvane-aig", args))
         else:
             engines.append(Engine(kind, kind))
     return engines
@@ -471,6 +513,13 @@ def parse_args(argv=None):
                     "and --timeout, as one string; repeat for several "
                     "configurations (default: --prove if it has it, else "
                     "--depth 1000)")
+    ap.add_argument("--aig-check", default=os.path.join(
+        ROOT, "build", "bin", "orvane-aig-check"),
+        help="the orvane-aig-check to run on the twins (default build/bin/)")
+    ap.add_argument("--aig-args", action="append", metavar="ARGS",
+                    help="orvane-aig-check's arguments besides the file and "
+                    "--timeout, as one string; repeatable, each an engine of "
+                    "its own (default: --engine pdr, one core as ABC's pdr)")
     ap.add_argument("--cores", type=int, default=1, metavar="N",
                     help="cores per orvane-check job, as ABC's engines have "
                     "one (default 1; 0: orvane-check's own default, the "
@@ -504,6 +553,11 @@ def parse_args(argv=None):
             opts.orvane, os.X_OK):
         ap.error("no orvane-check at %s (--orvane PATH, or --engines "
                  "without orvane)" % opts.orvane)
+    opts.aig_args = opts.aig_args or ["--engine pdr"]
+    if "orvane-aig" in opts.engines and not opts.dry_run and not os.access(
+            opts.aig_check, os.X_OK):
+        ap.error("no orvane-aig-check at %s (--aig-check PATH, or --engines "
+                 "without orvane-aig)" % opts.aig_check)
     if any(e in ABC_ENGINES for e in opts.engines) and not shutil.which(
             opts.abc):
         ap.error("no ABC at %s (--abc PATH)" % opts.abc)
@@ -537,7 +591,7 @@ def main(argv=None):
             cmd, path = engine.command(opts, opts.setdir, model)
             if cmd is None:
                 print("# %s, %s: no AIGER twin" % (engine.name, model))
-            elif engine.kind == "orvane":
+            elif engine.kind in ("orvane", "orvane-aig"):
                 print(shlex.join(cmd))
             else:
                 print("(cd SCRATCH && ln -s %s %s && %s)" % (

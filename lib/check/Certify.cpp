@@ -526,8 +526,25 @@ std::string engine::certify(const Sequential &seq, const Certificate &cert,
     return "the problem is not in every-step form: " + form;
   if (std::string wrong = validate(seq, cert); !wrong.empty())
     return wrong;
-  if (race)
+  std::unique_lock<std::mutex> one;
+  if (race) {
     memoryLimitMB = race->options.memoryLimitMB;
+    one = std::unique_lock<std::mutex>(race->certifying, std::try_to_lock);
+    if (!one.owns_lock()) {
+      // The proof being checked may need this engine's core.
+      aig::Turns *turns = aig::Schedule::current;
+      if (turns)
+        turns->away();
+      one.lock();
+      if (turns)
+        turns->back();
+    }
+    // The proof certified while this one waited settled the run.
+    if (race->stopped()) {
+      inconclusive = true;
+      return "the run ended before the proof was checked";
+    }
+  }
   if (cert.engine == "kind")
     if (std::string tooLarge = unrollBeyondLimit(seq, cert.k, memoryLimitMB);
         !tooLarge.empty()) {

@@ -78,6 +78,10 @@ public:
   }
   /// For the one engine that the run may leave behind in a solver call.
   const std::shared_ptr<Straggler> straggler = std::make_shared<Straggler>();
+  /// Held while a proof is certified: two engines that prove the same
+  /// target at about the same time (the two latch orders) would otherwise
+  /// check it twice at once, each with a solver of its own.
+  std::mutex certifying;
   /// The engines' turns on the cores when there are fewer than engines;
   /// null when each has a core. Outlives the run like `straggler`.
   std::shared_ptr<aig::Schedule> schedule;
