@@ -57,9 +57,79 @@ protected:
     return decide(problems->front(), options);
   }
 
+  /// Breadth first over the states (r, s) of the random design last decided
+  /// (see RandomDesign), from r free and s at `initial`: `visit(evaluator,
+  /// k)` at each state reached at step k, with each input that keeps the
+  /// assumption (statement 0).
+  template <typename Visit> void searchStates(unsigned initial, Visit visit) {
+    auto *design = &*module->getBody()->begin();
+    tosmt::CircuitError error{UnknownLoc::get(&context), ""};
+    FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
+        design->getRegion(0).front(), tosmt::CircuitForm::Module, error);
+    ASSERT_TRUE(succeeded(circuit)) << error.message;
+    Evaluator evaluator(*circuit);
+    std::vector<uint8_t> seen(16, 0);
+    std::vector<unsigned> frontier;
+    for (unsigned r = 0; r < 4; ++r) {
+      seen[r * 4 + initial] = 1;
+      frontier.push_back(r * 4 + initial);
+    }
+    for (unsigned k = 0; !frontier.empty(); ++k) {
+      std::vector<unsigned> next;
+      for (unsigned state : frontier)
+        for (unsigned x = 0; x < 4; ++x) {
+          evaluator.evaluate({llvm::APInt(1, 0), llvm::APInt(2, x),
+                              llvm::APInt(2, state / 4),
+                              llvm::APInt(2, state % 4)});
+          if (!evaluator.condition(0))
+            continue; // The assumption ends this run.
+          visit(evaluator, k);
+          unsigned to = unsigned(evaluator.next(0).getZExtValue()) * 4 +
+                        unsigned(evaluator.next(1).getZExtValue());
+          if (!seen[to]) {
+            seen[to] = 1;
+            next.push_back(to);
+          }
+        }
+      frontier = std::move(next);
+    }
+  }
+
   MLIRContext context;
   OwningOpRef<ModuleOp> module;
 };
+
+/// The start of a random design over the input %x and the 2-bit registers
+/// %r and %s: four operations %v0 to %v3, each over the values named before
+/// it, and the initial value of %s.
+struct RandomDesign {
+  explicit RandomDesign(std::mt19937 &random) : random(random) {
+    static const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
+                                "xori", "shli", "shrui", "remui", "divui"};
+    for (unsigned i = 0; i < 4; ++i) {
+      std::string name = "%v" + std::to_string(i);
+      body += "  " + name + " = arith." + ops[random() % 10] + " " + pick() +
+              ", " + pick() + " : i2\n";
+      values.push_back(name);
+    }
+    initial = random() % 4;
+  }
+  /// One of the values named so far.
+  std::string pick() { return values[random() % values.size()]; }
+  const char *predicate() {
+    static const char *predicates[] = {"eq", "ne", "ult", "ule", "ugt", "uge"};
+    return predicates[random() % 6];
+  }
+
+  std::mt19937 &random;
+  std::vector<std::string> values = {"%x", "%r", "%s"};
+  std::string body;
+  unsigned initial;
+};
+
+bool passes(Status status) {
+  return status == Status::Pass || status == Status::Proved;
+}
 
 // A clock that starts low and that `loop` inverts: it rises between steps
 // 0 and 1, 2 and 3, ...
@@ -687,30 +757,20 @@ TEST_F(CheckTest, AgreesWithEnumeration) {
 // the default mode: a proof there is a proof too.
 TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
   std::mt19937 random(7);
-  const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
-                       "xori", "shli", "shrui", "remui", "divui"};
-  const char *predicates[] = {"eq", "ne", "ult", "ule", "ugt", "uge"};
   unsigned proved = 0, failed = 0;
   for (unsigned round = 0; round < 60; ++round) {
-    std::vector<std::string> values = {"%x", "%r", "%s"};
-    auto pick = [&] { return values[random() % values.size()]; };
-    std::string body;
-    for (unsigned i = 0; i < 4; ++i) {
-      std::string name = "%v" + std::to_string(i);
-      body += "  " + name + " = arith." + ops[random() % 10] + " " + pick() +
-              ", " + pick() + " : i2\n";
-      values.push_back(name);
-    }
-    unsigned initial = random() % 4;
+    RandomDesign design(random);
+    auto pick = [&] { return design.pick(); };
+    unsigned initial = design.initial;
     std::string text =
         "hw.module @design {\n^bb0(%clk: !seq.clock, %x: i2):\n"
         "  %r = seq.compreg " +
         pick() + ", %clk : i2\n  %s = seq.compreg " + pick() +
-        ", %clk initial " + std::to_string(initial) + " : i2\n" + body +
+        ", %clk initial " + std::to_string(initial) + " : i2\n" + design.body +
         "  %k = hw.constant " + std::to_string(random() % 4) + " : i2\n" +
-        "  %q = arith.cmpi " + predicates[random() % 6] + ", " + pick() +
+        "  %q = arith.cmpi " + design.predicate() + ", " + pick() +
         ", %k : i2\n" + "  verif.assume %q : i1\n" + "  %p = arith.cmpi " +
-        predicates[random() % 6] + ", " + pick() + ", " + pick() + " : i2\n" +
+        design.predicate() + ", " + pick() + ", " + pick() + " : i2\n" +
         "  verif.assert %p label \"p\" : i1\n}\n";
     Options options;
     options.module = "design";
@@ -723,39 +783,12 @@ TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
 
     // Breadth first over (r, s) from the initial states: the depth at which
     // a state with a violating input is first met is the shortest failure.
-    auto *design = &*module->getBody()->begin();
-    tosmt::CircuitError error{UnknownLoc::get(&context), ""};
-    FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
-        design->getRegion(0).front(), tosmt::CircuitForm::Module, error);
-    ASSERT_TRUE(succeeded(circuit)) << error.message;
-    Evaluator evaluator(*circuit);
-    std::vector<int> depth(16, -1);
-    std::vector<unsigned> frontier;
-    for (unsigned r = 0; r < 4; ++r) {
-      depth[r * 4 + initial] = 0;
-      frontier.push_back(r * 4 + initial);
-    }
     int shortest = -1;
-    for (unsigned k = 0; !frontier.empty() && shortest < 0; ++k) {
-      std::vector<unsigned> next;
-      for (unsigned state : frontier)
-        for (unsigned x = 0; x < 4; ++x) {
-          evaluator.evaluate({llvm::APInt(1, 0), llvm::APInt(2, x),
-                              llvm::APInt(2, state / 4),
-                              llvm::APInt(2, state % 4)});
-          if (!evaluator.condition(0))
-            continue; // The assumption ends this run.
+    ASSERT_NO_FATAL_FAILURE(
+        searchStates(initial, [&](Evaluator &evaluator, unsigned k) {
           if (!evaluator.condition(1) && shortest < 0)
             shortest = int(k);
-          unsigned to = unsigned(evaluator.next(0).getZExtValue()) * 4 +
-                        unsigned(evaluator.next(1).getZExtValue());
-          if (depth[to] < 0) {
-            depth[to] = int(k + 1);
-            next.push_back(to);
-          }
-        }
-      frontier = std::move(next);
-    }
+        }));
     if (shortest < 0) {
       // Sixteen states: k-induction with distinct states closes by k 17,
       // and IC3/PDR ends on any finite design.
@@ -791,9 +824,7 @@ TEST_F(CheckTest, ProofsAgreeWithReachableStates) {
     } else if (shortest >= 0) {
       EXPECT_EQ(bounded.status, Status::Pass) << text;
     } else {
-      EXPECT_TRUE(bounded.status == Status::Pass ||
-                  bounded.status == Status::Proved)
-          << text;
+      EXPECT_TRUE(passes(bounded.status)) << text;
     }
   }
   // Both verdicts are drawn often enough to matter.
@@ -1230,31 +1261,21 @@ TEST_F(CheckTest, SaysWhenAPassChecksNothing) {
 // that no reachable state allows at any step.
 TEST_F(CheckTest, CoversAndEveryFailureAgreeWithReachableStates) {
   std::mt19937 random(25);
-  const char *ops[] = {"addi", "subi", "muli",  "andi",  "ori",
-                       "xori", "shli", "shrui", "remui", "divui"};
-  const char *predicates[] = {"eq", "ne", "ult", "ule", "ugt", "uge"};
   constexpr unsigned kDepth = 4, kEach = 3;
   unsigned reached = 0, missed = 0, failures = 0;
   for (unsigned round = 0; round < 40; ++round) {
-    std::vector<std::string> values = {"%x", "%r", "%s"};
-    auto pick = [&] { return values[random() % values.size()]; };
-    std::string body;
-    for (unsigned i = 0; i < 4; ++i) {
-      std::string name = "%v" + std::to_string(i);
-      body += "  " + name + " = arith." + ops[random() % 10] + " " + pick() +
-              ", " + pick() + " : i2\n";
-      values.push_back(name);
-    }
+    RandomDesign design(random);
+    auto pick = [&] { return design.pick(); };
     auto compare = [&](const std::string &name) {
-      return "  " + name + " = arith.cmpi " + predicates[random() % 6] + ", " +
+      return "  " + name + " = arith.cmpi " + design.predicate() + ", " +
              pick() + ", " + pick() + " : i2\n";
     };
-    unsigned initial = random() % 4;
+    unsigned initial = design.initial;
     std::string text = "hw.module @design {\n^bb0(%clk: !seq.clock, %x: i2):\n"
                        "  %r = seq.compreg " +
                        pick() + ", %clk : i2\n  %s = seq.compreg " + pick() +
                        ", %clk initial " + std::to_string(initial) + " : i2\n" +
-                       body + compare("%q") + "  verif.assume %q : i1\n";
+                       design.body + compare("%q") + "  verif.assume %q : i1\n";
     for (unsigned i = 0; i < kEach; ++i)
       text += compare("%a" + std::to_string(i)) + "  verif.assert %a" +
               std::to_string(i) + " label \"a" + std::to_string(i) +
@@ -1278,40 +1299,13 @@ TEST_F(CheckTest, CoversAndEveryFailureAgreeWithReachableStates) {
     // Breadth first over (r, s): per statement (the assumption, then the
     // assertions, then the covers) the first step at which some reachable
     // state and input keeping the assumption violates or reaches it.
-    auto *design = &*module->getBody()->begin();
-    tosmt::CircuitError error{UnknownLoc::get(&context), ""};
-    FailureOr<tosmt::Circuit> circuit = tosmt::extractCircuit(
-        design->getRegion(0).front(), tosmt::CircuitForm::Module, error);
-    ASSERT_TRUE(succeeded(circuit)) << error.message;
-    Evaluator evaluator(*circuit);
     std::vector<int> first(1 + 2 * kEach, -1);
-    std::vector<uint8_t> seen(16, 0);
-    std::vector<unsigned> frontier;
-    for (unsigned r = 0; r < 4; ++r) {
-      seen[r * 4 + initial] = 1;
-      frontier.push_back(r * 4 + initial);
-    }
-    for (unsigned k = 0; !frontier.empty(); ++k) {
-      std::vector<unsigned> next;
-      for (unsigned state : frontier)
-        for (unsigned x = 0; x < 4; ++x) {
-          evaluator.evaluate({llvm::APInt(1, 0), llvm::APInt(2, x),
-                              llvm::APInt(2, state / 4),
-                              llvm::APInt(2, state % 4)});
-          if (!evaluator.condition(0))
-            continue; // The assumption ends this run.
+    ASSERT_NO_FATAL_FAILURE(
+        searchStates(initial, [&](Evaluator &evaluator, unsigned k) {
           for (unsigned i = 1; i <= 2 * kEach; ++i)
             if (first[i] < 0 && evaluator.condition(i) == (i > kEach))
               first[i] = int(k);
-          unsigned to = unsigned(evaluator.next(0).getZExtValue()) * 4 +
-                        unsigned(evaluator.next(1).getZExtValue());
-          if (!seen[to]) {
-            seen[to] = 1;
-            next.push_back(to);
-          }
-        }
-      frontier = std::move(next);
-    }
+        }));
 
     bool anyFails = false;
     for (unsigned i = 0; i < kEach; ++i) {
@@ -1349,9 +1343,7 @@ TEST_F(CheckTest, CoversAndEveryFailureAgreeWithReachableStates) {
     if (anyFails) {
       EXPECT_EQ(result.status, Status::Fail) << text;
     } else {
-      EXPECT_TRUE(result.status == Status::Pass ||
-                  result.status == Status::Proved)
-          << text;
+      EXPECT_TRUE(passes(result.status)) << text;
     }
   }
   // Each outcome is drawn often enough to matter.

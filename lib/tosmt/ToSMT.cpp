@@ -49,14 +49,15 @@ Value bitToBool(OpBuilder &builder, Location loc, Value bit) {
   return smt::EqOp::create(builder, loc, bit, one);
 }
 
+// The smt op takes the converted operands in the same order and infers its
+// result type from them.
 template <typename SourceOp, typename TargetOp>
-struct BinaryPattern : OpConversionPattern<SourceOp> {
+struct DirectPattern : OpConversionPattern<SourceOp> {
   using OpConversionPattern<SourceOp>::OpConversionPattern;
   LogicalResult
   matchAndRewrite(SourceOp op, typename SourceOp::Adaptor adaptor,
                   ConversionPatternRewriter &rewriter) const override {
-    rewriter.replaceOpWithNewOp<TargetOp>(op, adaptor.getLhs(),
-                                          adaptor.getRhs());
+    rewriter.replaceOpWithNewOp<TargetOp>(op, adaptor.getOperands());
     return success();
   }
 };
@@ -206,16 +207,6 @@ struct ConstClockPattern : OpConversionPattern<seq::ConstClockOp> {
   }
 };
 
-struct ClockInverterPattern : OpConversionPattern<seq::ClockInverterOp> {
-  using OpConversionPattern::OpConversionPattern;
-  LogicalResult
-  matchAndRewrite(seq::ClockInverterOp op, OpAdaptor adaptor,
-                  ConversionPatternRewriter &rewriter) const override {
-    rewriter.replaceOpWithNewOp<smt::BVNotOp>(op, adaptor.getInput());
-    return success();
-  }
-};
-
 // A clock and its level are the same bit.
 template <typename SourceOp>
 struct ForwardPattern : OpConversionPattern<SourceOp> {
@@ -224,28 +215,6 @@ struct ForwardPattern : OpConversionPattern<SourceOp> {
   matchAndRewrite(SourceOp op, typename SourceOp::Adaptor adaptor,
                   ConversionPatternRewriter &rewriter) const override {
     rewriter.replaceOp(op, adaptor.getOperands());
-    return success();
-  }
-};
-
-struct ArrayReadPattern : OpConversionPattern<hw::ArrayReadOp> {
-  using OpConversionPattern::OpConversionPattern;
-  LogicalResult
-  matchAndRewrite(hw::ArrayReadOp op, OpAdaptor adaptor,
-                  ConversionPatternRewriter &rewriter) const override {
-    rewriter.replaceOpWithNewOp<smt::ArraySelectOp>(op, adaptor.getArray(),
-                                                    adaptor.getIndex());
-    return success();
-  }
-};
-
-struct ArrayWritePattern : OpConversionPattern<hw::ArrayWriteOp> {
-  using OpConversionPattern::OpConversionPattern;
-  LogicalResult
-  matchAndRewrite(hw::ArrayWriteOp op, OpAdaptor adaptor,
-                  ConversionPatternRewriter &rewriter) const override {
-    rewriter.replaceOpWithNewOp<smt::ArrayStoreOp>(
-        op, adaptor.getArray(), adaptor.getIndex(), adaptor.getValue());
     return success();
   }
 };
@@ -289,25 +258,27 @@ struct CastPattern : OpConversionPattern<UnrealizedConversionCastOp> {
 
 void tosmt::populateCircuitToSMTPatterns(const TypeConverter &converter,
                                          RewritePatternSet &patterns) {
-  patterns.add<
-      ConstantPattern<hw::ConstantOp>, ConstantPattern<arith::ConstantOp>,
-      BinaryPattern<arith::AddIOp, smt::BVAddOp>, SubPattern,
-      BinaryPattern<arith::MulIOp, smt::BVMulOp>,
-      BinaryPattern<arith::DivUIOp, smt::BVUDivOp>,
-      BinaryPattern<arith::DivSIOp, smt::BVSDivOp>,
-      BinaryPattern<arith::RemUIOp, smt::BVURemOp>,
-      BinaryPattern<arith::RemSIOp, smt::BVSRemOp>,
-      BinaryPattern<arith::AndIOp, smt::BVAndOp>,
-      BinaryPattern<arith::OrIOp, smt::BVOrOp>,
-      BinaryPattern<arith::XOrIOp, smt::BVXOrOp>,
-      BinaryPattern<arith::ShLIOp, smt::BVShlOp>,
-      BinaryPattern<arith::ShRUIOp, smt::BVLShrOp>,
-      BinaryPattern<arith::ShRSIOp, smt::BVAShrOp>, CmpPattern, SelectPattern,
-      ExtUIPattern, ExtSIPattern, TruncIPattern, ConstClockPattern,
-      ClockInverterPattern, ForwardPattern<seq::ToClockOp>,
-      ForwardPattern<seq::FromClockOp>, CastPattern, ArrayReadPattern,
-      ArrayWritePattern, ArrayBroadcastPattern, ArrayEqPattern>(
-      converter, patterns.getContext());
+  patterns
+      .add<ConstantPattern<hw::ConstantOp>, ConstantPattern<arith::ConstantOp>,
+           DirectPattern<arith::AddIOp, smt::BVAddOp>, SubPattern,
+           DirectPattern<arith::MulIOp, smt::BVMulOp>,
+           DirectPattern<arith::DivUIOp, smt::BVUDivOp>,
+           DirectPattern<arith::DivSIOp, smt::BVSDivOp>,
+           DirectPattern<arith::RemUIOp, smt::BVURemOp>,
+           DirectPattern<arith::RemSIOp, smt::BVSRemOp>,
+           DirectPattern<arith::AndIOp, smt::BVAndOp>,
+           DirectPattern<arith::OrIOp, smt::BVOrOp>,
+           DirectPattern<arith::XOrIOp, smt::BVXOrOp>,
+           DirectPattern<arith::ShLIOp, smt::BVShlOp>,
+           DirectPattern<arith::ShRUIOp, smt::BVLShrOp>,
+           DirectPattern<arith::ShRSIOp, smt::BVAShrOp>, CmpPattern,
+           SelectPattern, ExtUIPattern, ExtSIPattern, TruncIPattern,
+           ConstClockPattern, DirectPattern<seq::ClockInverterOp, smt::BVNotOp>,
+           ForwardPattern<seq::ToClockOp>, ForwardPattern<seq::FromClockOp>,
+           CastPattern, DirectPattern<hw::ArrayReadOp, smt::ArraySelectOp>,
+           DirectPattern<hw::ArrayWriteOp, smt::ArrayStoreOp>,
+           ArrayBroadcastPattern, ArrayEqPattern>(converter,
+                                                  patterns.getContext());
 }
 
 static StringRef portKindName(PortKind kind) {

@@ -14,6 +14,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ProjectRun.h"
+#include "Files.h"
 
 #include "btor2/BTOR2.h"
 #include "frontend/ProjectFile.h"
@@ -47,6 +48,7 @@
 using namespace llvm;
 using namespace orvane;
 using namespace orvane::frontend;
+using orvane::check::inDir;
 using orvane::check::ProjectRunOptions;
 
 namespace {
@@ -83,12 +85,6 @@ StringRef engineWord(TaskEngine engine) {
   llvm_unreachable("unknown engine");
 }
 
-std::string inDir(StringRef dir, StringRef name) {
-  SmallString<256> path(dir);
-  sys::path::append(path, name);
-  return std::string(path);
-}
-
 bool writeFile(StringRef path, StringRef text, std::string &error) {
   StringRef parent = sys::path::parent_path(path);
   if (std::error_code ec = parent.empty()
@@ -98,18 +94,7 @@ bool writeFile(StringRef path, StringRef text, std::string &error) {
         "cannot create the directory of " + path.str() + ": " + ec.message();
     return false;
   }
-  std::error_code ec;
-  raw_fd_ostream os(path, ec, sys::fs::OF_Text);
-  if (!ec) {
-    os << text;
-    os.close();
-    ec = os.error();
-  }
-  if (ec) {
-    error = "cannot write " + path.str() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return check::writeText(path, text, error);
 }
 
 /// Copies the project's files beside the script.
@@ -222,15 +207,10 @@ runChecker(const ProjectTask &task, StringRef dir, StringRef design,
                  : "the checker did not finish: " + ran.message;
     return std::nullopt;
   }
-  auto text = MemoryBuffer::getFile(report);
-  Expected<json::Value> parsed =
-      text ? json::parse((*text)->getBuffer())
-           : Expected<json::Value>(createStringError("no report"));
+  std::optional<json::Value> parsed = check::readJSON(report);
   const json::Object *root = parsed ? parsed->getAsObject() : nullptr;
   const json::Array *problems = root ? root->getArray("problems") : nullptr;
   if (!problems) {
-    if (!parsed)
-      consumeError(parsed.takeError());
     reason = "the checker wrote no report (see " + errors + ")";
     return std::nullopt;
   }

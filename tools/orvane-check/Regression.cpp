@@ -9,6 +9,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "Regression.h"
+#include "Files.h"
 
 #include "report/JUnit.h"
 #include "report/Regression.h"
@@ -33,7 +34,10 @@
 using namespace llvm;
 using namespace orvane;
 using namespace orvane::report;
+using orvane::check::inDir;
+using orvane::check::readJSON;
 using orvane::check::RegressionRunOptions;
+using orvane::check::writeText;
 
 namespace {
 
@@ -42,12 +46,6 @@ constexpr int kExitUndecided = 2;
 int fail(const Twine &message) {
   errs() << "orvane-check: error: " << message << "\n";
   return kExitUndecided;
-}
-
-std::string inDir(StringRef dir, StringRef name) {
-  SmallString<256> path(dir);
-  sys::path::append(path, name);
-  return std::string(path);
 }
 
 /// The start of what a run wrote on standard error, on one line.
@@ -62,18 +60,6 @@ std::string errorExcerpt(StringRef path) {
   if (all.size() > 400)
     line += "...";
   return line;
-}
-
-std::optional<json::Value> readJSON(StringRef path) {
-  auto text = MemoryBuffer::getFile(path, /*IsText=*/true);
-  if (!text)
-    return std::nullopt;
-  Expected<json::Value> value = json::parse((*text)->getBuffer());
-  if (!value) {
-    consumeError(value.takeError());
-    return std::nullopt;
-  }
-  return std::move(*value);
 }
 
 /// A project run's tasks as the item's problems: a task passes when it met
@@ -266,19 +252,6 @@ void printItem(raw_ostream &os, const json::Object &item) {
      << format("%.3fs", item.getNumber("seconds").value_or(0)) << "\n";
   if (std::optional<StringRef> message = item.getString("message"))
     os << "  " << *message << "\n";
-}
-
-bool writeText(StringRef path, StringRef text, std::string &error) {
-  std::error_code ec;
-  raw_fd_ostream os(path, ec, sys::fs::OF_Text);
-  if (!ec) {
-    os << text;
-    os.close();
-    ec = os.error();
-  }
-  if (ec)
-    error = "cannot write " + path.str() + ": " + ec.message();
-  return !ec;
 }
 
 /// Writes the merged report where asked, prints it and names what is
