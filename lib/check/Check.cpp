@@ -16,6 +16,7 @@
 #include "llvm/ADT/StringExtras.h"
 #include "llvm/Support/FormatVariadic.h"
 
+#include <new>
 #include <z3.h>
 
 using namespace mlir;
@@ -534,7 +535,22 @@ static void judgeCovers(const Problem &problem, Result &result) {
   result.message = "cover '" + undecided->label + "' undecided" + why;
 }
 
+static Result decideProblem(const Problem &problem, const Options &options);
+
 Result check::decide(const Problem &problem, const Options &options) {
+  // Memory that runs out while a problem is prepared or its answer checked
+  // leaves it undecided, as in the engines.
+  try {
+    return decideProblem(problem, options);
+  } catch (const std::bad_alloc &) {
+    Result result;
+    result.status = Status::Unknown;
+    result.message = "out of memory";
+    return result;
+  }
+}
+
+static Result decideProblem(const Problem &problem, const Options &options) {
   auto start = std::chrono::steady_clock::now();
   Deadline deadline(options.timeoutSeconds);
   limitSolverMemory(options.memoryLimitMB);

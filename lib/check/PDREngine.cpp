@@ -455,13 +455,22 @@ void BitLevel::bmc() {
       return;
     straggler->solving = true;
   }
-  aig::EngineResult found = aig::runBMC(graph, options);
-  {
+  auto solved = [&] {
     std::lock_guard<std::mutex> lock(straggler->mutex);
     straggler->solving = false;
-    if (straggler->left)
-      return;
+    return !straggler->left;
+  };
+  aig::EngineResult found;
+  try {
+    found = aig::runBMC(graph, options);
+  } catch (...) {
+    // Out of the solve by running out of memory: the run must not take
+    // this thread for one still in its solver and leave it behind.
+    solved();
+    throw;
   }
+  if (!solved())
+    return;
   if (found.verdict != aig::Verdict::Unsafe)
     return;
   std::optional<Result> trace = failure(found.counterexample);

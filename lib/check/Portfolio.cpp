@@ -384,7 +384,15 @@ Result engine::decidePortfolio(Prepared &prepared, const Problem &,
   race.started();
   race.baseRunning(true);
   threads.emplace_back([&] {
-    taking(turns[0], [&] { bmc = runBMC(seq, options, deadline, race); });
+    taking(turns[0], [&] {
+      try {
+        bmc = runBMC(seq, options, deadline, race);
+      } catch (const std::bad_alloc &) {
+        bmc.status = Status::Unknown;
+        bmc.message = "bounded model checking ran out of memory";
+        race.memoryExhausted();
+      }
+    });
     race.baseRunning(false);
     bmcEnded = std::chrono::steady_clock::now().time_since_epoch().count();
     --awaited;

@@ -19,10 +19,10 @@
 #include "ltl/LTLDialect.h"
 #include "report/JSONReport.h"
 #include "report/JUnit.h"
+#include "report/Testbench.h"
 #include "report/TextReport.h"
 #include "report/VCD.h"
 #include "report/Witness.h"
-#include "report/Testbench.h"
 #include "seq/SeqDialect.h"
 #include "support/Process.h"
 #include "verif/VerifDialect.h"
@@ -59,6 +59,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 using namespace mlir;
 using namespace orvane::check;
@@ -1189,6 +1190,11 @@ int main(int argc, char **argv) {
   // An interrupt during start-up waits for the thread that takes it.
   orvane::process::holdInterrupts();
   llvm::InitLLVM initLLVM(argc, argv);
+  // Memory that runs out (under a limit of the address space, as clusters
+  // and competitions set) is an answer, UNKNOWN, not an abort: `new`
+  // throws as the standard says instead of calling LLVM's handler, which
+  // ends the process.
+  std::set_new_handler(nullptr);
   // Parsing and verification recurse per level of nesting; the reader's
   // nesting limit fits the stack the tool runs on.
   return orvane::runSupervisedTool(
