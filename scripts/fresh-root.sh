@@ -45,6 +45,9 @@ mirror=${mirror:-http://deb.debian.org/debian}
 
 parent=${ORVANE_FRESH_ROOT_PARENT:-/var/tmp}
 root=$(mktemp -d "$parent/fresh-root.XXXXXX")
+# It is the chroot's /: mktemp makes it 0700, and then no user but root
+# could run anything in it (munge's set-up runs a shell as its own user).
+chmod 755 "$root"
 mounts=()
 child=
 
