@@ -675,8 +675,13 @@ private:
     }
     model.stepZeroStates = stepZeroInits.size();
     for (const StepZeroInit &pending : stepZeroInits) {
-      const Node &init = model.nodes[pending.init];
-      const Node &state = model.nodes[init.args[0].node];
+      // Copies: adding nodes moves the ones there are.
+      const Node init = model.nodes[pending.init];
+      const Node &stateNode = model.nodes[init.args[0].node];
+      std::string symbol =
+          (stateNode.symbol.empty() ? "state_" + std::to_string(stateNode.id)
+                                    : stateNode.symbol) +
+          ".initialising";
       auto add = [&](Kind kind, unsigned width,
                      SmallVector<Ref, 3> args) -> unsigned {
         Node node;
@@ -690,10 +695,7 @@ private:
         return model.nodes.size() - 1;
       };
       unsigned first = add(Kind::State, 1, {});
-      model.nodes[first].symbol =
-          (state.symbol.empty() ? "state_" + std::to_string(state.id)
-                                : state.symbol) +
-          ".initialising";
+      model.nodes[first].symbol = std::move(symbol);
       unsigned one = add(Kind::Const, 1, {});
       model.nodes[one].value = APInt(1, 1);
       unsigned zero = add(Kind::Const, 1, {});

@@ -31,7 +31,9 @@
 #include "mlir/IR/Builders.h"
 #include "mlir/IR/IRMapping.h"
 #include "llvm/ADT/DenseMap.h"
+#include "llvm/ADT/ScopeExit.h"
 #include "llvm/ADT/SetVector.h"
+#include "llvm/ADT/SmallPtrSet.h"
 #include "llvm/ADT/StringMap.h"
 
 #include <deque>
@@ -367,6 +369,12 @@ public:
       return fail(value.getParentBlock()->getParentOp(),
                   "a temporal value that is not built from 'ltl' operations "
                   "is not supported by the checker");
+    // A graph region lets a sequence be built from itself: no automaton
+    // follows from that, and building one would never end.
+    if (!building.insert(def).second)
+      return fail(def, "a temporal value that is built from itself is not "
+                       "supported by the checker");
+    llvm::scope_exit done([&] { building.erase(def); });
     FailureOr<Automaton> result = failure();
     if (auto delay = dyn_cast<ltl::DelayOp>(def))
       result = delaySequence(delay);
@@ -859,6 +867,8 @@ private:
   Value clock;
   CircuitError &error;
   llvm::DenseMap<Value, unsigned> atomIndex;
+  // The sequences being built, outermost first.
+  llvm::SmallPtrSet<Operation *, 8> building;
 };
 } // namespace
 
