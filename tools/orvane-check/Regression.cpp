@@ -32,6 +32,18 @@
 #include <mutex>
 
 using namespace llvm;
+
+#if defined(__SANITIZE_ADDRESS__)
+static constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+static constexpr bool kAddressSanitizer = true;
+#else
+static constexpr bool kAddressSanitizer = false;
+#endif
+#else
+static constexpr bool kAddressSanitizer = false;
+#endif
 using namespace orvane;
 using namespace orvane::report;
 using orvane::check::inDir;
@@ -173,8 +185,9 @@ ItemResult runItem(const RegressionItem &item, unsigned index,
                           {"--timeout", formatv("{0}", timeout).str()});
     command.args.push_back(std::string(path));
     // The AIGER checker has no limit of its own: its address space is
-    // limited, with room for what the program takes before it starts.
-    if (memory.value_or(4096))
+    // limited, with room for what the program takes before it starts
+    // (not under AddressSanitizer, whose shadow takes terabytes of it).
+    if (memory.value_or(4096) && !kAddressSanitizer)
       command.memoryBytes = (uint64_t(memory.value_or(4096)) + 256) << 20;
   } else {
     command.program = options.self;
