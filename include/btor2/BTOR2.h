@@ -20,6 +20,7 @@
 #include "llvm/ADT/APInt.h"
 #include "llvm/ADT/StringMap.h"
 #include "llvm/ADT/StringRef.h"
+#include "llvm/Support/JSON.h"
 
 #include <cstdint>
 #include <functional>
@@ -391,6 +392,10 @@ struct YosysOptions {
   /// Where to keep Yosys' log (that of every run); empty for nowhere.
   std::string logFile;
 };
+
+/// Whether a cell's parameter in Yosys' JSON (a number or a string of
+/// binary digits) is set; true when the cell does not give it.
+bool yosysParameterIsOne(const llvm::json::Object &cell, llvm::StringRef name);
 
 /// A Verilog design prepared by Yosys.
 struct YosysDesign {

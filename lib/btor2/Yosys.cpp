@@ -116,21 +116,6 @@ struct NetNames {
   }
 };
 
-/// JSON parameters are numbers or strings of binary digits.
-bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
-  const llvm::json::Object *params = cell.getObject("parameters");
-  if (!params)
-    return true;
-  const llvm::json::Value *value = params->get(name);
-  if (!value)
-    return true;
-  if (std::optional<int64_t> n = value->getAsInteger())
-    return *n != 0;
-  if (std::optional<StringRef> text = value->getAsString())
-    return text->contains('1');
-  return true;
-}
-
 /// Bit `index` (0 the least significant) of a cell's parameter that holds
 /// one bit per port, as Yosys' JSON writes it: a string of binary digits,
 /// or a number.
@@ -346,7 +331,7 @@ LogicalResult checkDesign(StringRef jsonText, StringRef path,
         bool positive =
             type.starts_with("$_")
                 ? type.size() > 6 && type[type.find('_', 2) + 1] != 'N'
-                : parameterIsOne(*cell, "CLK_POLARITY");
+                : yosysParameterIsOne(*cell, "CLK_POLARITY");
         groups[{clock, positive}].push_back(output());
       }
     }
@@ -1047,4 +1032,19 @@ FailureOr<YosysDesign> btor2::verilogToBTOR2(StringRef path,
   for (const std::string &line : coverLines)
     design.btor2 += line;
   return design;
+}
+
+bool orvane::btor2::yosysParameterIsOne(const llvm::json::Object &cell,
+                                        StringRef name) {
+  const llvm::json::Object *params = cell.getObject("parameters");
+  if (!params)
+    return true;
+  const llvm::json::Value *value = params->get(name);
+  if (!value)
+    return true;
+  if (std::optional<int64_t> n = value->getAsInteger())
+    return *n != 0;
+  if (std::optional<StringRef> text = value->getAsString())
+    return text->contains('1');
+  return true;
 }

@@ -79,18 +79,6 @@ struct Description {
   std::optional<std::pair<int64_t, bool>> clock;
 };
 
-bool parameterIsOne(const llvm::json::Object &cell, StringRef name) {
-  const llvm::json::Object *params = cell.getObject("parameters");
-  const llvm::json::Value *value = params ? params->get(name) : nullptr;
-  if (!value)
-    return true;
-  if (std::optional<int64_t> n = value->getAsInteger())
-    return *n != 0;
-  if (std::optional<StringRef> text = value->getAsString())
-    return text->contains('1');
-  return true;
-}
-
 /// A number parameter of a cell (JSON writes them as numbers or strings of
 /// binary digits); none when it is not one or exceeds 64 bits.
 std::optional<uint64_t> parameterNumber(const llvm::json::Object &cell,
@@ -211,7 +199,8 @@ bool describe(StringRef jsonText, StringRef topName, Description &out,
       if (type == "$mem_v2" || type == "$mem") {
         for (int64_t bit : connection("WR_CLK"))
           if (bit >= 0) {
-            out.clock = {bit, parameterIsOne(*cell, "WR_CLK_POLARITY")};
+            out.clock = {bit,
+                         btor2::yosysParameterIsOne(*cell, "WR_CLK_POLARITY")};
             break;
           }
         continue;
@@ -226,7 +215,7 @@ bool describe(StringRef jsonText, StringRef topName, Description &out,
         continue;
       bool rising = type.starts_with("$_")
                         ? type.size() > 6 && type[type.find('_', 2) + 1] != 'N'
-                        : parameterIsOne(*cell, "CLK_POLARITY");
+                        : btor2::yosysParameterIsOne(*cell, "CLK_POLARITY");
       out.clock = {clk.front(), rising};
     }
   return true;

@@ -771,10 +771,10 @@ int runRegressionMode(const char *argv0) {
     return fail("-j must be at least 1");
   run.jobs = jobs;
   if (shard.getNumOccurrences()) {
-    std::optional<std::pair<unsigned, unsigned>> spec = parseShard(shard);
-    if (!spec)
+    std::optional<std::pair<unsigned, unsigned>> parsed = parseShard(shard);
+    if (!parsed)
       return fail("--shard takes K/N with 1 <= K <= N, not '" + shard + "'");
-    std::tie(run.shard, run.shards) = *spec;
+    std::tie(run.shard, run.shards) = *parsed;
   }
   if (run.shards > 1 && (!jsonOut.empty() || !junitFile.empty()))
     return fail("a shard writes its results into --results; --merge writes "
